@@ -1,0 +1,28 @@
+// The product's security library: MD5 digests and authenticated AES for the stored device credentials.
+// Stateless free functions; any thread may call them at any time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace KelvoSecurity {
+
+// Length in bytes of the key that AesEncrypt and AesDecrypt take.
+constexpr size_t AES_KEY_LEN = 16;
+
+// The MD5 digest (RFC 1321) of uLen bytes as 32 lower-case hexadecimal digits; empty when pData is null
+// and uLen is not 0.
+std::string Md5Digest(const void* pData, size_t uLen);
+
+// Encrypts uLen clear bytes under the AES_KEY_LEN-byte key. The result is Base64 text (no NUL, fit for an
+// XML attribute), longer than the clear bytes, and different on every call for the same input; empty on
+// failure (null key, null data with a non-zero length, input too large).
+std::string AesEncrypt(const void* pClear, size_t uLen, const unsigned char* pKey);
+
+// Turns a text from AesEncrypt back into its clear bytes. On entry *pOutLen is the size of pOut; on
+// success the clear bytes are in pOut, *pOutLen is their number and the result is 0. On any failure
+// (wrong key, damaged or foreign text, buffer too small, null argument) the result is -1, *pOutLen is 0
+// and pOut is left untouched.
+int AesDecrypt(const char* pszStored, size_t uLen, const unsigned char* pKey, void* pOut, size_t* pOutLen);
+
+}  // namespace KelvoSecurity

@@ -1,0 +1,133 @@
+#include "security/KelvoSecurity.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace KelvoSecurity {
+
+namespace {
+
+// AES-128-GCM: a fresh 96-bit nonce per value, stored in front of the cipher text, the 128-bit tag after
+// it; the whole is Base64 text.
+constexpr size_t kNonceLen = 12;
+constexpr size_t kTagLen = 16;
+// Keeps every length handed to OpenSSL's int parameters, Base64 included, far inside INT_MAX.
+constexpr size_t kMaxClearLen = size_t{1} << 30;
+
+struct CipherCtxFree {
+    void operator()(EVP_CIPHER_CTX* pCtx) const { EVP_CIPHER_CTX_free(pCtx); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+// Cleared before release: the buffer has held clear credentials.
+struct SecretBuffer {
+    explicit SecretBuffer(size_t uLen) : bytes(uLen) {}
+    ~SecretBuffer() {
+        if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+    }
+    std::vector<unsigned char> bytes;
+};
+
+std::string EncodeBase64(const std::vector<unsigned char>& raw) {
+    std::vector<unsigned char> text(4 * ((raw.size() + 2) / 3) + 1);
+    int iLen = EVP_EncodeBlock(text.data(), raw.data(), static_cast<int>(raw.size()));
+    return std::string(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(iLen));
+}
+
+// Accepts only the exact text EncodeBase64 makes of some bytes: OpenSSL's decoder alone would skip
+// surrounding white space and the unused bits of the last character, so a changed text could pass.
+bool DecodeBase64(const char* pszText, size_t uLen, std::vector<unsigned char>& raw) {
+    if (uLen == 0 || uLen % 4 != 0 || uLen > 2 * kMaxClearLen) return false;
+    size_t uPad = 0;
+    while (uPad < 2 && pszText[uLen - 1 - uPad] == '=') ++uPad;
+    raw.resize(uLen / 4 * 3);
+    int iLen =
+        EVP_DecodeBlock(raw.data(), reinterpret_cast<const unsigned char*>(pszText), static_cast<int>(uLen));
+    if (iLen < 0 || static_cast<size_t>(iLen) != raw.size()) return false;
+    raw.resize(raw.size() - uPad);
+    std::string strCanonical = EncodeBase64(raw);
+    return strCanonical.size() == uLen && std::memcmp(strCanonical.data(), pszText, uLen) == 0;
+}
+
+}  // namespace
+
+std::string Md5Digest(const void* pData, size_t uLen) {
+    static const char kHex[] = "0123456789abcdef";
+    if (pData == nullptr && uLen != 0) return {};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int uDigestLen = 0;
+    const unsigned char empty = 0;
+    if (EVP_Digest(pData != nullptr ? pData : &empty, uLen, digest, &uDigestLen, EVP_md5(), nullptr) != 1) {
+        return {};
+    }
+    std::string strHex;
+    strHex.reserve(2 * uDigestLen);
+    for (unsigned int i = 0; i < uDigestLen; ++i) {
+        strHex += kHex[digest[i] >> 4];
+        strHex += kHex[digest[i] & 0x0F];
+    }
+    return strHex;
+}
+
+std::string AesEncrypt(const void* pClear, size_t uLen, const unsigned char* pKey) {
+    if (pKey == nullptr || (pClear == nullptr && uLen != 0) || uLen > kMaxClearLen) return {};
+    std::vector<unsigned char> raw(kNonceLen + uLen + kTagLen);
+    if (RAND_bytes(raw.data(), static_cast<int>(kNonceLen)) != 1) return {};
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, pKey, raw.data()) != 1) return {};
+    unsigned char* pCipher = raw.data() + kNonceLen;
+    int iOut = 0;
+    if (uLen != 0 && EVP_EncryptUpdate(ctx.get(), pCipher, &iOut, static_cast<const unsigned char*>(pClear),
+                                       static_cast<int>(uLen)) != 1) {
+        return {};
+    }
+    // GCM is a stream mode: everything came out of the update, the final step only makes the tag.
+    unsigned char tail[EVP_MAX_BLOCK_LENGTH];
+    int iFinal = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), tail, &iFinal) != 1 || iFinal != 0 ||
+        static_cast<size_t>(iOut) != uLen ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLen), pCipher + uLen) !=
+            1) {
+        return {};
+    }
+    return EncodeBase64(raw);
+}
+
+int AesDecrypt(const char* pszStored, size_t uLen, const unsigned char* pKey, void* pOut, size_t* pOutLen) {
+    if (pOutLen == nullptr) return -1;
+    const size_t uCapacity = *pOutLen;
+    *pOutLen = 0;
+    if (pszStored == nullptr || pKey == nullptr) return -1;
+    std::vector<unsigned char> raw;
+    if (!DecodeBase64(pszStored, uLen, raw) || raw.size() < kNonceLen + kTagLen) return -1;
+    const size_t uClearLen = raw.size() - kNonceLen - kTagLen;
+    if (uClearLen > uCapacity || (uClearLen != 0 && pOut == nullptr)) return -1;
+
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, pKey, raw.data()) != 1) return -1;
+    // Decrypted apart from pOut: the bytes are only known to be genuine once the tag has been checked.
+    SecretBuffer clear(uClearLen);
+    int iOut = 0;
+    if (uClearLen != 0 && EVP_DecryptUpdate(ctx.get(), clear.bytes.data(), &iOut, raw.data() + kNonceLen,
+                                            static_cast<int>(uClearLen)) != 1) {
+        return -1;
+    }
+    unsigned char tail[EVP_MAX_BLOCK_LENGTH];
+    int iFinal = 0;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLen),
+                            raw.data() + kNonceLen + uClearLen) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), tail, &iFinal) != 1 || iFinal != 0 ||
+        static_cast<size_t>(iOut) != uClearLen) {
+        return -1;
+    }
+    if (uClearLen != 0) std::memcpy(pOut, clear.bytes.data(), uClearLen);
+    *pOutLen = uClearLen;
+    return 0;
+}
+
+}  // namespace KelvoSecurity

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the tree and runs the test suite.
+#   scripts/run-tests.sh          plain build, whole suite           (build/)
+#   scripts/run-tests.sh asan     ASan + UBSan build, whole suite     (build-asan/)
+#   scripts/run-tests.sh tsan     TSan build, tests labelled concurrency (build-tsan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode="${1:-plain}"
+jobs="$(nproc)"
+bash scripts/install-deps.sh
+case "$mode" in
+  plain) dir=build; flags=(); filter=() ;;
+  asan)  dir=build-asan; flags=(-DKELVO_SANITIZE=address,undefined); filter=() ;;
+  tsan)  dir=build-tsan; flags=(-DKELVO_SANITIZE=thread); filter=(-L concurrency) ;;
+  *) echo "unknown mode: $mode" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir" -j"$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}"
