@@ -1,0 +1,133 @@
+// The device SDK as the library calls it: the entity the host hands over and its sub-interfaces, on
+// which modules register one call-back and call operations. The host owns them all; any thread may call
+// any operation, and the SDK holds no lock of its own while it runs a call-back.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tarsdk/SdkMsg.h"
+#include "tarsdk/SdkRecords.h"
+
+namespace Tarsdk {
+
+// Sub-interface ids for GetSubModule.
+enum SdkModuleId : int32_t {
+    SDK_MODULE_4 = 4,
+    SDK_MODULE_ALARM = 7,
+    SDK_MODULE_DEVICE = 100,
+    SDK_MODULE_CONFIG = 101,
+    SDK_MODULE_102 = 102,
+    SDK_MODULE_TVWALL = 103,
+};
+
+// Runs on an SDK thread; the message is valid only during the call. The first argument is the id of
+// the sub-interface delivering the message (callers need not read it). The result is not used.
+typedef int (*SdkCallback)(int iUnused, const SdkMsg* pMsg, void* pUser);
+
+// Callers reach operations by their position, so the order is part of the interface; the Reserved
+// placeholders keep the slots of operations the library does not call.
+
+// Operations common to every sub-interface. A (call-back, user) pair is registered at most once per
+// sub-interface; after UnregisterCallback returns, that pair is never called again from that sub-interface
+// (so it must not be called while holding a lock the call-back takes, unless from inside the call-back).
+class ISubModule {
+public:
+    virtual int Reserved0() = 0;
+    virtual int RegisterCallback(SdkCallback pfnCallback, void* pUser) = 0;
+    virtual int UnregisterCallback(SdkCallback pfnCallback, void* pUser) = 0;
+
+protected:
+    ~ISubModule() = default;
+};
+
+// Device queries and LAN-level requests. Direct queries return 0 or an error code and fill the record
+// before they return; requests return a request id (negative when refused) answered later by a
+// SDK_MSG_RESPONSE message with that id. Texts are copied during the call.
+class DeviceSubModule : public ISubModule {
+public:
+    virtual int Reserved3() = 0;
+    virtual int GetDeviceModel(int64_t llLoginHandle, std::string* pModel) = 0;
+    virtual int GetDeviceInfo(int64_t llLoginHandle, DeviceInfoRecord* pInfo) = 0;
+    virtual int GetIntPairs(int64_t llLoginHandle, std::map<int32_t, int32_t>* pPairs) = 0;
+    virtual int GetIpcInfo(int64_t llLoginHandle, IpcInfoRecord* pInfo) = 0;
+    virtual int GetChannelInfo(int64_t llLoginHandle, ChannelInfoRecord* pInfo) = 0;
+    virtual int QueryValue(int64_t llLoginHandle, ValueQueryRecord* pQuery) = 0;
+    virtual int GetVideoInputs(int64_t llLoginHandle, int32_t iDeviceType, int32_t iCount,
+                               std::vector<VideoInputRecord>* pInputs) = 0;
+    virtual int GetVideoOutputs(int64_t llLoginHandle, std::vector<VideoOutputRecord>* pOutputs) = 0;
+    virtual int GetDecoderInputs(int64_t llLoginHandle, std::vector<VideoInputRecord>* pInputs) = 0;
+    virtual int GetDecoderOutputs(int64_t llLoginHandle, std::vector<VideoOutputRecord>* pOutputs) = 0;
+    virtual int GetAlarmOutputs(int64_t llLoginHandle, std::vector<AlarmOutputRecord>* pOutputs) = 0;
+    virtual int GetVtoInfo(int64_t llLoginHandle, VtoInfoRecord* pInfo) = 0;
+    virtual int GetVtoRooms(int64_t llLoginHandle, std::vector<VtoRoomRecord>* pRooms) = 0;
+    virtual int GetDoorInfo(int64_t llLoginHandle, DoorInfoRecord* pInfo) = 0;
+    virtual int FinishRefresh(int64_t llLoginHandle) = 0;
+    virtual int StartSearchDevice() = 0;
+    virtual int StopSearchDevice(int64_t llSearchHandle) = 0;
+    virtual int SearchDevice(const char* pszText, const std::vector<std::string>* pTexts) = 0;
+    virtual int ModifyDeviceIp(const char* pszText1, int32_t iValue, const char* pszText2,
+                               const char* pszText3, const SdkIpSettingsRecord* pSettings) = 0;
+    virtual int LoginDevice(const char* pszAddress, int32_t iPort, const char* pszUserName,
+                            const char* pszPassword, int32_t iProtocol, int32_t iConnect) = 0;
+    virtual int LogoutDevice(const char* pszAddress, int32_t iPort) = 0;
+
+protected:
+    ~DeviceSubModule() = default;
+};
+
+// Commands to a device named by the library's id (AttachDevice); each returns a request id.
+class ConfigSubModule : public ISubModule {
+public:
+    virtual int Reserved3() = 0;
+    virtual int RebootDevice(int64_t llDeviceID) = 0;
+    virtual int SetDeviceTime(int64_t llDeviceID, int64_t llTime) = 0;
+    virtual int SetDeviceTimeZone(int64_t llDeviceID, int32_t iTimeZone) = 0;
+    virtual int Reserved7() = 0;
+    virtual int Reserved8() = 0;
+    virtual int SetChannelName(int64_t llDeviceID, int32_t iChannel, const char* pszName) = 0;
+    virtual int EnableAlarmOut(int64_t llDeviceID, int32_t iIndex, bool bOn) = 0;
+
+protected:
+    ~ConfigSubModule() = default;
+};
+
+class SubModule102 : public ISubModule {
+protected:
+    ~SubModule102() = default;
+};
+
+class TvWallSubModule : public ISubModule {
+protected:
+    ~TvWallSubModule() = default;
+};
+
+class SubModule4 : public ISubModule {
+protected:
+    ~SubModule4() = default;
+};
+
+class AlarmSubModule : public ISubModule {
+protected:
+    ~AlarmSubModule() = default;
+};
+
+// The entity: sub-interfaces by id (null for an unknown id), and the library's device ids mapped to
+// logged-in devices, by which ConfigSubModule commands and status pushes name devices.
+class ITARSDKEntity {
+public:
+    virtual int Reserved0() const = 0;
+    virtual int Reserved1() const = 0;
+    virtual ISubModule* GetSubModule(int32_t iId) const = 0;
+    virtual int AttachDevice(int64_t llDeviceID, int32_t iType, int64_t llLoginHandle, int32_t iVideoInCount,
+                             const char* pszAddress, int32_t iPort, const char* pszUserName,
+                             const char* pszPassword, int32_t iProtocol, int32_t iConnect) const = 0;
+    virtual int DetachDevice(int64_t llDeviceID) const = 0;
+
+protected:
+    ~ITARSDKEntity() = default;
+};
+
+}  // namespace Tarsdk

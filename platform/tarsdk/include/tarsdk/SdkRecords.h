@@ -1,0 +1,123 @@
+// The records the device SDK fills or reads in the caller's memory during a direct query or a request,
+// and the SDK's own numbering of device classes. Plain data owned by whoever declares them; no locking:
+// one thread fills a record, and the SDK copies what it needs during the call that receives it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Tarsdk {
+
+// The device class the SDK reports in its log-in status push; gapless and used nowhere else.
+enum SdkDeviceClass : int32_t {
+    SDK_DEVICE_CLASS_IPC = 1,
+    SDK_DEVICE_CLASS_DVR = 2,
+    SDK_DEVICE_CLASS_NVR = 3,
+    SDK_DEVICE_CLASS_EVS = 4,
+    SDK_DEVICE_CLASS_NVS = 5,
+    SDK_DEVICE_CLASS_NVD = 6,
+    SDK_DEVICE_CLASS_MATRIX = 7,
+    SDK_DEVICE_CLASS_DSCON = 8,
+    SDK_DEVICE_CLASS_VTO = 9,
+    SDK_DEVICE_CLASS_VTS = 10,
+    SDK_DEVICE_CLASS_BSC = 11,
+    SDK_DEVICE_CLASS_ATM = 12,
+    SDK_DEVICE_CLASS_PCNVR = 13,
+};
+
+// Four information texts of a device, in the device's order.
+struct DeviceInfoRecord {
+    std::string strInfo1;
+    std::string strInfo2;
+    std::string strInfo3;
+    std::string strInfo4;
+};
+
+// One video input (also one decoder or matrix input). The first flag byte feeds the channel's flag B and
+// the second its flag A, hence the names.
+struct VideoInputRecord {
+    int32_t iIndex = 0;
+    std::string strName;
+    bool bFlagB = false;
+    bool bFlagA = false;
+    std::string strText;
+    int32_t iValue = 0;
+};
+
+struct AlarmOutputRecord {
+    int32_t iIndex = 0;
+    bool bOn = false;
+};
+
+// One video output of a decoder or matrix.
+struct VideoOutputRecord {
+    int32_t iIndex = 0;
+    int32_t iValueA = 0;
+    int32_t iValueB = 0;
+    std::string strName;
+};
+
+// One room of a door station; the first text is the room number as decimal text.
+struct VtoRoomRecord {
+    std::string strRoom;
+    std::string strText2;
+    std::string strText3;
+};
+
+struct VtoInfoRecord {
+    std::string strBuilding;
+    std::string strUnit;
+    std::string strRoom;
+    int32_t iExtensionsPerRoom = 0;
+    bool bRoomNumberContinuous = false;
+};
+
+// The records below are laid out byte for byte as the SDK reads and writes them.
+struct IpcInfoRecord {
+    int32_t iValue1 = 0;
+    bool bFlag1 = false;
+    bool bFlag2 = false;
+    bool bFlag3 = false;
+    bool bFlag4 = false;
+    bool bFlag5 = false;
+    int32_t iValue2 = 0;
+};
+
+struct ChannelInfoRecord {
+    bool bFlag = false;
+    int32_t iCount = 0;  // valid entries of iValue
+    int32_t iValue[36] = {};
+};
+
+struct ValueQueryRecord {
+    int32_t iKey = 0;    // set by the caller
+    int32_t iValue = 0;  // written by the SDK
+};
+
+struct DoorInfoRecord {
+    int32_t iDoorCount = 0;
+    bool bFlag = false;
+};
+
+// The network settings handed to ModifyDeviceIp; the caller copies its own record into this one.
+struct SdkIpSettingsRecord {
+    int32_t iValue = 0;
+    std::string strText1;
+    std::string strText2;
+    std::string strText3;
+    std::string strText4;
+};
+
+static_assert(sizeof(bool) == 1, "the SDK's records hold a bool in one byte");
+static_assert(sizeof(IpcInfoRecord) == 16 && offsetof(IpcInfoRecord, bFlag1) == 4 &&
+                  offsetof(IpcInfoRecord, bFlag5) == 8 && offsetof(IpcInfoRecord, iValue2) == 12,
+              "IpcInfoRecord layout");
+static_assert(sizeof(ChannelInfoRecord) == 152 && offsetof(ChannelInfoRecord, iCount) == 4 &&
+                  offsetof(ChannelInfoRecord, iValue) == 8,
+              "ChannelInfoRecord layout");
+static_assert(sizeof(ValueQueryRecord) == 8 && offsetof(ValueQueryRecord, iValue) == 4,
+              "ValueQueryRecord layout");
+static_assert(sizeof(DoorInfoRecord) == 8 && offsetof(DoorInfoRecord, bFlag) == 4, "DoorInfoRecord layout");
+
+}  // namespace Tarsdk

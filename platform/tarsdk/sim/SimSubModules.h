@@ -1,0 +1,87 @@
+// The simulated sub-interfaces: each turns its operations into requests or queries on the SimCore that
+// owns it. Owned by SimCore and alive as long as it is; callable from any thread (SimCore locks).
+// A new request operation: declare it in the interface, override it here, implement it with
+// SimCore::SubmitRequestLocked (or SubmitDeviceCommand) in the sub-interface's .cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "tarsdk/ITARSDKEntity.h"
+
+namespace Tarsdk {
+
+class SimCore;
+
+int SimRegisterCallback(SimCore& core, int32_t iSubModule, SdkCallback pfnCallback, void* pUser);
+int SimUnregisterCallback(SimCore& core, int32_t iSubModule, SdkCallback pfnCallback, void* pUser);
+
+template <class Interface, int32_t kId>
+class SimSubModule : public Interface {
+public:
+    explicit SimSubModule(SimCore& core) : m_core(core) {}
+    SimSubModule(const SimSubModule&) = delete;
+    SimSubModule& operator=(const SimSubModule&) = delete;
+
+    int Reserved0() override { return -1; }
+    int RegisterCallback(SdkCallback pfnCallback, void* pUser) override {
+        return SimRegisterCallback(m_core, kId, pfnCallback, pUser);
+    }
+    int UnregisterCallback(SdkCallback pfnCallback, void* pUser) override {
+        return SimUnregisterCallback(m_core, kId, pfnCallback, pUser);
+    }
+
+protected:
+    SimCore& m_core;
+};
+
+class SimDeviceSubModule final : public SimSubModule<DeviceSubModule, SDK_MODULE_DEVICE> {
+public:
+    using SimSubModule::SimSubModule;
+
+    int Reserved3() override { return -1; }
+    int GetDeviceModel(int64_t llLoginHandle, std::string* pModel) override;
+    int GetDeviceInfo(int64_t llLoginHandle, DeviceInfoRecord* pInfo) override;
+    int GetIntPairs(int64_t llLoginHandle, std::map<int32_t, int32_t>* pPairs) override;
+    int GetIpcInfo(int64_t llLoginHandle, IpcInfoRecord* pInfo) override;
+    int GetChannelInfo(int64_t llLoginHandle, ChannelInfoRecord* pInfo) override;
+    int QueryValue(int64_t llLoginHandle, ValueQueryRecord* pQuery) override;
+    int GetVideoInputs(int64_t llLoginHandle, int32_t iDeviceType, int32_t iCount,
+                       std::vector<VideoInputRecord>* pInputs) override;
+    int GetVideoOutputs(int64_t llLoginHandle, std::vector<VideoOutputRecord>* pOutputs) override;
+    int GetDecoderInputs(int64_t llLoginHandle, std::vector<VideoInputRecord>* pInputs) override;
+    int GetDecoderOutputs(int64_t llLoginHandle, std::vector<VideoOutputRecord>* pOutputs) override;
+    int GetAlarmOutputs(int64_t llLoginHandle, std::vector<AlarmOutputRecord>* pOutputs) override;
+    int GetVtoInfo(int64_t llLoginHandle, VtoInfoRecord* pInfo) override;
+    int GetVtoRooms(int64_t llLoginHandle, std::vector<VtoRoomRecord>* pRooms) override;
+    int GetDoorInfo(int64_t llLoginHandle, DoorInfoRecord* pInfo) override;
+    int FinishRefresh(int64_t llLoginHandle) override;
+    int StartSearchDevice() override;
+    int StopSearchDevice(int64_t llSearchHandle) override;
+    int SearchDevice(const char* pszText, const std::vector<std::string>* pTexts) override;
+    int ModifyDeviceIp(const char* pszText1, int32_t iValue, const char* pszText2, const char* pszText3,
+                       const SdkIpSettingsRecord* pSettings) override;
+    int LoginDevice(const char* pszAddress, int32_t iPort, const char* pszUserName, const char* pszPassword,
+                    int32_t iProtocol, int32_t iConnect) override;
+    int LogoutDevice(const char* pszAddress, int32_t iPort) override;
+};
+
+class SimConfigSubModule final : public SimSubModule<ConfigSubModule, SDK_MODULE_CONFIG> {
+public:
+    using SimSubModule::SimSubModule;
+
+    int Reserved3() override { return -1; }
+    int RebootDevice(int64_t llDeviceID) override;
+    int SetDeviceTime(int64_t llDeviceID, int64_t llTime) override;
+    int SetDeviceTimeZone(int64_t llDeviceID, int32_t iTimeZone) override;
+    int Reserved7() override { return -1; }
+    int Reserved8() override { return -1; }
+    int SetChannelName(int64_t llDeviceID, int32_t iChannel, const char* pszName) override;
+    int EnableAlarmOut(int64_t llDeviceID, int32_t iIndex, bool bOn) override;
+};
+
+using SimSubModule102 = SimSubModule<SubModule102, SDK_MODULE_102>;
+using SimTvWallSubModule = SimSubModule<TvWallSubModule, SDK_MODULE_TVWALL>;
+using SimSubModule4 = SimSubModule<SubModule4, SDK_MODULE_4>;
+using SimAlarmSubModule = SimSubModule<AlarmSubModule, SDK_MODULE_ALARM>;
+
+}  // namespace Tarsdk

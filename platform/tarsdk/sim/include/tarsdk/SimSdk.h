@@ -1,0 +1,156 @@
+// A simulated device SDK: the entity over a store of simulated devices, a LAN, log-in sessions and
+// aliases, answering every request on its own delivery thread. Owned by the test or host (outliving every
+// module using it); thread-safe throughout, but never destroyed or waited on from inside its call-backs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tarsdk/ITARSDKEntity.h"
+
+namespace Tarsdk {
+
+class SimCore;
+
+// The nine fields a LAN search reports for a device (SDK_MSG_SEARCH_RESULT), in order.
+struct SimSearchHit {
+    std::string strText1;
+    std::string strText2;
+    std::string strText3;
+    int32_t iValue1 = 0;
+    std::string strText4;
+    int32_t iValue2 = 0;
+    std::string strText5;
+    std::string strText6;
+    std::string strText7;
+};
+
+// One simulated device: how it is reached, what it reports and what its commands have changed.
+struct SimDeviceProfile {
+    std::string strAddress;
+    int32_t iPort = 37777;
+    std::string strUserName = "admin";
+    std::string strPassword;
+    int32_t iDeviceClass = 0;  // SdkDeviceClass
+    // Reported with the log-in (SDK_MSG_DEVICE_STATUS).
+    int32_t iVideoInCount = 0;
+    int32_t iVideoOutCount = 0;
+    int32_t iAlarmInCount = 0;
+    int32_t iAlarmOutCount = 0;
+    // Answers of the direct queries.
+    std::string strModel;
+    DeviceInfoRecord stInfo;
+    std::map<int32_t, int32_t> mapIntPairs;
+    IpcInfoRecord stIpcInfo;
+    ChannelInfoRecord stChannelInfo;
+    std::map<int32_t, int32_t> mapValues;  // QueryValue: key -> value; an absent key fails the query
+    std::vector<VideoInputRecord> vecVideoInputs;
+    std::vector<VideoOutputRecord> vecVideoOutputs;
+    std::vector<VideoInputRecord> vecDecoderInputs;
+    std::vector<VideoOutputRecord> vecDecoderOutputs;
+    std::vector<AlarmOutputRecord> vecAlarmOutputs;
+    VtoInfoRecord stVtoInfo;
+    std::vector<VtoRoomRecord> vecVtoRooms;
+    DoorInfoRecord stDoorInfo;
+    // The LAN.
+    bool bOnLan = true;
+    SimSearchHit stSearchHit;  // all fields empty and 0: text 1 is the address and value 1 the port
+    int32_t iRebootMs = 20;    // how long a reboot keeps the device offline
+    // Changed by commands.
+    int64_t llDeviceTime = 0;
+    int32_t iTimeZone = 0;
+    SdkIpSettingsRecord stIpSettings;
+};
+
+// What a scripted operation does instead of its normal answer. For a direct query only iErrorCode
+// (returned instead of the records) and iDelayMs (added latency) apply.
+struct SimScript {
+    int32_t iErrorCode = 0;   // non-zero: the answer carries it and the operation has no effect
+    int32_t iDelayMs = 0;     // the answer (and what follows it) goes out this much later
+    bool bNoAnswer = false;   // the request takes effect but its answer is never delivered
+    bool bDuplicate = false;  // the answer is delivered twice
+    bool bRefuse = false;     // the request returns a negative id; nothing happens
+    int32_t iTimes = -1;      // calls it applies to; -1 until ClearScripts
+};
+
+// One call into the SDK, as the journal keeps it.
+struct SimCall {
+    std::string strOperation;          // the operation's name, e.g. "LoginDevice", "AttachDevice"
+    int32_t iSubModule = 0;            // SdkModuleId; 0 for the entity's own operations
+    int64_t llTarget = 0;              // login handle, library device id or search handle; 0 when none
+    std::vector<std::string> vecArgs;  // the other arguments as text, in order; passwords as "***"
+    int32_t iRequestID = 0;            // what a request returned; 0 for direct operations
+};
+
+class SimSdk final : public ITARSDKEntity {
+public:
+    using DeviceId = int32_t;
+    static constexpr DeviceId kAnyDevice = 0;
+
+    // Error codes of answers and direct queries.
+    static constexpr int32_t kErrUnknownTarget = 1;  // no such device, login handle or search
+    static constexpr int32_t kErrOffline = 2;        // the device is not connected (or logged out)
+    static constexpr int32_t kErrBadArgument = 3;    // missing argument, no such channel or key
+    static constexpr int32_t kErrBadCredentials = 4;
+    // Status codes of SDK_MSG_DEVICE_STATUS.
+    static constexpr int32_t kStatusOk = 0;
+    static constexpr int32_t kStatusBadCredentials = 1;
+    static constexpr int32_t kStatusUnreachable = 2;
+
+    SimSdk();
+    ~SimSdk();
+    SimSdk(const SimSdk&) = delete;
+    SimSdk& operator=(const SimSdk&) = delete;
+
+    // ITARSDKEntity
+    int Reserved0() const override;
+    int Reserved1() const override;
+    ISubModule* GetSubModule(int32_t iId) const override;
+    int AttachDevice(int64_t llDeviceID, int32_t iType, int64_t llLoginHandle, int32_t iVideoInCount,
+                     const char* pszAddress, int32_t iPort, const char* pszUserName, const char* pszPassword,
+                     int32_t iProtocol, int32_t iConnect) const override;
+    int DetachDevice(int64_t llDeviceID) const override;
+
+    // The device store. Ids are positive; 0 means none.
+    DeviceId AddDevice(const SimDeviceProfile& stProfile);
+    bool RemoveDevice(DeviceId id);
+    bool GetDevice(DeviceId id, SimDeviceProfile* pProfile) const;
+    bool UpdateDevice(DeviceId id, const std::function<void(SimDeviceProfile&)>& fnChange);
+    DeviceId FindDevice(const std::string& strAddress, int32_t iPort) const;  // own address or alias
+    // Another address and port at which the device answers (a local P2P tunnel, say).
+    bool AddAlias(DeviceId id, const std::string& strAddress, int32_t iPort);
+    bool RemoveAlias(const std::string& strAddress, int32_t iPort);
+    // An unreachable device drops its sessions offline (keep flag set); reachable again, they come back
+    // with the reconnect flag set, as after a reboot.
+    bool SetReachable(DeviceId id, bool bReachable);
+    // The library device id's current mapping to a login handle (0 when not attached).
+    int64_t AttachedHandle(int64_t llDeviceID) const;
+
+    // Scripting. A rule for a device wins over a rule for kAnyDevice; operations are named as in the
+    // journal.
+    void Script(const std::string& strOperation, DeviceId id, const SimScript& stScript);
+    void ClearScripts();
+    void SetQueryLatency(std::chrono::microseconds latency);  // every direct query takes this long
+
+    // Pushes a message of a type that has a fixed sub-interface (false for any other type). A kind of 0
+    // becomes SDK_MSG_NOTIFY; everything else goes out as given.
+    bool Push(std::shared_ptr<SdkMsg> pMsg);
+    bool PushChannelStatus(int64_t llDeviceID, int32_t iType, int32_t iChannel);
+
+    // Waits until nothing is queued and no call-back runs, including what delivered call-backs queued
+    // meanwhile and delayed answers; false on time-out or when called from a call-back.
+    bool WaitAllDelivered(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+    std::vector<SimCall> Journal() const;
+    void ClearJournal();
+
+private:
+    std::unique_ptr<SimCore> m_pCore;
+};
+
+}  // namespace Tarsdk
