@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
         }
         dBus /= 3;
         dBare /= 3;
-        std::printf("producers=%d  bus=%.0f msg/s  bare-queue=%.0f msg/s  ratio=%.2f\n", iProducers, dBus, dBare,
-                    dBus / dBare);
+        std::printf("producers=%d  bus=%.0f msg/s  bare-queue=%.0f msg/s  ratio=%.2f\n", iProducers, dBus,
+                    dBare, dBus / dBare);
     }
     ozl::DBaseLib::Uninit();
     return 0;

@@ -58,7 +58,8 @@ int DThread::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_pImpl->mutex);
         if (!m_pImpl->thread.joinable()) return 0;
-        if (m_pImpl->thread.get_id() == std::this_thread::get_id()) return 0;  // the loop ends after this pass
+        if (m_pImpl->thread.get_id() == std::this_thread::get_id())
+            return 0;  // the loop ends after this pass
         toJoin = std::move(m_pImpl->thread);
     }
     toJoin.join();

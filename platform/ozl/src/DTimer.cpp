@@ -75,7 +75,8 @@ struct DTimerMgr::Impl : public detail::ClockListener, public std::enable_shared
             if (DClock::IsManual() || uDueID == 0) {
                 cv.wait(lock, [this] { return bStop || bWake; });
             } else {
-                cv.wait_for(lock, std::chrono::milliseconds(i64Earliest - i64Now), [this] { return bStop || bWake; });
+                cv.wait_for(lock, std::chrono::milliseconds(i64Earliest - i64Now),
+                            [this] { return bStop || bWake; });
             }
             bWake = false;
         }
@@ -95,7 +96,8 @@ struct DTimerMgr::Impl : public detail::ClockListener, public std::enable_shared
 
     void WaitCaughtUp(int64_t i64Now, int iMaxWaitMs) override {
         std::unique_lock<std::mutex> lock(mutex);
-        cvCaught.wait_for(lock, std::chrono::milliseconds(iMaxWaitMs), [&] { return bStop || i64CaughtUp >= i64Now; });
+        cvCaught.wait_for(lock, std::chrono::milliseconds(iMaxWaitMs),
+                          [&] { return bStop || i64CaughtUp >= i64Now; });
     }
 };
 

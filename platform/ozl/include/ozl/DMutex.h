@@ -43,10 +43,12 @@ public:
     explicit DAtomic(int32_t iInit = 0) : m_iValue(iInit) {}
     // Increments and gives the new value (wraps around after INT32_MAX).
     int32_t Inc() {
-        return static_cast<int32_t>(static_cast<uint32_t>(m_iValue.fetch_add(1, std::memory_order_acq_rel)) + 1u);
+        return static_cast<int32_t>(static_cast<uint32_t>(m_iValue.fetch_add(1, std::memory_order_acq_rel)) +
+                                    1u);
     }
     int32_t Dec() {
-        return static_cast<int32_t>(static_cast<uint32_t>(m_iValue.fetch_sub(1, std::memory_order_acq_rel)) - 1u);
+        return static_cast<int32_t>(static_cast<uint32_t>(m_iValue.fetch_sub(1, std::memory_order_acq_rel)) -
+                                    1u);
     }
     void Set(int32_t iValue) { m_iValue.store(iValue, std::memory_order_release); }
     int32_t Read() const { return m_iValue.load(std::memory_order_acquire); }

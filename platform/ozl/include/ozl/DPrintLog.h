@@ -46,6 +46,7 @@ private:
 }  // namespace ozl
 
 // Convenience for the library's own code: file, line and function of the call site, empty tag.
-#define OZL_LOG(level, ...) \
-    ::ozl::DPrintLog::instance()->Log(__FILE__, __LINE__,                                            \
-        ::ozl::DPrintLog::FunctionName(__PRETTY_FUNCTION__).c_str(), "", (level), __VA_ARGS__)
+#define OZL_LOG(level, ...)                                                                            \
+    ::ozl::DPrintLog::instance()->Log(__FILE__, __LINE__,                                              \
+                                      ::ozl::DPrintLog::FunctionName(__PRETTY_FUNCTION__).c_str(), "", \
+                                      (level), __VA_ARGS__)

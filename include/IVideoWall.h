@@ -1,0 +1,15 @@
+// The host's interface to the module of the video wall (type 4): the operations every module offers, then
+// the module's own. Made and owned by the library; the host calls it from any of its threads.
+#pragma once
+
+#include "IKelvoLogic.h"
+#include "KelvoExport.h"
+
+namespace KelvoLogic {
+
+class KELVO_EXPORT IVideoWall : public IKelvoLogic {
+protected:
+    ~IVideoWall() = default;
+};
+
+}  // namespace KelvoLogic

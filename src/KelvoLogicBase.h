@@ -1,0 +1,223 @@
+// The base of every logic module, over the module's interface I: links to the implementation object,
+// the SDK entity and the configuration directory; observers; string parameters; requests parked while a
+// device-SDK answer is outstanding; and the request and notification roads every module follows.
+// Host threads add observers, set parameters and post requests; the bus thread handles messages and
+// calls observers (observer mutex held); SDK threads complete parked requests (pending mutex).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "IKelvoLogicObserver.h"
+#include "KelvoLogicImpl.h"
+#include "KelvoLogicMsg.h"
+#include "ozl/DMsgBus.h"
+#include "ozl/DMutex.h"
+#include "ozl/DPrintLog.h"
+
+namespace Tarsdk {
+class ITARSDKEntity;
+}
+
+namespace KelvoLogic {
+
+// What an SDK request operation gives for a request it refuses (any negative id is a refusal); also
+// what a module's own parking call gives when the sub-interface it needs is missing.
+constexpr int SDK_REQUEST_REFUSED = -1;
+
+template <class I>
+class KelvoLogicBase : public I, public ozl::DMsgHandler {
+public:
+    KelvoLogicBase(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity, const char* pszConfigDir)
+        : m_pOwner(pOwner),
+          m_pEntity(pEntity),
+          m_strConfigDir(pszConfigDir ? pszConfigDir : ""),
+          m_pBus(pOwner ? pOwner->GetBus() : nullptr),
+          m_pObserverMutex(new ozl::DMutex),
+          m_pPendingMutex(new ozl::DMutex) {}
+
+    ~KelvoLogicBase() override {
+        {
+            ozl::DMutexGuard guard(m_pPendingMutex);
+            m_mapPending.clear();  // parked requests go without a response
+        }
+        m_pBus = nullptr;
+        delete m_pObserverMutex;
+        m_pObserverMutex = nullptr;
+        delete m_pPendingMutex;
+        m_pPendingMutex = nullptr;
+    }
+
+    int AddObserver(IKelvoLogicObserver* pObserver) override {
+        if (pObserver == nullptr) return -1;
+        ozl::DMutexGuard guard(m_pObserverMutex);
+        m_setObserver.insert(pObserver);
+        return 0;
+    }
+
+    int DelObserver(IKelvoLogicObserver* pObserver) override {
+        if (pObserver == nullptr) return -1;
+        // Waits for a walk in flight on another thread, so the host may free the observer afterwards.
+        ozl::DMutexGuard guard(m_pObserverMutex);
+        m_setObserver.erase(pObserver);
+        return 0;
+    }
+
+    int SetParam(const char* pszKey, const char* pszValue) override {
+        if (pszKey == nullptr) return -1;
+        std::lock_guard<std::mutex> lock(m_paramMutex);
+        // Earlier values stay in the store, so a pointer GetParam gave stays valid for the module's life.
+        m_listParamValues.emplace_back(pszValue ? pszValue : "");
+        m_mapParam[pszKey] = &m_listParamValues.back();
+        return 0;
+    }
+
+    const char* GetParam(const char* pszKey) override {
+        if (pszKey == nullptr) return nullptr;
+        std::lock_guard<std::mutex> lock(m_paramMutex);
+        auto it = m_mapParam.find(pszKey);
+        return it == m_mapParam.end() ? pszKey : it->second->c_str();
+    }
+
+    virtual int FireResponse(KelvoLogicEvent* pEvent) { return Fire(pEvent, EVENT_STAGE_RESPONSE); }
+    virtual int FireNotify(KelvoLogicEvent* pEvent) { return Fire(pEvent, EVENT_STAGE_NOTIFY); }
+
+    int HandleMsg(const ozl::DRef<ozl::DMsg>&) override { return 0; }
+
+protected:
+    // The request road: fills stage 0 and a fresh sequence number and posts to this module; gives the
+    // sequence number, or -1 (nothing posted) without a bus, a handler id or an event.
+    int PostRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
+        if (m_pOwner == nullptr || m_pBus == nullptr || !msg || msg->m_pEvent == nullptr) return -1;
+        uint32_t uID = GetID();
+        if (uID == ozl::NO_HANDLER_ID) return -1;
+        msg->SetSrcID(ozl::NO_HANDLER_ID);
+        msg->SetDstID(uID);
+        msg->m_pEvent->m_iStage = EVENT_STAGE_REQUEST;
+        msg->m_pEvent->m_uSequence = static_cast<uint32_t>(m_pOwner->NextSeq());
+        // Read before the push: once pushed, the bus thread may have answered and freed the message.
+        uint32_t uSequence = msg->m_pEvent->m_uSequence;
+        m_pBus->PushMsg(msg, 0);
+        return static_cast<int>(uSequence);
+    }
+
+    // Sends the message back to this module as a response (stage 1); dropped when off the bus.
+    void PostResponse(const ozl::DRef<KelvoLogicMsg>& msg) {
+        uint32_t uID = GetID();
+        if (m_pBus == nullptr || uID == ozl::NO_HANDLER_ID || !msg || msg->m_pEvent == nullptr) return;
+        msg->SetSrcID(ozl::NO_HANDLER_ID);
+        msg->SetDstID(uID);
+        msg->m_pEvent->m_iStage = EVENT_STAGE_RESPONSE;
+        m_pBus->PushMsg(msg, 0);
+    }
+
+    // The notification road: stage 2, result 0, a fresh sequence number, to the given handler; nothing
+    // is posted (-1) when there is no such handler.
+    int PostNotify(const ozl::DRef<KelvoLogicMsg>& msg, uint32_t uDst) {
+        if (m_pOwner == nullptr || m_pBus == nullptr || !msg || msg->m_pEvent == nullptr) return -1;
+        if (uDst == ozl::NO_HANDLER_ID) return -1;
+        msg->SetSrcID(ozl::NO_HANDLER_ID);
+        msg->SetDstID(uDst);
+        msg->m_pEvent->m_iStage = EVENT_STAGE_NOTIFY;
+        msg->m_pEvent->m_iResult = 0;
+        msg->m_pEvent->m_uSequence = static_cast<uint32_t>(m_pOwner->NextSeq());
+        m_pBus->PushMsg(msg, 0);
+        return 0;
+    }
+    int PostNotifyToSelf(const ozl::DRef<KelvoLogicMsg>& msg) { return PostNotify(msg, GetID()); }
+    int PostNotifyToModule(const ozl::DRef<KelvoLogicMsg>& msg, int iType) {
+        return m_pOwner ? PostNotify(msg, m_pOwner->GetHandlerID(iType)) : -1;
+    }
+
+    // The one way a stage-0 handler parks a device request: under the pending mutex, run the SDK call
+    // and park the message under the request id it gives, so the answer always finds it. A refused
+    // request (negative id) is answered at once with result 1 instead of waiting for ever; an id that
+    // is somehow already parked has its earlier message answered with result 1, never silently lost.
+    template <class SdkCall>
+    int ParkRequest(const ozl::DRef<KelvoLogicMsg>& msg, SdkCall&& sdkCall) {
+        ozl::DRef<KelvoLogicMsg> earlier;
+        int iRequestID;
+        {
+            ozl::DMutexGuard guard(m_pPendingMutex);
+            iRequestID = sdkCall();
+            if (iRequestID >= 0) {
+                auto it = m_mapPending.find(iRequestID);
+                if (it != m_mapPending.end()) earlier = std::move(it->second);
+                m_mapPending[iRequestID] = msg;
+            }
+        }
+        if (earlier) {
+            OZL_LOG(ozl::LOG_ERROR, "request id %d given twice by the SDK; earlier request failed",
+                    iRequestID);
+            earlier->m_pEvent->m_iResult = 1;
+            PostResponse(earlier);
+        }
+        if (iRequestID < 0) {
+            msg->m_pEvent->m_iResult = 1;
+            PostResponse(msg);
+            return -1;
+        }
+        return 0;
+    }
+
+    // Takes a parked request out (an empty reference when the id is not parked here).
+    ozl::DRef<KelvoLogicMsg> TakePending(int iRequestID) {
+        ozl::DMutexGuard guard(m_pPendingMutex);
+        auto it = m_mapPending.find(iRequestID);
+        if (it == m_mapPending.end()) return ozl::DRef<KelvoLogicMsg>();
+        ozl::DRef<KelvoLogicMsg> msg = std::move(it->second);
+        m_mapPending.erase(it);
+        return msg;
+    }
+
+    size_t PendingCount() const {
+        ozl::DMutexGuard guard(m_pPendingMutex);
+        return m_mapPending.size();
+    }
+
+    static KelvoLogicEvent* EventOf(const ozl::DRef<ozl::DMsg>& msg) {
+        auto* p = dynamic_cast<KelvoLogicMsg*>(msg.Get());
+        return p ? p->m_pEvent : nullptr;
+    }
+
+    KelvoLogicImpl* m_pOwner;
+    const Tarsdk::ITARSDKEntity* m_pEntity;
+    std::string m_strConfigDir;
+    ozl::DMsgBus* m_pBus;
+    ozl::DMutex* m_pObserverMutex;
+    std::set<IKelvoLogicObserver*> m_setObserver;
+    ozl::DMutex* m_pPendingMutex;
+    std::map<int, ozl::DRef<KelvoLogicMsg>> m_mapPending;
+    // Key -> the latest value; every value ever set lives in m_listParamValues.
+    std::map<std::string, const std::string*> m_mapParam;
+
+private:
+    int Fire(KelvoLogicEvent* pEvent, int iStage) {
+        if (pEvent == nullptr) return -1;
+        pEvent->m_iStage = iStage;
+        ozl::DMutexGuard guard(m_pObserverMutex);
+        // A call-back may add or remove observers (the mutex is re-entrant): walk a snapshot and call
+        // only those still registered.
+        std::vector<IKelvoLogicObserver*> vecSnapshot(m_setObserver.begin(), m_setObserver.end());
+        for (IKelvoLogicObserver* pObserver : vecSnapshot) {
+            if (m_setObserver.count(pObserver) == 0) continue;
+            if (iStage == EVENT_STAGE_RESPONSE) {
+                pObserver->OnResponse(pEvent);
+            } else {
+                pObserver->OnNotify(pEvent);
+            }
+        }
+        return 0;
+    }
+
+    std::mutex m_paramMutex;
+    std::list<std::string> m_listParamValues;
+};
+
+}  // namespace KelvoLogic

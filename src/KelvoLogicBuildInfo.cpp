@@ -1,6 +1,0 @@
-// Keeps the library buildable before its first module lands; the facade replaces it.
-namespace KelvoLogic {
-namespace detail {
-int g_iBuildInfo = 1;
-}
-}  // namespace KelvoLogic

@@ -1,0 +1,134 @@
+#include "KelvoLogicImpl.h"
+
+#include <vector>
+
+#include "AccessControl/AccessControl.h"
+#include "AlarmManager/AlarmManager.h"
+#include "Monitor/Monitor.h"
+#include "VideoTalk/VideoTalk.h"
+#include "VideoWall/VideoWall.h"
+#include "ozl/DPrintLog.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+template <class M>
+void Build(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity, const char* pszDir,
+           ozl::DRef<ozl::DMsgHandler>& refHandler, IKelvoLogic*& pModule) {
+    M* p = new M(pOwner, pEntity, pszDir);
+    refHandler = ozl::DRef<ozl::DMsgHandler>(p);
+    pModule = p;
+}
+
+}  // namespace
+
+KelvoLogicImpl::KelvoLogicImpl()
+    : m_pEntity(nullptr),
+      m_pBus(new ozl::DMsgBus(1, 65535)),
+      m_pSeq(new ozl::DAtomic),
+      m_pMutex(new ozl::DMutex) {}
+
+KelvoLogicImpl::~KelvoLogicImpl() {
+    delete m_pMutex;
+    m_pMutex = nullptr;
+    delete m_pSeq;
+    m_pSeq = nullptr;
+    delete m_pBus;
+    m_pBus = nullptr;
+    for (Slot& slot : m_aSlot) {
+        slot.pModule.store(nullptr);
+        slot.refHandler.Reset();
+    }
+}
+
+int KelvoLogicImpl::Init(const Tarsdk::ITARSDKEntity* pEntity, const char* pszConfigDir) {
+    OZL_LOG(ozl::LOG_INFO, "%s", pszConfigDir ? pszConfigDir : "");
+    {
+        ozl::DMutexGuard guard(m_pMutex);
+        m_pEntity.store(pEntity);
+        m_strConfigDir = pszConfigDir ? pszConfigDir : "";
+    }
+    m_pBus->Start();
+    return 0;
+}
+
+int KelvoLogicImpl::UnInit() {
+    // Stop the bus before taking any lock, so nothing is dispatched while the modules stop.
+    m_pBus->Stop();
+    std::vector<ozl::DRef<ozl::DMsgHandler>> vecRelease;
+    {
+        ozl::DMutexGuard guard(m_pMutex);
+        for (int iType = 1; iType <= kModuleTypes; ++iType) {
+            Slot& slot = m_aSlot[iType];
+            IKelvoLogic* pModule = slot.pModule.load();
+            if (pModule == nullptr) continue;
+            m_pBus->DelHandler(slot.refHandler->GetID());
+            pModule->UnInit();
+        }
+        // Only now drop the modules: none is freed while another one that holds it is still stopping.
+        for (int iType = 1; iType <= kModuleTypes; ++iType) {
+            m_aSlot[iType].pModule.store(nullptr);
+            if (m_aSlot[iType].refHandler) vecRelease.push_back(std::move(m_aSlot[iType].refHandler));
+        }
+        std::lock_guard<std::mutex> lock(m_handlerMutex);
+        m_mapHandlerID.clear();
+    }
+    vecRelease.clear();
+    return 0;
+}
+
+IKelvoLogic* KelvoLogicImpl::GetLogicMdl(int iType) {
+    if (iType < 1 || iType > kModuleTypes) return nullptr;
+    Slot& slot = m_aSlot[iType];
+    if (IKelvoLogic* pModule = slot.pModule.load()) return pModule;
+    ozl::DMutexGuard guard(m_pMutex);
+    if (IKelvoLogic* pModule = slot.pModule.load()) return pModule;
+    ozl::DRef<ozl::DMsgHandler> refHandler;
+    IKelvoLogic* pModule = nullptr;
+    CreateModule(iType, refHandler, pModule);
+    if (pModule == nullptr) return nullptr;
+    slot.refHandler = refHandler;
+    uint32_t uID = m_pBus->AddHandler(refHandler);
+    {
+        std::lock_guard<std::mutex> lock(m_handlerMutex);
+        m_mapHandlerID[iType] = uID;
+    }
+    slot.pModule.store(pModule);
+    pModule->Init();
+    return pModule;
+}
+
+void KelvoLogicImpl::CreateModule(int iType, ozl::DRef<ozl::DMsgHandler>& refHandler, IKelvoLogic*& pModule) {
+    const Tarsdk::ITARSDKEntity* pEntity = m_pEntity.load();
+    const char* pszDir = m_strConfigDir.c_str();
+    switch (iType) {
+        case LOGIC_MDL_MONITOR:
+            Build<Monitor>(this, pEntity, pszDir, refHandler, pModule);
+            break;
+        case LOGIC_MDL_ALARM_MANAGER:
+            Build<AlarmManager>(this, pEntity, pszDir, refHandler, pModule);
+            break;
+        case LOGIC_MDL_VIDEO_WALL:
+            Build<VideoWall>(this, pEntity, pszDir, refHandler, pModule);
+            break;
+        case LOGIC_MDL_VIDEO_TALK:
+            Build<VideoTalk>(this, pEntity, pszDir, refHandler, pModule);
+            break;
+        case LOGIC_MDL_ACCESS_CONTROL:
+            Build<AccessControl>(this, pEntity, pszDir, refHandler, pModule);
+            break;
+        default:  // device management comes with its own module
+            break;
+    }
+}
+
+const Tarsdk::ITARSDKEntity* KelvoLogicImpl::GetEntity() const { return m_pEntity.load(); }
+
+uint32_t KelvoLogicImpl::GetHandlerID(int iType) const {
+    std::lock_guard<std::mutex> lock(m_handlerMutex);
+    auto it = m_mapHandlerID.find(iType);
+    return it == m_mapHandlerID.end() ? ozl::NO_HANDLER_ID : it->second;
+}
+
+}  // namespace KelvoLogic

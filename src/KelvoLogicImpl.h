@@ -1,0 +1,60 @@
+// The library's implementation object, owned by the facade: the one message bus, the request sequence
+// counter shared by every module, and the module table (six modules made on first request, each a
+// handler on the bus). GetHandlerID, NextSeq, GetBus and GetEntity may be called from any thread;
+// module creation and UnInit run under the module-table mutex.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "IKelvoLogic.h"
+#include "ozl/DMsgBus.h"
+#include "ozl/DMutex.h"
+
+namespace Tarsdk {
+class ITARSDKEntity;
+}
+
+namespace KelvoLogic {
+
+class KelvoLogicImpl {
+public:
+    KelvoLogicImpl();
+    ~KelvoLogicImpl();
+    KelvoLogicImpl(const KelvoLogicImpl&) = delete;
+    KelvoLogicImpl& operator=(const KelvoLogicImpl&) = delete;
+
+    int Init(const Tarsdk::ITARSDKEntity* pEntity, const char* pszConfigDir);
+    int UnInit();
+    IKelvoLogic* GetLogicMdl(int iType);
+    const Tarsdk::ITARSDKEntity* GetEntity() const;
+    ozl::DMsgBus* GetBus() const { return m_pBus; }
+    // NO_HANDLER_ID when the module of that type does not exist. Never waits for the module-table
+    // mutex: a module's Init runs under it and may wait for the bus thread, which calls this.
+    uint32_t GetHandlerID(int iType) const;
+    int NextSeq() { return m_pSeq->Inc(); }
+
+    static constexpr int kModuleTypes = 6;
+
+private:
+    struct Slot {
+        ozl::DRef<ozl::DMsgHandler> refHandler;      // the module as a bus handler (owning)
+        std::atomic<IKelvoLogic*> pModule{nullptr};  // the same module as the host sees it
+    };
+    // A new module of the type with its two views, or empty ones when the type has no module yet.
+    void CreateModule(int iType, ozl::DRef<ozl::DMsgHandler>& refHandler, IKelvoLogic*& pModule);
+
+    std::atomic<const Tarsdk::ITARSDKEntity*> m_pEntity;
+    std::string m_strConfigDir;
+    ozl::DMsgBus* m_pBus;
+    ozl::DAtomic* m_pSeq;
+    ozl::DMutex* m_pMutex;
+    mutable std::mutex m_handlerMutex;  // guards m_mapHandlerID only; never held while calling out
+    std::map<int, uint32_t> m_mapHandlerID;
+    Slot m_aSlot[kModuleTypes + 1];  // index = module type; 0 unused
+};
+
+}  // namespace KelvoLogic
