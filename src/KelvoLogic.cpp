@@ -1,12 +1,13 @@
 #include "KelvoLogic.h"
 
+#include "DeviceManager/OrganizationManager.h"
+#include "InstallationSettings.h"
 #include "KelvoLogicImpl.h"
 #include "SettingsDirectory.h"
 #include "VideoTalk/VT/VTClient.h"
 #include "VideoTalk/VT/VTServer.h"
 #include "VideoTalk/VideoTalkSettings.h"
 #include "ozl/DBaseLib.h"
-#include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {
 
@@ -16,7 +17,9 @@ KelvoLogic* KelvoLogic::m_pInstans = nullptr;
 // the settings directory, the facade, then the intercom singletons.
 struct LibraryInit {
     LibraryInit() {
-        SettingsDirectory::Instance();
+        std::string strSettingsDir;
+        SettingsDirectory::Instance()->GetBaseDir(strSettingsDir);
+        InstallationSettings::UseDirectory(strSettingsDir);
         KelvoLogic::m_pInstans = new KelvoLogic();
         VideoTalkSettings::Instance();
         VTClient::Instance();
@@ -66,12 +69,7 @@ const IKelvoLogic* KelvoLogic::GetLogicMdl(int iType) const { return m_pImpl->Ge
 
 int KelvoLogic::ImportData(const char* pszSrcDir, const char* pszSrcOwner, const char* pszDstDir,
                            const char* pszDstOwner) {
-    (void)pszSrcDir;
-    (void)pszSrcOwner;
-    (void)pszDstDir;
-    (void)pszDstOwner;
-    OZL_LOG(ozl::LOG_ERROR, "the organisation store is not part of this build");
-    return -1;
+    return OrganizationManager::ImportData(pszSrcDir, pszSrcOwner, pszDstDir, pszDstOwner);
 }
 
 }  // namespace KelvoLogic

@@ -1,0 +1,152 @@
+// Times LoadOrganizationXml and SaveOrganizationXml on a large tree beside pugixml alone parsing and saving
+// the same six files, for the tree and for one four times as large, and prints the ratios and the peak
+// memory. Run by hand: OrganizationBench [folder] (default: a fresh folder under the system temp folder).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DeviceManager/OrganizationManager.h"
+
+using KelvoLogic::OrganizationManager;
+namespace fs = boost::filesystem;
+
+namespace {
+
+const char* const kFiles[] = {"Organization.xml",       "OrganizationGroup.xml",   "OrganizationRegion.xml",
+                              "OrganizationDevice.xml", "OrganizationChannel.xml", "OrganizationEmap.xml"};
+constexpr int kRepeats = 5;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+template <class F>
+double Best1(F f) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+template <class F>
+double Best(F f) {
+    double dBest = 1e30;
+    for (int i = 0; i < kRepeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        f();
+        dBest = std::min(dBest, Seconds(std::chrono::steady_clock::now() - start));
+    }
+    return dBest;
+}
+
+// 10,000 devices with 32 channels each, 200 groups, 200 regions and 1,000 e-maps, times the scale.
+void BuildTree(OrganizationManager& store, int iScale) {
+    std::mt19937 rng(42);
+    std::vector<int64_t> groups{1}, regions{1}, emaps;
+    for (int i = 0; i < 200 * iScale - 1; ++i) {
+        int64_t idParent = i < 20 ? -1 : groups[rng() % groups.size()];
+        groups.push_back(store.AddGroup(idParent, ("Group " + std::to_string(i)).c_str()));
+        idParent = i < 20 ? -1 : regions[rng() % regions.size()];
+        regions.push_back(store.AddRegion(idParent, ("Region " + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i < 10000 * iScale; ++i) {
+        std::string strName = "Camera " + std::to_string(i);
+        std::string strHost = "10." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) +
+                              "." + std::to_string(i % 256);
+        int64_t idDevice = store.AddDevice(groups[rng() % groups.size()], strName.c_str(), strHost.c_str(),
+                                           37777, "admin", ("pass" + std::to_string(i)).c_str(), 1, 0, 0);
+        for (int c = 0; c < 32; ++c) {
+            store.AddChannel(idDevice, regions[rng() % regions.size()],
+                             ("Channel " + std::to_string(c + 1)).c_str(), c, 1);
+        }
+    }
+    for (int i = 0; i < 1000 * iScale; ++i) {
+        int64_t idParent = i < 200 * iScale ? -1 : emaps[rng() % emaps.size()];
+        emaps.push_back(store.AddEmap(idParent, groups[rng() % groups.size()],
+                                      regions[rng() % regions.size()], ("Map " + std::to_string(i)).c_str(),
+                                      "http://maps/x", "map.png"));
+    }
+}
+
+struct Figures {
+    double dParse, dBareSave, dLoad, dSave;
+    uintmax_t uBytes;
+};
+
+Figures Measure(const std::string& strRoot, int iScale) {
+    std::string strSrc = strRoot + "/src" + std::to_string(iScale);
+    std::string strBare = strRoot + "/bare" + std::to_string(iScale);
+    std::string strOut = strRoot + "/out" + std::to_string(iScale);
+    for (const std::string& str : {strSrc, strBare, strOut}) fs::create_directories(str);
+    {
+        OrganizationManager store(nullptr, "/bench-owner");
+        store.Init();
+        BuildTree(store, iScale);
+        if (store.SaveOrganizationXml((strSrc + "/Organization.xml").c_str()) != 0) std::abort();
+        store.UnInit();
+    }
+    Figures f{};
+    for (const char* psz : kFiles) f.uBytes += fs::file_size(strSrc + "/" + psz);
+
+    std::vector<ozl::pugi::xml_document> docs(6);
+    f.dParse = Best([&] {
+        for (int i = 0; i < 6; ++i) {
+            if (!docs[i].load_file((strSrc + "/" + kFiles[i]).c_str())) std::abort();
+        }
+    });
+    f.dBareSave = Best([&] {
+        for (int i = 0; i < 6; ++i) {
+            if (!docs[i].save_file((strBare + "/" + kFiles[i]).c_str(), "\t", ozl::pugi::format_indent))
+                std::abort();
+        }
+    });
+    docs.clear();
+
+    // Each load gets a fresh store; freeing the previous tree is not part of the load.
+    OrganizationManager loaded(nullptr, "/bench-owner");
+    f.dLoad = 1e30;
+    for (int i = 0; i < kRepeats; ++i) {
+        loaded.UnInit();
+        loaded.Init();
+        f.dLoad = std::min(f.dLoad, Best1([&] {
+                               if (loaded.LoadOrganizationXml((strSrc + "/Organization.xml").c_str()) != 0)
+                                   std::abort();
+                           }));
+    }
+    f.dSave = Best([&] {
+        if (loaded.SaveOrganizationXml((strOut + "/Organization.xml").c_str()) != 0) std::abort();
+    });
+    loaded.UnInit();
+    return f;
+}
+
+void Print(const char* pszWhat, const Figures& f) {
+    std::printf("%s: %.1f MB in six files\n", pszWhat, static_cast<double>(f.uBytes) / 1e6);
+    std::printf("  pugixml parse     %8.1f ms   LoadOrganizationXml %8.1f ms   ratio %.2f (goal <= 3)\n",
+                f.dParse * 1e3, f.dLoad * 1e3, f.dLoad / f.dParse);
+    std::printf("  pugixml save      %8.1f ms   SaveOrganizationXml %8.1f ms   ratio %.2f (goal <= 3)\n",
+                f.dBareSave * 1e3, f.dSave * 1e3, f.dSave / f.dBareSave);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
+    std::string strRoot =
+        argc > 1 ? argv[1] : (fs::temp_directory_path() / fs::unique_path("kelvo-org-bench-%%%%%%")).string();
+    fs::create_directories(strRoot);
+    Figures one = Measure(strRoot, 1);
+    Print("tree (10,000 devices x 32 channels, 200 groups, 200 regions, 1,000 e-maps)", one);
+    Figures four = Measure(strRoot, 4);
+    Print("tree x4", four);
+    std::printf("x4 tree / tree: load %.2f, save %.2f (goal <= 5)\n", four.dLoad / one.dLoad,
+                four.dSave / one.dSave);
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory (max RSS): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    if (argc <= 1) fs::remove_all(strRoot);
+    return 0;
+}

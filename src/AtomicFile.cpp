@@ -1,0 +1,154 @@
+#include "AtomicFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ozl/DPrintLog.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+std::string FolderOf(const std::string& strPath) {
+    size_t uSlash = strPath.find_last_of('/');
+    if (uSlash == std::string::npos) return ".";
+    if (uSlash == 0) return "/";
+    return strPath.substr(0, uSlash);
+}
+
+int WriteAll(int iFd, const void* pData, size_t uLen) {
+    const char* p = static_cast<const char*>(pData);
+    while (uLen > 0) {
+        ssize_t n = ::write(iFd, p, uLen);
+        if (n < 0 && errno == EINTR) continue;
+        // A write that delivers nothing would repeat forever: it ends the write as a failure.
+        if (n <= 0) return -1;
+        p += n;
+        uLen -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int SyncFolder(const std::string& strFolder) {
+    int iFd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFd < 0) return -1;
+    int iRet = ::fsync(iFd);
+    ::close(iFd);
+    return iRet;
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+int AtomicFile::Open(const std::string& strPath) {
+    Abort();
+    if (!PathFits(strPath)) return -1;
+    std::string strTemp = TempPath(strPath);
+    int iFd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (iFd < 0) {
+        OZL_LOG(6, "cannot create %s: %s", strTemp.c_str(), std::strerror(errno));
+        return -1;
+    }
+    // New files are private to the user (the device file holds credentials); a replaced file keeps its
+    // permissions. Set every time: a stale temporary keeps its old mode through O_CREAT.
+    struct stat st;
+    ::fchmod(iFd, ::stat(strPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600);
+    m_strPath = strPath;
+    m_iFd = iFd;
+    m_bFailed = false;
+    return 0;
+}
+
+int AtomicFile::Write(const void* pData, size_t uLen) {
+    if (m_iFd < 0 || m_bFailed) return -1;
+    if (uLen == 0) return 0;
+    if (WriteAll(m_iFd, pData, uLen) != 0) {
+        OZL_LOG(6, "cannot write %s: %s", TempPath(m_strPath).c_str(), std::strerror(errno));
+        m_bFailed = true;
+        return -1;
+    }
+    return 0;
+}
+
+int AtomicFile::Commit() {
+    if (m_iFd < 0) return -1;
+    if (m_bFailed) {
+        Abort();
+        return -1;
+    }
+    std::string strTemp = TempPath(m_strPath);
+    int iFd = m_iFd;
+    m_iFd = -1;
+    if (::fsync(iFd) != 0) {
+        OZL_LOG(6, "cannot flush %s: %s", strTemp.c_str(), std::strerror(errno));
+        ::close(iFd);
+        ::unlink(strTemp.c_str());
+        return -1;
+    }
+    if (::close(iFd) != 0) {
+        OZL_LOG(6, "cannot close %s: %s", strTemp.c_str(), std::strerror(errno));
+        ::unlink(strTemp.c_str());
+        return -1;
+    }
+    if (::rename(strTemp.c_str(), m_strPath.c_str()) != 0) {
+        OZL_LOG(6, "cannot rename %s: %s", strTemp.c_str(), std::strerror(errno));
+        ::unlink(strTemp.c_str());
+        return -1;
+    }
+    // The rename is in place; a folder that cannot be flushed only weakens durability, not the content.
+    if (SyncFolder(FolderOf(m_strPath)) != 0) {
+        OZL_LOG(6, "cannot flush the folder of %s: %s", m_strPath.c_str(), std::strerror(errno));
+    }
+    return 0;
+}
+
+void AtomicFile::Abort() {
+    if (m_iFd < 0) return;
+    ::close(m_iFd);
+    m_iFd = -1;
+    ::unlink(TempPath(m_strPath).c_str());
+}
+
+int AtomicFile::Replace(const std::string& strPath, const void* pData, size_t uLen) {
+    AtomicFile file;
+    if (file.Open(strPath) != 0) return -1;
+    if (file.Write(pData, uLen) != 0) return -1;
+    return file.Commit();
+}
+
+int AtomicFile::WriteThrough(const std::string& strPath, const void* pData, size_t uLen) {
+    if (!PathFits(strPath)) return WRITE_CREATE_FAILED;
+    int iFd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (iFd < 0) return WRITE_CREATE_FAILED;
+    int iRet = WRITE_OK;
+    if (WriteAll(iFd, pData, uLen) != 0 || ::fsync(iFd) != 0) iRet = WRITE_FAILED;
+    if (::close(iFd) != 0) iRet = WRITE_FAILED;
+    return iRet;
+}
+
+bool AtomicFile::PathFits(const std::string& strPath) {
+    static const size_t kSuffix = std::strlen(".tmp");
+    bool bFits = !strPath.empty() && strPath.size() + kSuffix < static_cast<size_t>(PATH_MAX);
+    size_t uStart = 0;
+    while (bFits && uStart <= strPath.size()) {
+        size_t uEnd = strPath.find('/', uStart);
+        bool bLast = uEnd == std::string::npos;
+        if (bLast) uEnd = strPath.size();
+        size_t uName = uEnd - uStart + (bLast ? kSuffix : 0);
+        if (uName > static_cast<size_t>(NAME_MAX)) bFits = false;
+        uStart = uEnd + 1;
+    }
+    if (!bFits) {
+        OZL_LOG(6, "path too long for the platform (%zu bytes): %.200s", strPath.size(), strPath.c_str());
+    }
+    return bFits;
+}
+
+}  // namespace KelvoLogic

@@ -1,0 +1,50 @@
+// The project's one writer of files that must survive a crash: the new bytes go to the target's name
+// plus ".tmp" beside it, are flushed to disk, renamed over the target, and the folder is flushed, so the
+// target always holds either its old or its new content. One object writes one file; an object is not
+// shared between threads (different objects on different files may run at the same time).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace KelvoLogic {
+
+class AtomicFile {
+public:
+    // Results of WriteThrough.
+    enum { WRITE_OK = 0, WRITE_CREATE_FAILED = -1, WRITE_FAILED = -2 };
+
+    AtomicFile() = default;
+    // Drops an uncommitted temporary file; the target keeps its old content.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts replacing strPath: creates (or empties) its temporary file. 0, or -1 (logged at level 6).
+    int Open(const std::string& strPath);
+    // Appends bytes to the temporary file. 0, or -1 once any write has failed.
+    int Write(const void* pData, size_t uLen);
+    // Flushes the temporary file, renames it over the target and flushes the folder. 0, or -1 (logged at
+    // level 6; the target then keeps its old content).
+    int Commit();
+    // Gives up: the temporary file is removed, the target is left alone.
+    void Abort();
+
+    // Open + Write + Commit of one buffer.
+    static int Replace(const std::string& strPath, const void* pData, size_t uLen);
+    // Creates or truncates strPath itself (no temporary) and writes the bytes through to the disk before
+    // returning: WRITE_OK, WRITE_CREATE_FAILED when the file cannot be created, WRITE_FAILED when a write
+    // or the flush failed.
+    static int WriteThrough(const std::string& strPath, const void* pData, size_t uLen);
+    // False, with a level 6 log line, when the path (or its temporary name) is too long for the platform:
+    // paths are refused, never cut.
+    static bool PathFits(const std::string& strPath);
+    static std::string TempPath(const std::string& strPath) { return strPath + ".tmp"; }
+
+private:
+    std::string m_strPath;
+    int m_iFd = -1;
+    bool m_bFailed = false;
+};
+
+}  // namespace KelvoLogic

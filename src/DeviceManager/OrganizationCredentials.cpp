@@ -1,0 +1,75 @@
+// Protection of the device credentials of OrganizationManager's device file: AES under a key made per
+// device and per kind of value from a label word, the owner text and the device id.
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "DeviceManager/OrganizationManager.h"
+#include "InstallationSettings.h"
+#include "security/KelvoSecurity.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+std::string LabelWord(const char* pszKey, const char* pszDefault) {
+    std::string strLabel = InstallationSettings::Current()->Get(pszKey, pszDefault);
+    return strLabel.empty() ? std::string(pszDefault) : strLabel;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
+}  // namespace
+
+std::string OrganizationManager::UsernamePrefix() const {
+    return LabelWord(USERNAME_LABEL_KEY, USERNAME_LABEL_DEFAULT) + m_strOwner;
+}
+
+std::string OrganizationManager::PasswordPrefix() const {
+    return LabelWord(PASSWORD_LABEL_KEY, PASSWORD_LABEL_DEFAULT) + m_strOwner;
+}
+
+void OrganizationManager::MakeCredentialKey(const std::string& strPrefix, int64_t id, unsigned char* pKey) {
+    // The key text is never cut to a fixed buffer: a long owner text cut there would drop the device id
+    // and give every device the same key.
+    char szId[17] = {0};
+    ozl::DStr::sprintf_x(szId, sizeof(szId), "%016llX", static_cast<unsigned long long>(id));
+    std::string strText = strPrefix + szId;
+    std::string strDigest = KelvoSecurity::Md5Digest(strText.data(), strText.size());
+    std::memset(pKey, 0, KelvoSecurity::AES_KEY_LEN);
+    for (size_t i = 0; i < KelvoSecurity::AES_KEY_LEN && 2 * i + 1 < strDigest.size(); ++i) {
+        pKey[i] =
+            static_cast<unsigned char>(HexValue(strDigest[2 * i]) * 16 + HexValue(strDigest[2 * i + 1]));
+    }
+}
+
+std::string OrganizationManager::EncryptCredential(const std::string& strPrefix, int64_t id,
+                                                   const std::string& strClear) {
+    unsigned char key[KelvoSecurity::AES_KEY_LEN] = {0};
+    MakeCredentialKey(strPrefix, id, key);
+    std::string strStored = KelvoSecurity::AesEncrypt(strClear.data(), strClear.size(), key);
+    std::memset(key, 0, sizeof(key));
+    return strStored;
+}
+
+std::string OrganizationManager::DecryptCredential(const std::string& strPrefix, int64_t id,
+                                                   const std::string& strStored) {
+    unsigned char key[KelvoSecurity::AES_KEY_LEN] = {0};
+    MakeCredentialKey(strPrefix, id, key);
+    size_t uLen = strStored.size();
+    std::vector<char> buffer(uLen + 1, 0);
+    size_t uOutLen = uLen;
+    // A text of another owner, id or label yields nothing here (the result is not examined).
+    KelvoSecurity::AesDecrypt(strStored.data(), uLen, key, buffer.data(), &uOutLen);
+    std::memset(key, 0, sizeof(key));
+    std::string strClear(buffer.data(), uOutLen <= uLen ? uOutLen : 0);
+    std::memset(buffer.data(), 0, buffer.size());
+    return strClear;
+}
+
+}  // namespace KelvoLogic

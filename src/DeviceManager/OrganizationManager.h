@@ -1,0 +1,207 @@
+// The organisation store: the tree of groups, regions, devices, channels and e-maps in memory, and its
+// index file with the five per-kind XML files. Owned by the device-management module, or made for one run
+// by ImportData. Any thread may call it: each public operation holds the store's one re-entrant mutex,
+// except CheckOrganizationXml, which only reads files.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceManager/OrganizationNodes.h"
+#include "IKelvoLogic.h"
+#include "ozl/ozl.h"
+
+namespace KelvoLogic {
+
+class LinkBatch;
+
+class OrganizationManager {
+public:
+    // Names of the files inside the organisation folder; the store keeps its index as
+    // "Organization/Organization.xml" below the configuration directory.
+    static constexpr const char* INDEX_FILE = "Organization.xml";
+    static constexpr const char* GROUP_FILE = "OrganizationGroup.xml";
+    static constexpr const char* REGION_FILE = "OrganizationRegion.xml";
+    static constexpr const char* DEVICE_FILE = "OrganizationDevice.xml";
+    static constexpr const char* CHANNEL_FILE = "OrganizationChannel.xml";
+    static constexpr const char* EMAP_FILE = "OrganizationEmap.xml";
+    static constexpr const char* OLD_FILE = "device1.xml";
+
+    // The label words that key the protected credentials are installation settings (InstallationSettings)
+    // with these keys and these values as defaults.
+    static constexpr const char* USERNAME_LABEL_KEY = "OrganizationUserNameLabel";
+    static constexpr const char* USERNAME_LABEL_DEFAULT = "KelvoUsr";
+    static constexpr const char* PASSWORD_LABEL_KEY = "OrganizationPasswordLabel";
+    static constexpr const char* PASSWORD_LABEL_DEFAULT = "KelvoPwd";
+
+    // pDeviceManager: the owning module, read for "DefaultGroup" and "DefaultRegion"; null without one.
+    OrganizationManager(IKelvoLogic* pDeviceManager, const char* pszOwner);
+    ~OrganizationManager();
+    OrganizationManager(const OrganizationManager&) = delete;
+    OrganizationManager& operator=(const OrganizationManager&) = delete;
+
+    int Init();
+    int UnInit();
+    int SetOwner(const char* pszOwner);
+
+    // Lists append to the caller's vector, in ascending id order.
+    int GetAllGroupIds(std::vector<int64_t>& vecIds);
+    int GetAllRegionIds(std::vector<int64_t>& vecIds);
+    int GetAllDeviceIds(std::vector<int64_t>& vecIds);
+    int GetAllChannelIds(std::vector<int64_t>& vecIds);
+    int GetAllEmapIds(std::vector<int64_t>& vecIds);
+    int GetAllGroups(std::vector<GroupNode>& vecNodes);
+    int GetAllRegions(std::vector<RegionNode>& vecNodes);
+    int GetAllDevices(std::vector<DeviceNode>& vecNodes);
+    int GetAllChannels(std::vector<ChannelNode>& vecNodes);
+    int GetAllEmaps(std::vector<EmapNode>& vecNodes);
+    int GetGroup(int64_t idGroup, GroupNode& node);
+    int GetRegion(int64_t idRegion, RegionNode& node);
+    int GetDevice(int64_t idDevice, DeviceNode& node);
+    int GetChannel(int64_t idChannel, ChannelNode& node);
+    int GetEmap(int64_t idEmap, EmapNode& node);
+    int GetChildGroupIds(int64_t idGroup, std::vector<int64_t>& vecIds);
+    int GetGroupDeviceIds(int64_t idGroup, std::vector<int64_t>& vecIds);
+    int GetGroupEmapIds(int64_t idGroup, std::vector<int64_t>& vecIds);
+    int GetChildRegionIds(int64_t idRegion, std::vector<int64_t>& vecIds);
+    int GetRegionChannelIds(int64_t idRegion, std::vector<int64_t>& vecIds);
+    int GetRegionEmapIds(int64_t idRegion, std::vector<int64_t>& vecIds);
+    int GetDeviceChannelIds(int64_t idDevice, std::vector<int64_t>& vecIds);
+
+    int64_t AddGroup(int64_t idParent, const char* pszName);
+    int64_t AddRegion(int64_t idParent, const char* pszName);
+    int64_t AddDevice(int64_t idGroup, const char* pszName, const char* pszDomain, int32_t iPort,
+                      const char* pszUsername, const char* pszPassword, int32_t iProtocol, int32_t iConnect,
+                      int32_t iP2PWay);
+    int64_t AddChannel(int64_t idDevice, int64_t idRegion, const char* pszName, int32_t iNo, int32_t iType);
+    int64_t AddEmap(int64_t idParent, int64_t idGroup, int64_t idRegion, const char* pszName,
+                    const char* pszHyperlink, const char* pszImage);
+
+    int DelGroup(int64_t idGroup);
+    int DelRegion(int64_t idRegion);
+    int DelDevice(int64_t idDevice);
+    int DelChannel(int64_t idChannel);
+    int DelEmap(int64_t idEmap);
+
+    int ModifyGroup(int64_t idGroup, const char* pszName);
+    int ModifyRegion(int64_t idRegion, const char* pszName);
+    int ModifyDevice(int64_t idDevice, const char* pszName, const char* pszDomain, int32_t iPort,
+                     const char* pszUsername, const char* pszPassword, int32_t iProtocol, int32_t iConnect,
+                     int32_t iP2PWay);
+    int ModifyChannel(int64_t idChannel, const char* pszName);
+    int ModifyEmap(int64_t idEmap, const char* pszName, const char* pszHyperlink, const char* pszImage);
+
+    int MoveGroup(int64_t idGroup, int64_t idParent);
+    int MoveRegion(int64_t idRegion, int64_t idParent);
+    int MoveDevice(int64_t idDevice, int64_t idGroup);
+    int MoveChannel(int64_t idChannel, int64_t idRegion);
+    int MoveEmapToGroup(int64_t idEmap, int64_t idGroup);
+    int MoveEmapToRegion(int64_t idEmap, int64_t idRegion);
+
+    // pszPath: the index file; the per-kind files lie in its folder.
+    int LoadOrganizationXml(const char* pszPath);
+    int SaveOrganizationXml(const char* pszPath);
+    bool CheckOrganizationXml(const char* pszPath);
+
+    // A load that found the organisation files of a folder but could not read them marks that folder; the
+    // first write over it (a save here, or the caller's own copy into it, which calls this first) copies
+    // its files into the sibling folder "<folder>.damaged-YYYYMMDDhhmmss". 0 when nothing had to be kept
+    // or the copy succeeded, -1 (logged) when the copy failed: the folder must then not be overwritten.
+    int PreserveDamagedFiles(const char* pszFolder);
+
+    // Copies the store of configuration directory pszSrcDir (credentials keyed by pszSrcOwner) into
+    // pszDstDir, keyed by pszDstOwner. 0, or -1 (logged, nothing written) when the source's files exist but
+    // cannot be loaded, when the source holds no store while the target holds one, or for a bad argument.
+    static int ImportData(const char* pszSrcDir, const char* pszSrcOwner, const char* pszDstDir,
+                          const char* pszDstOwner);
+
+private:
+    friend struct OrganizationManagerTestAccess;
+
+    bool CanMoveGroup(int64_t idGroup, int64_t idTarget);
+    bool CanMoveRegion(int64_t idRegion, int64_t idTarget);
+    bool CanMoveDevice(int64_t idDevice, int64_t idGroup);
+    bool CanMoveChannel(int64_t idChannel, int64_t idRegion);
+    bool CanMoveEmapToGroup(int64_t idEmap, int64_t idGroup);
+    bool CanMoveEmapToRegion(int64_t idEmap, int64_t idRegion);
+
+    // By the kind's place in the index order (groups, regions, devices, channels, e-maps).
+    int LoadKindFile(int iKind, const std::string& strPath);
+    int SaveKindFile(int iKind, const std::string& strPath);
+    int LoadGroupXml(const std::string& strPath);
+    int LoadRegionXml(const std::string& strPath);
+    int LoadDeviceXml(const std::string& strPath);
+    int LoadChannelXml(const std::string& strPath);
+    int LoadEmapXml(const std::string& strPath);
+    int SaveGroupXml(const std::string& strPath);
+    int SaveRegionXml(const std::string& strPath);
+    int SaveDeviceXml(const std::string& strPath);
+    int SaveChannelXml(const std::string& strPath);
+    int SaveEmapXml(const std::string& strPath);
+    int ReadGroupElement(ozl::pugi::xml_node element);
+    int ReadRegionElement(ozl::pugi::xml_node element);
+    int ReadDeviceElementV2(ozl::pugi::xml_node element);
+    int ReadDeviceElementV1(ozl::pugi::xml_node element);
+    int ReadChannelElement(ozl::pugi::xml_node element);
+    int ReadEmapElement(ozl::pugi::xml_node element);
+    int WriteGroupElement(ozl::pugi::xml_node parent, int64_t idGroup);
+    int WriteRegionElement(ozl::pugi::xml_node parent, int64_t idRegion);
+    int WriteDeviceElement(ozl::pugi::xml_node parent, int64_t idDevice);
+    int WriteChannelElement(ozl::pugi::xml_node parent, int64_t idChannel);
+    int WriteEmapElement(ozl::pugi::xml_node parent, int64_t idEmap);
+    // One record of each nested kind, linked as the reader of its file links it.
+    void StoreGroup(ozl::pugi::xml_node element);
+    void StoreRegion(ozl::pugi::xml_node element);
+    void StoreEmap(ozl::pugi::xml_node element);
+    void StoreDevice(DeviceNode&& node);
+
+    void V_1_13_0(ozl::pugi::xml_node root);
+    std::string DecodeOldPassword(const char* pszText);
+    std::string Base64Decode(const char* pszText);
+    std::string Base64Encode(const char* pszText);
+
+    bool saveXMLFile(const ozl::pugi::xml_document* pDoc, const char* pszPath);
+    bool SafeBackupFile(const char* pszPath);
+    bool SafeCopyFile(const char* pszOld, const char* pszNew);
+    bool FileExists(const char* pszPath);
+    bool loadXMLFile(const char* pszPath);
+    // Writes a document through AtomicFile: 0 / -1.
+    int WriteDocument(const ozl::pugi::xml_document& doc, const std::string& strPath);
+    void MarkDamagedIfPresent(const std::string& strIndexPath);
+
+    // The label word followed by the owner text, for user names and for passwords.
+    std::string UsernamePrefix() const;
+    std::string PasswordPrefix() const;
+    void MakeCredentialKey(const std::string& strPrefix, int64_t id, unsigned char* pKey);
+    std::string EncryptCredential(const std::string& strPrefix, int64_t id, const std::string& strClear);
+    std::string DecryptCredential(const std::string& strPrefix, int64_t id, const std::string& strStored);
+
+    IKelvoLogic* m_pDeviceManager;
+    std::string m_strOwner;
+    std::unique_ptr<ozl::DMutex> m_pMutex;
+    int64_t m_i64GroupIdCount = 1;
+    std::map<int64_t, GroupNode> m_mapGroupNode;
+    int64_t m_i64RegionIdCount = 1;
+    std::map<int64_t, RegionNode> m_mapRegionNode;
+    int64_t m_i64DeviceIdCount = 0;
+    std::map<int64_t, DeviceNode> m_mapDeviceNode;
+    int64_t m_i64ChannelIdCount = 0;
+    std::map<int64_t, ChannelNode> m_mapChannelNode;
+    int64_t m_i64EmapIdCount = 0;
+    std::map<int64_t, EmapNode> m_mapEmapNode;
+
+    // Credential prefixes for the device file being read or written.
+    std::string m_strUserPrefix;
+    std::string m_strPasswordPrefix;
+    // While a device or channel file is read, its links to groups, devices and regions gather here.
+    LinkBatch* m_pGroupDeviceLinks = nullptr;
+    LinkBatch* m_pDeviceChannelLinks = nullptr;
+    LinkBatch* m_pRegionChannelLinks = nullptr;
+    // The folder whose organisation files a load found but could not read (absolute); empty when none.
+    std::string m_strDamagedFolder;
+};
+
+}  // namespace KelvoLogic

@@ -1,0 +1,543 @@
+// The in-memory tree of OrganizationManager: queries, additions, deletions, changes and moves.
+#include <cstdint>
+
+#include "DeviceManager/OrganizationManager.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+std::string Text(const char* psz) { return psz != nullptr ? std::string(psz) : std::string(); }
+
+// The counter is raised past every id a load read, so the loop runs once; it only guards against a
+// counter that wrapped around (signed overflow is avoided) landing on the root or an id in use.
+template <class Map>
+int64_t TakeNextId(int64_t& i64Counter, const Map& map) {
+    do {
+        i64Counter = static_cast<int64_t>(static_cast<uint64_t>(i64Counter) + 1u);
+    } while (i64Counter == ROOT_NODE_ID || map.count(i64Counter) != 0);
+    return i64Counter;
+}
+
+template <class Map>
+void AppendKeys(const Map& map, std::vector<int64_t>& vecIds) {
+    vecIds.reserve(vecIds.size() + map.size());
+    for (const auto& entry : map) vecIds.push_back(entry.first);
+}
+
+template <class Map, class Node>
+void AppendValues(const Map& map, std::vector<Node>& vecNodes) {
+    vecNodes.reserve(vecNodes.size() + map.size());
+    for (const auto& entry : map) vecNodes.push_back(entry.second);
+}
+
+template <class Map, class Node>
+int CopyNode(const Map& map, int64_t id, Node& node) {
+    auto it = map.find(id);
+    if (it == map.end()) return -1;
+    node = it->second;
+    return 0;
+}
+
+// Appends the set that `member` selects of the record `id`; -1 for an unknown record.
+template <class Map, class Member>
+int AppendSet(const Map& map, int64_t id, Member member, std::vector<int64_t>& vecIds) {
+    auto it = map.find(id);
+    if (it == map.end()) return -1;
+    const std::set<int64_t>& setIds = it->second.*member;
+    vecIds.insert(vecIds.end(), setIds.begin(), setIds.end());
+    return 0;
+}
+
+template <class Map, class Member>
+void LinkTo(Map& map, int64_t idOwner, Member member, int64_t id) {
+    auto it = map.find(idOwner);
+    if (it != map.end()) (it->second.*member).insert(id);
+}
+
+template <class Map, class Member>
+void UnlinkFrom(Map& map, int64_t idOwner, Member member, int64_t id) {
+    auto it = map.find(idOwner);
+    if (it != map.end()) (it->second.*member).erase(id);
+}
+
+// The move itself, after its check: the record leaves its owner's set and joins the new owner's.
+template <class Map, class Field, class OwnerMap, class Set>
+int Relink(Map& map, int64_t id, Field field, OwnerMap& owners, Set set, int64_t idOwner) {
+    auto it = map.find(id);
+    if (it == map.end()) return -1;
+    UnlinkFrom(owners, it->second.*field, set, id);
+    it->second.*field = idOwner;
+    LinkTo(owners, idOwner, set, id);
+    return 0;
+}
+
+// The walk of the group and region move checks. A cycle or a self-parent read from a file would make
+// the walk endless under the mutex: no chain is longer than the map, so a longer walk is refused.
+template <class Map, class Parent>
+bool TargetOutsideSubtree(const Map& map, int64_t id, int64_t idTarget, Parent parent) {
+    size_t uSteps = 0;
+    int64_t p = idTarget;
+    while (p != ROOT_NODE_ID) {
+        auto it = map.find(p);
+        if (it == map.end()) return false;
+        int64_t idUp = it->second.*parent;
+        if (idUp == id) return false;
+        if (++uSteps > map.size()) return false;
+        p = idUp;
+    }
+    return true;
+}
+
+}  // namespace
+
+OrganizationManager::OrganizationManager(IKelvoLogic* pDeviceManager, const char* pszOwner)
+    : m_pDeviceManager(pDeviceManager), m_strOwner(Text(pszOwner)), m_pMutex(new ozl::DMutex) {}
+
+OrganizationManager::~OrganizationManager() = default;
+
+int OrganizationManager::Init() {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    GroupNode group;
+    group.idUnique = ROOT_NODE_ID;
+    group.idGroup = ROOT_NODE_ID;
+    m_mapGroupNode[ROOT_NODE_ID] = group;
+    RegionNode region;
+    region.idUnique = ROOT_NODE_ID;
+    region.idRegion = ROOT_NODE_ID;
+    m_mapRegionNode[ROOT_NODE_ID] = region;
+    EmapNode emap;
+    emap.idUnique = ROOT_NODE_ID;
+    emap.idEmap = ROOT_NODE_ID;
+    emap.idGroup = ROOT_NODE_ID;
+    emap.idRegion = ROOT_NODE_ID;
+    m_mapEmapNode[ROOT_NODE_ID] = emap;
+    return 0;
+}
+
+int OrganizationManager::UnInit() {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    m_mapGroupNode.clear();
+    m_mapRegionNode.clear();
+    m_mapDeviceNode.clear();
+    m_mapChannelNode.clear();
+    m_mapEmapNode.clear();
+    return 0;
+}
+
+// Taken under the mutex (unlike a bare field write): a save on another thread reads the owner text.
+int OrganizationManager::SetOwner(const char* pszOwner) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    m_strOwner = Text(pszOwner);
+    return 0;
+}
+
+int OrganizationManager::GetAllGroupIds(std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendKeys(m_mapGroupNode, vecIds);
+    return 0;
+}
+
+int OrganizationManager::GetAllRegionIds(std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendKeys(m_mapRegionNode, vecIds);
+    return 0;
+}
+
+int OrganizationManager::GetAllDeviceIds(std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendKeys(m_mapDeviceNode, vecIds);
+    return 0;
+}
+
+int OrganizationManager::GetAllChannelIds(std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendKeys(m_mapChannelNode, vecIds);
+    return 0;
+}
+
+int OrganizationManager::GetAllEmapIds(std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendKeys(m_mapEmapNode, vecIds);
+    return 0;
+}
+
+int OrganizationManager::GetAllGroups(std::vector<GroupNode>& vecNodes) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendValues(m_mapGroupNode, vecNodes);
+    return 0;
+}
+
+int OrganizationManager::GetAllRegions(std::vector<RegionNode>& vecNodes) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendValues(m_mapRegionNode, vecNodes);
+    return 0;
+}
+
+int OrganizationManager::GetAllDevices(std::vector<DeviceNode>& vecNodes) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendValues(m_mapDeviceNode, vecNodes);
+    return 0;
+}
+
+int OrganizationManager::GetAllChannels(std::vector<ChannelNode>& vecNodes) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendValues(m_mapChannelNode, vecNodes);
+    return 0;
+}
+
+int OrganizationManager::GetAllEmaps(std::vector<EmapNode>& vecNodes) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AppendValues(m_mapEmapNode, vecNodes);
+    return 0;
+}
+
+int OrganizationManager::GetGroup(int64_t idGroup, GroupNode& node) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return CopyNode(m_mapGroupNode, idGroup, node);
+}
+
+int OrganizationManager::GetRegion(int64_t idRegion, RegionNode& node) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return CopyNode(m_mapRegionNode, idRegion, node);
+}
+
+int OrganizationManager::GetDevice(int64_t idDevice, DeviceNode& node) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return CopyNode(m_mapDeviceNode, idDevice, node);
+}
+
+int OrganizationManager::GetChannel(int64_t idChannel, ChannelNode& node) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return CopyNode(m_mapChannelNode, idChannel, node);
+}
+
+int OrganizationManager::GetEmap(int64_t idEmap, EmapNode& node) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return CopyNode(m_mapEmapNode, idEmap, node);
+}
+
+int OrganizationManager::GetChildGroupIds(int64_t idGroup, std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return AppendSet(m_mapGroupNode, idGroup, &GroupNode::childGroupIds, vecIds);
+}
+
+int OrganizationManager::GetGroupDeviceIds(int64_t idGroup, std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return AppendSet(m_mapGroupNode, idGroup, &GroupNode::deviceIds, vecIds);
+}
+
+int OrganizationManager::GetGroupEmapIds(int64_t idGroup, std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return AppendSet(m_mapGroupNode, idGroup, &GroupNode::emapIds, vecIds);
+}
+
+int OrganizationManager::GetChildRegionIds(int64_t idRegion, std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return AppendSet(m_mapRegionNode, idRegion, &RegionNode::childRegionIds, vecIds);
+}
+
+int OrganizationManager::GetRegionChannelIds(int64_t idRegion, std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return AppendSet(m_mapRegionNode, idRegion, &RegionNode::channelIds, vecIds);
+}
+
+int OrganizationManager::GetRegionEmapIds(int64_t idRegion, std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return AppendSet(m_mapRegionNode, idRegion, &RegionNode::emapIds, vecIds);
+}
+
+int OrganizationManager::GetDeviceChannelIds(int64_t idDevice, std::vector<int64_t>& vecIds) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    return AppendSet(m_mapDeviceNode, idDevice, &DeviceNode::channelIds, vecIds);
+}
+
+int64_t OrganizationManager::AddGroup(int64_t idParent, const char* pszName) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    GroupNode node;
+    node.idUnique = TakeNextId(m_i64GroupIdCount, m_mapGroupNode);
+    node.idGroup = idParent;
+    node.name = Text(pszName);
+    int64_t id = node.idUnique;
+    m_mapGroupNode.emplace(id, std::move(node));
+    LinkTo(m_mapGroupNode, idParent, &GroupNode::childGroupIds, id);
+    return id;
+}
+
+int64_t OrganizationManager::AddRegion(int64_t idParent, const char* pszName) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    RegionNode node;
+    node.idUnique = TakeNextId(m_i64RegionIdCount, m_mapRegionNode);
+    node.idRegion = idParent;
+    node.name = Text(pszName);
+    int64_t id = node.idUnique;
+    m_mapRegionNode.emplace(id, std::move(node));
+    LinkTo(m_mapRegionNode, idParent, &RegionNode::childRegionIds, id);
+    return id;
+}
+
+int64_t OrganizationManager::AddDevice(int64_t idGroup, const char* pszName, const char* pszDomain,
+                                       int32_t iPort, const char* pszUsername, const char* pszPassword,
+                                       int32_t iProtocol, int32_t iConnect, int32_t iP2PWay) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    DeviceNode node;
+    node.idUnique = TakeNextId(m_i64DeviceIdCount, m_mapDeviceNode);
+    node.idGroup = idGroup;
+    node.name = Text(pszName);
+    node.domain = Text(pszDomain);
+    node.port = iPort;
+    node.username = Text(pszUsername);
+    node.password = Text(pszPassword);
+    node.protocol = iProtocol;
+    node.connect = iConnect;
+    node.iP2PWay = iP2PWay;
+    int64_t id = node.idUnique;
+    m_mapDeviceNode.emplace(id, std::move(node));
+    LinkTo(m_mapGroupNode, idGroup, &GroupNode::deviceIds, id);
+    return id;
+}
+
+int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, const char* pszName, int32_t iNo,
+                                        int32_t iType) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    ChannelNode node;
+    node.idUnique = TakeNextId(m_i64ChannelIdCount, m_mapChannelNode);
+    node.idDevice = idDevice;
+    node.idRegion = idRegion;
+    node.name = Text(pszName);
+    node.no = iNo;
+    node.type = iType;
+    int64_t id = node.idUnique;
+    m_mapChannelNode.emplace(id, std::move(node));
+    LinkTo(m_mapDeviceNode, idDevice, &DeviceNode::channelIds, id);
+    LinkTo(m_mapRegionNode, idRegion, &RegionNode::channelIds, id);
+    return id;
+}
+
+int64_t OrganizationManager::AddEmap(int64_t idParent, int64_t idGroup, int64_t idRegion, const char* pszName,
+                                     const char* pszHyperlink, const char* pszImage) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    EmapNode node;
+    node.idUnique = TakeNextId(m_i64EmapIdCount, m_mapEmapNode);
+    node.idEmap = idParent;
+    node.idGroup = idGroup;
+    node.idRegion = idRegion;
+    node.name = Text(pszName);
+    node.hyperlink = Text(pszHyperlink);
+    node.image = Text(pszImage);
+    int64_t id = node.idUnique;
+    m_mapEmapNode.emplace(id, std::move(node));
+    LinkTo(m_mapEmapNode, idParent, &EmapNode::childEmapIds, id);
+    if (idParent == ROOT_NODE_ID) {
+        LinkTo(m_mapGroupNode, idGroup, &GroupNode::emapIds, id);
+        LinkTo(m_mapRegionNode, idRegion, &RegionNode::emapIds, id);
+    }
+    return id;
+}
+
+int OrganizationManager::DelGroup(int64_t idGroup) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (idGroup == ROOT_NODE_ID || idGroup == DEFAULT_NODE_ID) return -1;
+    auto it = m_mapGroupNode.find(idGroup);
+    if (it == m_mapGroupNode.end()) return -1;
+    const GroupNode& node = it->second;
+    if (!node.childGroupIds.empty() || !node.deviceIds.empty() || !node.emapIds.empty()) return -1;
+    int64_t idParent = node.idGroup;
+    m_mapGroupNode.erase(it);
+    UnlinkFrom(m_mapGroupNode, idParent, &GroupNode::childGroupIds, idGroup);
+    return 0;
+}
+
+int OrganizationManager::DelRegion(int64_t idRegion) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (idRegion == ROOT_NODE_ID || idRegion == DEFAULT_NODE_ID) return -1;
+    auto it = m_mapRegionNode.find(idRegion);
+    if (it == m_mapRegionNode.end()) return -1;
+    const RegionNode& node = it->second;
+    if (!node.childRegionIds.empty() || !node.channelIds.empty() || !node.emapIds.empty()) return -1;
+    int64_t idParent = node.idRegion;
+    m_mapRegionNode.erase(it);
+    UnlinkFrom(m_mapRegionNode, idParent, &RegionNode::childRegionIds, idRegion);
+    return 0;
+}
+
+int OrganizationManager::DelDevice(int64_t idDevice) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    auto it = m_mapDeviceNode.find(idDevice);
+    if (it == m_mapDeviceNode.end()) return -1;
+    std::set<int64_t> setChannels = it->second.channelIds;
+    for (int64_t idChannel : setChannels) DelChannel(idChannel);
+    it = m_mapDeviceNode.find(idDevice);
+    if (it == m_mapDeviceNode.end()) return -1;
+    int64_t idGroup = it->second.idGroup;
+    m_mapDeviceNode.erase(it);
+    UnlinkFrom(m_mapGroupNode, idGroup, &GroupNode::deviceIds, idDevice);
+    return 0;
+}
+
+int OrganizationManager::DelChannel(int64_t idChannel) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    auto it = m_mapChannelNode.find(idChannel);
+    if (it == m_mapChannelNode.end()) return -1;
+    UnlinkFrom(m_mapDeviceNode, it->second.idDevice, &DeviceNode::channelIds, idChannel);
+    UnlinkFrom(m_mapRegionNode, it->second.idRegion, &RegionNode::channelIds, idChannel);
+    m_mapChannelNode.erase(it);
+    return 0;
+}
+
+int OrganizationManager::DelEmap(int64_t idEmap) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (idEmap == ROOT_NODE_ID) return -1;
+    auto it = m_mapEmapNode.find(idEmap);
+    if (it == m_mapEmapNode.end()) return -1;
+    EmapNode node = std::move(it->second);
+    m_mapEmapNode.erase(it);
+    UnlinkFrom(m_mapEmapNode, node.idEmap, &EmapNode::childEmapIds, idEmap);
+    UnlinkFrom(m_mapGroupNode, node.idGroup, &GroupNode::emapIds, idEmap);
+    UnlinkFrom(m_mapRegionNode, node.idRegion, &RegionNode::emapIds, idEmap);
+    return 0;
+}
+
+int OrganizationManager::ModifyGroup(int64_t idGroup, const char* pszName) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (idGroup == ROOT_NODE_ID) return -1;
+    auto it = m_mapGroupNode.find(idGroup);
+    if (it == m_mapGroupNode.end()) return -1;
+    it->second.name = Text(pszName);
+    return 0;
+}
+
+int OrganizationManager::ModifyRegion(int64_t idRegion, const char* pszName) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (idRegion == ROOT_NODE_ID) return -1;
+    auto it = m_mapRegionNode.find(idRegion);
+    if (it == m_mapRegionNode.end()) return -1;
+    it->second.name = Text(pszName);
+    return 0;
+}
+
+int OrganizationManager::ModifyDevice(int64_t idDevice, const char* pszName, const char* pszDomain,
+                                      int32_t iPort, const char* pszUsername, const char* pszPassword,
+                                      int32_t iProtocol, int32_t iConnect, int32_t iP2PWay) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    auto it = m_mapDeviceNode.find(idDevice);
+    if (it == m_mapDeviceNode.end()) return -1;
+    DeviceNode& node = it->second;
+    node.name = Text(pszName);
+    node.domain = Text(pszDomain);
+    node.port = iPort;
+    node.username = Text(pszUsername);
+    node.password = Text(pszPassword);
+    node.protocol = iProtocol;
+    node.connect = iConnect;
+    if (iP2PWay != -1) node.iP2PWay = iP2PWay;
+    return 0;
+}
+
+int OrganizationManager::ModifyChannel(int64_t idChannel, const char* pszName) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    auto it = m_mapChannelNode.find(idChannel);
+    if (it == m_mapChannelNode.end()) return -1;
+    it->second.name = Text(pszName);
+    return 0;
+}
+
+int OrganizationManager::ModifyEmap(int64_t idEmap, const char* pszName, const char* pszHyperlink,
+                                    const char* pszImage) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    auto it = m_mapEmapNode.find(idEmap);
+    if (it == m_mapEmapNode.end()) return -1;
+    it->second.name = Text(pszName);
+    it->second.hyperlink = Text(pszHyperlink);
+    it->second.image = Text(pszImage);
+    return 0;
+}
+
+bool OrganizationManager::CanMoveGroup(int64_t idGroup, int64_t idTarget) {
+    if (idGroup == ROOT_NODE_ID || idGroup == DEFAULT_NODE_ID || idGroup == idTarget) return false;
+    auto it = m_mapGroupNode.find(idGroup);
+    if (it == m_mapGroupNode.end() || it->second.idGroup == idTarget) return false;
+    return TargetOutsideSubtree(m_mapGroupNode, idGroup, idTarget, &GroupNode::idGroup);
+}
+
+bool OrganizationManager::CanMoveRegion(int64_t idRegion, int64_t idTarget) {
+    if (idRegion == ROOT_NODE_ID || idRegion == DEFAULT_NODE_ID || idRegion == idTarget) return false;
+    auto it = m_mapRegionNode.find(idRegion);
+    if (it == m_mapRegionNode.end() || it->second.idRegion == idTarget) return false;
+    return TargetOutsideSubtree(m_mapRegionNode, idRegion, idTarget, &RegionNode::idRegion);
+}
+
+bool OrganizationManager::CanMoveDevice(int64_t idDevice, int64_t idGroup) {
+    if (idGroup == ROOT_NODE_ID) return false;
+    auto it = m_mapDeviceNode.find(idDevice);
+    if (it == m_mapDeviceNode.end() || it->second.idGroup == idGroup) return false;
+    return m_mapGroupNode.count(idGroup) != 0;
+}
+
+bool OrganizationManager::CanMoveChannel(int64_t idChannel, int64_t idRegion) {
+    if (idRegion == ROOT_NODE_ID) return false;
+    auto it = m_mapChannelNode.find(idChannel);
+    if (it == m_mapChannelNode.end() || it->second.idRegion == idRegion) return false;
+    return m_mapRegionNode.count(idRegion) != 0;
+}
+
+bool OrganizationManager::CanMoveEmapToGroup(int64_t idEmap, int64_t idGroup) {
+    if (idGroup == ROOT_NODE_ID) return false;
+    auto it = m_mapEmapNode.find(idEmap);
+    if (it == m_mapEmapNode.end() || it->second.idEmap != ROOT_NODE_ID || it->second.idGroup == idGroup) {
+        return false;
+    }
+    return m_mapGroupNode.count(idGroup) != 0;
+}
+
+bool OrganizationManager::CanMoveEmapToRegion(int64_t idEmap, int64_t idRegion) {
+    if (idRegion == ROOT_NODE_ID) return false;
+    auto it = m_mapEmapNode.find(idEmap);
+    if (it == m_mapEmapNode.end() || it->second.idEmap != ROOT_NODE_ID || it->second.idRegion == idRegion) {
+        return false;
+    }
+    return m_mapRegionNode.count(idRegion) != 0;
+}
+
+int OrganizationManager::MoveGroup(int64_t idGroup, int64_t idParent) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (!CanMoveGroup(idGroup, idParent)) return -1;
+    return Relink(m_mapGroupNode, idGroup, &GroupNode::idGroup, m_mapGroupNode, &GroupNode::childGroupIds,
+                  idParent);
+}
+
+int OrganizationManager::MoveRegion(int64_t idRegion, int64_t idParent) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (!CanMoveRegion(idRegion, idParent)) return -1;
+    return Relink(m_mapRegionNode, idRegion, &RegionNode::idRegion, m_mapRegionNode,
+                  &RegionNode::childRegionIds, idParent);
+}
+
+int OrganizationManager::MoveDevice(int64_t idDevice, int64_t idGroup) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (!CanMoveDevice(idDevice, idGroup)) return -1;
+    return Relink(m_mapDeviceNode, idDevice, &DeviceNode::idGroup, m_mapGroupNode, &GroupNode::deviceIds,
+                  idGroup);
+}
+
+int OrganizationManager::MoveChannel(int64_t idChannel, int64_t idRegion) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (!CanMoveChannel(idChannel, idRegion)) return -1;
+    return Relink(m_mapChannelNode, idChannel, &ChannelNode::idRegion, m_mapRegionNode,
+                  &RegionNode::channelIds, idRegion);
+}
+
+int OrganizationManager::MoveEmapToGroup(int64_t idEmap, int64_t idGroup) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (!CanMoveEmapToGroup(idEmap, idGroup)) return -1;
+    return Relink(m_mapEmapNode, idEmap, &EmapNode::idGroup, m_mapGroupNode, &GroupNode::emapIds, idGroup);
+}
+
+int OrganizationManager::MoveEmapToRegion(int64_t idEmap, int64_t idRegion) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (!CanMoveEmapToRegion(idEmap, idRegion)) return -1;
+    return Relink(m_mapEmapNode, idEmap, &EmapNode::idRegion, m_mapRegionNode, &RegionNode::emapIds,
+                  idRegion);
+}
+
+}  // namespace KelvoLogic

@@ -1,0 +1,198 @@
+// Protection of the stored device credentials, through the real security library and real files.
+#include <gtest/gtest.h>
+
+#include "InstallationSettings.h"
+#include "OrganizationTestSupport.h"
+#include "TempDir.h"
+#include "security/KelvoSecurity.h"
+
+using namespace KelvoLogic;
+using orgtest::ReadFile;
+using orgtest::Store;
+using orgtest::WriteFile;
+
+namespace {
+
+namespace pugi = ozl::pugi;
+
+std::vector<unsigned char> KeyOfText(const std::string& strText) {
+    std::string strDigest = KelvoSecurity::Md5Digest(strText.data(), strText.size());
+    std::vector<unsigned char> key;
+    for (size_t i = 0; i < 16; ++i)
+        key.push_back(static_cast<unsigned char>(std::stoi(strDigest.substr(2 * i, 2), nullptr, 16)));
+    return key;
+}
+
+std::vector<unsigned char> KeyOfStore(OrganizationManager& store, const std::string& strPrefix, int64_t id) {
+    unsigned char key[16];
+    OrganizationManagerTestAccess::MakeCredentialKey(store, strPrefix, id, key);
+    return std::vector<unsigned char>(key, key + 16);
+}
+
+pugi::xml_node DeviceElement(pugi::xml_document& doc, const std::string& strFile, const char* pszId) {
+    EXPECT_TRUE(doc.load_file(strFile.c_str()));
+    return doc.child("OrganizationDevice").find_child_by_attribute("Device", "idUnique", pszId);
+}
+
+TEST(OrganizationCredentials, KeyTextFormatsTheIdAsSixteenHexDigits) {
+    Store s("/cfg");
+    struct Case {
+        int64_t id;
+        const char* pszDigits;
+    };
+    const Case cases[] = {{-1, "FFFFFFFFFFFFFFFF"},
+                          {255, "00000000000000FF"},
+                          {0, "0000000000000000"},
+                          {0x123456789ABCDEF0LL, "123456789ABCDEF0"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyOfText(std::string("KelvoUsr/cfg") + c.pszDigits),
+                  KeyOfStore(s.store, "KelvoUsr/cfg", c.id))
+            << c.id;
+    }
+}
+
+// A key text cut at a fixed buffer would drop the id of a long owner text and give every device one key.
+TEST(OrganizationCredentials, LongOwnerTextKeepsKeysApart) {
+    std::string strOwner(300, 'o');
+    Store s(strOwner.c_str());
+    std::string strPrefix = "KelvoPwd" + strOwner;
+    EXPECT_NE(KeyOfStore(s.store, strPrefix, 1), KeyOfStore(s.store, strPrefix, 2));
+    EXPECT_EQ(KeyOfText(strPrefix + "0000000000000002"), KeyOfStore(s.store, strPrefix, 2));
+
+    kelvotest::TempDir dir;
+    s->AddDevice(1, "a", "", 0, "user", "pass", 0, 0, 0);
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    Store loaded(strOwner.c_str());
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    DeviceNode node;
+    loaded->GetDevice(1, node);
+    EXPECT_EQ("user", node.username);
+    EXPECT_EQ("pass", node.password);
+}
+
+TEST(OrganizationCredentials, NeverClearInTheFileAndNeverAlike) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDevice(1, "a", "", 0, "same-value", "same-value", 0, 0, 0);
+    s->AddDevice(1, "b", "", 0, "same-value", "same-value", 0, 0, 0);
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    std::string strFile = dir.File("OrganizationDevice.xml");
+    EXPECT_EQ(std::string::npos, ReadFile(strFile).find("same-value"));
+    pugi::xml_document doc;
+    pugi::xml_node a = DeviceElement(doc, strFile, "1");
+    pugi::xml_node b = doc.child("OrganizationDevice").find_child_by_attribute("Device", "idUnique", "2");
+    std::string strUserA = a.attribute("username").value();
+    std::string strUserB = b.attribute("username").value();
+    std::string strPassA = a.attribute("password").value();
+    EXPECT_FALSE(strUserA.empty());
+    EXPECT_NE(strUserA, strUserB) << "the ids differ";
+    EXPECT_NE(strUserA, strPassA) << "the label words differ";
+    // The stored texts are keyed by label: each opens only with its own prefix and id.
+    std::string strUserPrefix = std::string(OrganizationManager::USERNAME_LABEL_DEFAULT) + "/owner";
+    std::string strPassPrefix = std::string(OrganizationManager::PASSWORD_LABEL_DEFAULT) + "/owner";
+    EXPECT_EQ("same-value",
+              OrganizationManagerTestAccess::DecryptCredential(s.store, strUserPrefix, 1, strUserA));
+    EXPECT_EQ("same-value",
+              OrganizationManagerTestAccess::DecryptCredential(s.store, strPassPrefix, 1, strPassA));
+    EXPECT_EQ("", OrganizationManagerTestAccess::DecryptCredential(s.store, strPassPrefix, 1, strUserA));
+    EXPECT_EQ("", OrganizationManagerTestAccess::DecryptCredential(s.store, strUserPrefix, 2, strUserA));
+}
+
+TEST(OrganizationCredentials, RoundTripIsByteExact) {
+    const std::string values[] = {"",
+                                  "a",
+                                  "pa&ss\"w<o>r'd",
+                                  std::string("\xC3\xA9\xFF\x01 x", 6),
+                                  std::string(1000, 'L'),
+                                  " leading and trailing "};
+    kelvotest::TempDir dir;
+    {
+        Store s;
+        for (const std::string& v : values)
+            s->AddDevice(1, "d", "", 0, v.c_str(), (v + "!").c_str(), 0, 0, 0);
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    }
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    int64_t id = 1;
+    for (const std::string& v : values) {
+        DeviceNode node;
+        ASSERT_EQ(0, loaded->GetDevice(id++, node));
+        EXPECT_EQ(v, node.username);
+        EXPECT_EQ(v + "!", node.password);
+    }
+}
+
+TEST(OrganizationCredentials, AnotherOwnerDoesNotReadThem) {
+    kelvotest::TempDir dir;
+    {
+        Store s("C:/cfg/a");
+        s->AddDevice(1, "d", "", 0, "admin", "secret", 0, 0, 0);
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    }
+    Store other("C:/cfg/a");
+    other->SetOwner("C:/cfg/b");
+    ASSERT_EQ(0, other->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    DeviceNode node;
+    ASSERT_EQ(0, other->GetDevice(1, node));
+    EXPECT_NE("admin", node.username);
+    EXPECT_NE("secret", node.password);
+}
+
+TEST(OrganizationCredentials, NoCredentialIsEverLogged) {
+    kelvotest::TempDir dir;
+    orgtest::LogCapture log;
+    {
+        Store s;
+        s->AddDevice(1, "d", "", 0, "TopSecretUser", "TopSecretPass", 0, 0, 0);
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+        WriteFile(dir.File("OrganizationChannel.xml"), "<broken");
+    }
+    Store loaded;
+    EXPECT_EQ(-1, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    EXPECT_FALSE(log.Lines().empty());
+    EXPECT_FALSE(log.Mentions("TopSecret"));
+    EXPECT_FALSE(log.Mentions(OrganizationManager::USERNAME_LABEL_DEFAULT));
+    EXPECT_FALSE(log.Mentions(OrganizationManager::PASSWORD_LABEL_DEFAULT));
+}
+
+// The label words are installation settings; files written under other words do not open.
+TEST(OrganizationCredentials, LabelWordsComeFromTheInstallationSettings) {
+    kelvotest::TempDir settings;
+    kelvotest::TempDir dir;
+    WriteFile(InstallationSettings::PathInDirectory(settings.Path()),
+              "<?xml version=\"1.0\"?><Installation version=\"1.0\">"
+              "<Setting name=\"OrganizationUserNameLabel\" value=\"SiteUser\"/>"
+              "<Setting name=\"OrganizationPasswordLabel\" value=\"SitePass\"/></Installation>");
+    InstallationSettings::UseDirectory(settings.Path());
+    orgtest::LogCapture log;
+    {
+        Store s("/owner");
+        s->AddDevice(1, "d", "", 0, "admin", "secret", 0, 0, 0);
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+        pugi::xml_document doc;
+        pugi::xml_node e = DeviceElement(doc, dir.File("OrganizationDevice.xml"), "1");
+        EXPECT_EQ("admin", OrganizationManagerTestAccess::DecryptCredential(s.store, "SiteUser/owner", 1,
+                                                                            e.attribute("username").value()));
+        EXPECT_EQ("secret", OrganizationManagerTestAccess::DecryptCredential(
+                                s.store, "SitePass/owner", 1, e.attribute("password").value()));
+    }
+    {
+        Store same("/owner");
+        ASSERT_EQ(0, same->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+        DeviceNode node;
+        same->GetDevice(1, node);
+        EXPECT_EQ("admin", node.username);
+    }
+    EXPECT_FALSE(log.Mentions("SiteUser"));
+    EXPECT_FALSE(log.Mentions("SitePass"));
+    InstallationSettings::UseDirectory("");
+    Store builtIn("/owner");
+    ASSERT_EQ(0, builtIn->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    DeviceNode node;
+    builtIn->GetDevice(1, node);
+    EXPECT_NE("admin", node.username);
+    EXPECT_NE("secret", node.password);
+}
+
+}  // namespace

@@ -1,0 +1,573 @@
+// The organisation files: their exact shapes, loading every listed case, saving, round trips and the
+// guards of what a file may make the store do.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "OrganizationTestSupport.h"
+#include "TempDir.h"
+
+using namespace KelvoLogic;
+using orgtest::Dump;
+using orgtest::Exists;
+using orgtest::ReadFile;
+using orgtest::Store;
+using orgtest::WriteFile;
+
+namespace {
+
+using Ids = std::vector<int64_t>;
+namespace pugi = ozl::pugi;
+
+std::vector<std::string> AttributeNames(pugi::xml_node node) {
+    std::vector<std::string> vec;
+    for (pugi::xml_attribute a : node.attributes()) vec.push_back(a.name());
+    return vec;
+}
+
+std::vector<std::string> ChildNames(pugi::xml_node node) {
+    std::vector<std::string> vec;
+    for (pugi::xml_node c : node.children()) vec.push_back(c.name());
+    return vec;
+}
+
+const char* const kIndex =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization version=\"1.0\">"
+    "<Group>OrganizationGroup.xml</Group><Region>OrganizationRegion.xml</Region>"
+    "<Device>OrganizationDevice.xml</Device><Channel>OrganizationChannel.xml</Channel>"
+    "<Emap>OrganizationEmap.xml</Emap></Organization>";
+
+// A folder with a store of one group, one region, one device with two channels and two e-maps.
+struct SavedFolder {
+    SavedFolder() {
+        Store s;
+        kelvotest::TempDir empty;
+        s->LoadOrganizationXml(empty.File("none/Organization.xml").c_str());
+        int64_t g = s->AddGroup(-1, "g2");
+        int64_t r = s->AddRegion(-1, "r2");
+        int64_t d = s->AddDevice(g, "dev", "10.0.0.1", 37777, "admin", "secret", 1, 0, 2);
+        s->AddChannel(d, r, "c1", 0, 1);
+        s->AddChannel(d, 1, "c2", 1, 1);
+        int64_t e = s->AddEmap(-1, g, r, "map", "http://x", "a.png");
+        s->AddEmap(e, g, r, "inner", "", "");
+        EXPECT_EQ(0, s->SaveOrganizationXml(Index().c_str()));
+        strDump = Dump(s.store);
+    }
+    std::string Index() const { return dir.File("Organization.xml"); }
+    std::string File(const char* psz) const { return dir.File(psz); }
+    kelvotest::TempDir dir;
+    std::string strDump;
+};
+
+TEST(OrganizationFiles, FirstStartGivesDefaultsAndTheNextSaveWritesSixFiles) {
+    kelvotest::TempDir dir;
+    std::string strIndex = dir.File("Organization/Organization.xml");
+    orgtest::MakeDir(dir.File("Organization"));
+    orgtest::FakeModule module;
+    {
+        Store s("/owner", &module);
+        EXPECT_EQ(-1, s->LoadOrganizationXml(strIndex.c_str()));
+        std::vector<GroupNode> groups;
+        s->GetAllGroups(groups);
+        ASSERT_EQ((Ids{-1, 1}), orgtest::Ids(groups));
+        EXPECT_EQ("DefaultGroup", groups[1].name) << "an unset parameter answers its key";
+        RegionNode region;
+        s->GetRegion(1, region);
+        EXPECT_EQ("DefaultRegion", region.name);
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    }
+    for (const char* psz : {"Organization.xml", "OrganizationGroup.xml", "OrganizationRegion.xml",
+                            "OrganizationDevice.xml", "OrganizationChannel.xml", "OrganizationEmap.xml"}) {
+        EXPECT_TRUE(Exists(dir.File(std::string("Organization/") + psz))) << psz;
+    }
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(dir.File("Organization/OrganizationGroup.xml").c_str()));
+    pugi::xml_node root = doc.child("OrganizationGroup");
+    ASSERT_EQ(1u, ChildNames(root).size());
+    EXPECT_STREQ("1", root.child("Group").attribute("idUnique").value());
+    EXPECT_STREQ("-1", root.child("Group").attribute("idGroup").value());
+    EXPECT_STREQ("DefaultGroup", root.child("Group").attribute("name").value());
+
+    module.SetParam("DefaultGroup", "Standard");
+    Store s2("/owner", &module);
+    ASSERT_EQ(0, s2->LoadOrganizationXml(strIndex.c_str()));
+    GroupNode group;
+    s2->GetGroup(1, group);
+    EXPECT_EQ("DefaultGroup", group.name) << "the name in the file replaces the parameter";
+}
+
+TEST(OrganizationFiles, WithoutModuleTheDefaultsHaveNoNames) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->LoadOrganizationXml(dir.File("x/Organization.xml").c_str());
+    GroupNode group;
+    RegionNode region;
+    s->GetGroup(1, group);
+    s->GetRegion(1, region);
+    EXPECT_TRUE(group.name.empty());
+    EXPECT_TRUE(region.name.empty());
+}
+
+TEST(OrganizationFiles, ExactShapesOfTheSixFiles) {
+    SavedFolder f;
+    pugi::xml_document index;
+    ASSERT_TRUE(index.load_file(f.Index().c_str()));
+    pugi::xml_node org = index.child("Organization");
+    EXPECT_EQ(std::vector<std::string>{"version"}, AttributeNames(org));
+    EXPECT_STREQ("1.0", org.attribute("version").value());
+    EXPECT_EQ((std::vector<std::string>{"Group", "Region", "Device", "Channel", "Emap"}), ChildNames(org));
+    EXPECT_STREQ("OrganizationGroup.xml", org.child_value("Group"));
+    EXPECT_STREQ("OrganizationRegion.xml", org.child_value("Region"));
+    EXPECT_STREQ("OrganizationDevice.xml", org.child_value("Device"));
+    EXPECT_STREQ("OrganizationChannel.xml", org.child_value("Channel"));
+    EXPECT_STREQ("OrganizationEmap.xml", org.child_value("Emap"));
+
+    struct Shape {
+        const char* pszFile;
+        const char* pszRoot;
+        const char* pszVersion;
+        const char* pszIdCount;
+        const char* pszElement;
+        std::vector<std::string> attributes;
+    };
+    const Shape shapes[] = {
+        {"OrganizationGroup.xml", "OrganizationGroup", "1.0", "2", "Group", {"idUnique", "idGroup", "name"}},
+        {"OrganizationRegion.xml",
+         "OrganizationRegion",
+         "1.0",
+         "2",
+         "Region",
+         {"idUnique", "idRegion", "name"}},
+        {"OrganizationDevice.xml",
+         "OrganizationDevice",
+         "2.0",
+         "1",
+         "Device",
+         {"idUnique", "idGroup", "name", "domain", "port", "username", "password", "protocol", "connect",
+          "iP2PWay"}},
+        {"OrganizationChannel.xml",
+         "OrganizationChannel",
+         "1.0",
+         "2",
+         "Channel",
+         {"idUnique", "idDevice", "idRegion", "name", "no", "type"}},
+        {"OrganizationEmap.xml",
+         "OrganizationEmap",
+         "1.0",
+         "2",
+         "Emap",
+         {"idUnique", "idEmap", "idGroup", "idRegion", "name", "hyperlink", "image"}},
+    };
+    for (const Shape& shape : shapes) {
+        std::string strText = ReadFile(f.File(shape.pszFile));
+        EXPECT_EQ(0u, strText.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << shape.pszFile;
+        EXPECT_NE(std::string::npos, strText.find("\n\t<")) << "tab indentation: " << shape.pszFile;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(f.File(shape.pszFile).c_str())) << shape.pszFile;
+        pugi::xml_node root = doc.child(shape.pszRoot);
+        ASSERT_TRUE(root) << shape.pszFile;
+        EXPECT_EQ((std::vector<std::string>{"version", "idCount"}), AttributeNames(root)) << shape.pszFile;
+        EXPECT_STREQ(shape.pszVersion, root.attribute("version").value()) << shape.pszFile;
+        EXPECT_STREQ(shape.pszIdCount, root.attribute("idCount").value()) << shape.pszFile;
+        for (pugi::xml_node e = root.first_child(); e; e = e.next_sibling()) {
+            EXPECT_STREQ(shape.pszElement, e.name());
+            EXPECT_EQ(shape.attributes, AttributeNames(e)) << shape.pszFile;
+            EXPECT_STREQ("", e.child_value());
+        }
+    }
+    // Top-level groups side by side, the child e-map inside its parent; devices and channels are flat.
+    pugi::xml_document groups, emaps, channels;
+    groups.load_file(f.File("OrganizationGroup.xml").c_str());
+    emaps.load_file(f.File("OrganizationEmap.xml").c_str());
+    channels.load_file(f.File("OrganizationChannel.xml").c_str());
+    EXPECT_EQ((std::vector<std::string>{"Group", "Group"}), ChildNames(groups.child("OrganizationGroup")));
+    pugi::xml_node topMap = emaps.child("OrganizationEmap").child("Emap");
+    EXPECT_STREQ("1", topMap.attribute("idUnique").value());
+    EXPECT_STREQ("-1", topMap.attribute("idEmap").value());
+    EXPECT_STREQ("2", topMap.child("Emap").attribute("idUnique").value());
+    EXPECT_STREQ("2", channels.child("OrganizationChannel").last_child().attribute("idUnique").value());
+    std::string strDevices = ReadFile(f.File("OrganizationDevice.xml"));
+    EXPECT_EQ(std::string::npos, strDevices.find("admin"));
+    EXPECT_EQ(std::string::npos, strDevices.find("secret"));
+}
+
+TEST(OrganizationFiles, RoundTripKeepsEveryRecordAndXmlSpecialCharacters) {
+    kelvotest::TempDir dir;
+    std::string strIndex = dir.File("Organization.xml");
+    const char* const pszOdd = "a&b<c>d\"e'f \xC3\xA9 \t tab";
+    std::string strDump;
+    {
+        Store s;
+        s->LoadOrganizationXml(strIndex.c_str());
+        s->ModifyGroup(1, pszOdd);
+        int64_t g = s->AddGroup(1, "&amp; literally");
+        int64_t g2 = s->AddGroup(g, "<deep>");
+        int64_t r = s->AddRegion(1, pszOdd);
+        int64_t d1 =
+            s->AddDevice(g2, pszOdd, "host<1>", 80, "user&\"'<>", "pass\"word&<", 3, PROTOCOL_P2P, 1);
+        int64_t d2 = s->AddDevice(1, "empty creds", "h", 0, "", "", 0, 0, 0);
+        s->AddChannel(d1, r, pszOdd, 3, 2);
+        s->AddChannel(d2, 1, "c", 0, 1);
+        int64_t e = s->AddEmap(-1, g2, r, pszOdd, "http://a?b=1&c=2", "<img>");
+        s->AddEmap(e, g2, r, "inner", "", "");
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        strDump = Dump(s.store);
+    }
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+    EXPECT_EQ(strDump, Dump(loaded.store));
+    EXPECT_EQ(3, loaded->AddDevice(1, "next", "", 0, "", "", 0, 0, 0)) << "idCount carried the counter";
+    EXPECT_EQ(4, loaded->AddGroup(-1, "next"));
+}
+
+// Each case writes some files over a saved folder, loads, and checks what the store holds.
+struct LoadCase {
+    const char* pszName;
+    std::function<void(const SavedFolder&)> prepare;
+    int iResult;
+    std::function<void(OrganizationManager&)> check;
+};
+
+class LoadCaseTest : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadCaseTest, Loads) {
+    const LoadCase& c = GetParam();
+    SavedFolder f;
+    c.prepare(f);
+    Store s;
+    EXPECT_EQ(c.iResult, s->LoadOrganizationXml(f.Index().c_str()));
+    c.check(s.store);
+}
+
+int64_t CountOf(OrganizationManager& o, int (OrganizationManager::*list)(std::vector<int64_t>&)) {
+    Ids ids;
+    (o.*list)(ids);
+    return static_cast<int64_t>(ids.size());
+}
+
+std::string Replace(std::string str, const std::string& from, const std::string& to) {
+    size_t pos = str.find(from);
+    if (pos != std::string::npos) str.replace(pos, from.size(), to);
+    return str;
+}
+
+const LoadCase kLoadCases[] = {
+    {"OnlyGroupAndDevice",
+     [](const SavedFolder& f) {
+         WriteFile(f.Index(),
+                   "<Organization version=\"1.0\"><Group>OrganizationGroup.xml</Group>"
+                   "<Device>OrganizationDevice.xml</Device></Organization>");
+     },
+     0,
+     [](OrganizationManager& o) {
+         EXPECT_EQ(3, CountOf(o, &OrganizationManager::GetAllGroupIds));
+         EXPECT_EQ(1, CountOf(o, &OrganizationManager::GetAllDeviceIds));
+         EXPECT_EQ(2, CountOf(o, &OrganizationManager::GetAllRegionIds));
+         EXPECT_EQ(0, CountOf(o, &OrganizationManager::GetAllChannelIds));
+     }},
+    {"IndexVersion20LoadsNothing",
+     [](const SavedFolder& f) {
+         WriteFile(f.Index(), Replace(kIndex, "version=\"1.0\">", "version=\"2.0\">"));
+     },
+     0,
+     [](OrganizationManager& o) {
+         EXPECT_EQ(2, CountOf(o, &OrganizationManager::GetAllGroupIds));
+         EXPECT_EQ(0, CountOf(o, &OrganizationManager::GetAllDeviceIds));
+     }},
+    {"ChannelsBeforeDevicesStayUnlinked",
+     [](const SavedFolder& f) {
+         WriteFile(f.Index(),
+                   "<Organization version=\"1.0\"><Group>OrganizationGroup.xml</Group>"
+                   "<Region>OrganizationRegion.xml</Region><Channel>OrganizationChannel.xml</Channel>"
+                   "<Device>OrganizationDevice.xml</Device><Emap>OrganizationEmap.xml</Emap></Organization>");
+     },
+     0,
+     [](OrganizationManager& o) {
+         EXPECT_EQ(2, CountOf(o, &OrganizationManager::GetAllChannelIds));
+         Ids ids;
+         EXPECT_EQ(0, o.GetDeviceChannelIds(1, ids));
+         EXPECT_TRUE(ids.empty());
+     }},
+    {"UnknownKindVersionTakesOnlyIdCount",
+     [](const SavedFolder& f) {
+         WriteFile(f.File("OrganizationGroup.xml"),
+                   "<OrganizationGroup version=\"1.1\" idCount=\"40\"><Group idUnique=\"9\" idGroup=\"-1\"/>"
+                   "</OrganizationGroup>");
+     },
+     0,
+     [](OrganizationManager& o) {
+         GroupNode g;
+         EXPECT_EQ(-1, o.GetGroup(9, g));
+         EXPECT_EQ(41, o.AddGroup(-1, "next"));
+     }},
+    {"IdCountBelowAnIdRead",
+     [](const SavedFolder& f) {
+         WriteFile(f.File("OrganizationGroup.xml"),
+                   "<OrganizationGroup version=\"1.0\" idCount=\"3\"><Group idUnique=\"7\" idGroup=\"-1\">"
+                   "<Group idUnique=\"12\" idGroup=\"7\"/></Group></OrganizationGroup>");
+     },
+     0, [](OrganizationManager& o) { EXPECT_EQ(13, o.AddGroup(-1, "next")); }},
+    {"MissingIdCountKeepsTheDefaultIdsFree",
+     [](const SavedFolder& f) {
+         WriteFile(
+             f.File("OrganizationGroup.xml"),
+             "<OrganizationGroup version=\"1.0\"><Group idUnique=\"1\" idGroup=\"-1\"/></OrganizationGroup>");
+         WriteFile(f.File("OrganizationDevice.xml"), "<OrganizationDevice version=\"2.0\" idCount=\"0\"/>");
+     },
+     0,
+     [](OrganizationManager& o) {
+         EXPECT_EQ(2, o.AddGroup(-1, "next")) << "never the default group's id";
+         EXPECT_EQ(1, o.AddDevice(1, "d", "", 0, "", "", 0, 0, 0));
+     }},
+    {"GroupOneRenamesTheDefaultGroup",
+     [](const SavedFolder& f) {
+         WriteFile(f.File("OrganizationGroup.xml"),
+                   "<OrganizationGroup version=\"1.0\" idCount=\"1\"><Group idUnique=\"1\" idGroup=\"5\" "
+                   "name=\"Mine\"/></OrganizationGroup>");
+     },
+     0,
+     [](OrganizationManager& o) {
+         GroupNode g;
+         o.GetGroup(1, g);
+         EXPECT_EQ("Mine", g.name);
+         EXPECT_EQ(-1, g.idGroup) << "its parent stays";
+     }},
+    {"IndexWithoutRoot", [](const SavedFolder& f) { WriteFile(f.Index(), "<Other version=\"1.0\"/>"); }, -1,
+     [](OrganizationManager& o) { EXPECT_EQ(2, CountOf(o, &OrganizationManager::GetAllGroupIds)); }},
+    {"MissingKindFileStopsAfterWhatWasRead",
+     [](const SavedFolder& f) { boost::filesystem::remove(f.File("OrganizationChannel.xml")); }, -1,
+     [](OrganizationManager& o) {
+         EXPECT_EQ(1, CountOf(o, &OrganizationManager::GetAllDeviceIds));
+         EXPECT_EQ(0, CountOf(o, &OrganizationManager::GetAllChannelIds));
+         EXPECT_EQ(1, CountOf(o, &OrganizationManager::GetAllEmapIds));
+     }},
+    {"KindFileWithoutRoot",
+     [](const SavedFolder& f) { WriteFile(f.File("OrganizationRegion.xml"), "<Wrong version=\"1.0\"/>"); },
+     -1,
+     [](OrganizationManager& o) {
+         EXPECT_EQ(3, CountOf(o, &OrganizationManager::GetAllGroupIds));
+         EXPECT_EQ(0, CountOf(o, &OrganizationManager::GetAllDeviceIds));
+     }},
+    {"KindFileNotXml", [](const SavedFolder& f) { WriteFile(f.File("OrganizationDevice.xml"), "<Organiz"); },
+     -1, [](OrganizationManager& o) { EXPECT_EQ(0, CountOf(o, &OrganizationManager::GetAllDeviceIds)); }},
+    {"KindFileOutsideTheFolderIsRefused",
+     [](const SavedFolder& f) {
+         orgtest::MakeDir(f.File("sub"));
+         WriteFile(f.File("sub/OrganizationGroup.xml"), ReadFile(f.File("OrganizationGroup.xml")));
+         WriteFile(f.Index(),
+                   Replace(kIndex, "<Group>OrganizationGroup.xml", "<Group>sub/OrganizationGroup.xml"));
+     },
+     -1, [](OrganizationManager& o) { EXPECT_EQ(2, CountOf(o, &OrganizationManager::GetAllGroupIds)); }},
+    {"KindFileAboveTheFolderIsRefused",
+     [](const SavedFolder& f) {
+         WriteFile(f.Index(),
+                   Replace(kIndex, "<Group>OrganizationGroup.xml", "<Group>../OrganizationGroup.xml"));
+     },
+     -1, [](OrganizationManager& o) { EXPECT_EQ(2, CountOf(o, &OrganizationManager::GetAllGroupIds)); }},
+    {"OtherElementsOfTheIndexAreSkipped",
+     [](const SavedFolder& f) { WriteFile(f.Index(), Replace(kIndex, "<Group>", "<Note>hi</Note><Group>")); },
+     0, [](OrganizationManager& o) { EXPECT_EQ(2, CountOf(o, &OrganizationManager::GetAllChannelIds)); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadCaseTest, ::testing::ValuesIn(kLoadCases),
+                         [](const ::testing::TestParamInfo<LoadCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
+TEST(OrganizationFiles, LoadFailuresLogTheirMessages) {
+    struct Case {
+        const char* pszFile;
+        const char* pszContent;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"OrganizationGroup.xml", "<bad", {"load_file %PATH% failed", "LoadGroupXml failed."}},
+        {"OrganizationRegion.xml", "<x/>", {"no root node.", "LoadRegionXml failed."}},
+        {"OrganizationDevice.xml", "<x/>", {"no root node.", "LoadDeviceXml failed."}},
+        {"OrganizationChannel.xml", "<x/>", {"no root node.", "LoadChannelXml failed."}},
+        {"OrganizationEmap.xml", "<x/>", {"no root node.", "LoadEmapXml failed."}},
+        {"Organization.xml", "<x/>", {"no root node."}},
+        {"Organization.xml", "<x", {"load_file %PATH% failed."}},
+    };
+    for (const Case& c : cases) {
+        SavedFolder f;
+        WriteFile(f.File(c.pszFile), c.pszContent);
+        orgtest::LogCapture log;
+        Store s;
+        EXPECT_EQ(-1, s->LoadOrganizationXml(f.Index().c_str())) << c.pszFile;
+        for (std::string strText : c.texts) {
+            strText = Replace(strText, "%PATH%", f.File(c.pszFile));
+            const ozl::DLogLine* pLine = log.Find(6, strText);
+            ASSERT_NE(nullptr, pLine) << c.pszFile << ": " << strText;
+            EXPECT_NE(std::string::npos, pLine->strFile.find("OrganizationManager")) << pLine->strFile;
+            EXPECT_EQ(0u, pLine->strFunction.find("KelvoLogic::OrganizationManager::Load"))
+                << pLine->strFunction;
+        }
+    }
+}
+
+TEST(OrganizationFiles, SavingAfterDeletingAParentEmapDropsItsChildren) {
+    SavedFolder f;
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml(f.Index().c_str()));
+    ASSERT_EQ(0, s->DelEmap(1));
+    ASSERT_EQ(0, s->SaveOrganizationXml(f.Index().c_str()));
+    pugi::xml_document doc;
+    doc.load_file(f.File("OrganizationEmap.xml").c_str());
+    EXPECT_FALSE(doc.child("OrganizationEmap").first_child());
+    Store again;
+    ASSERT_EQ(0, again->LoadOrganizationXml(f.Index().c_str()));
+    EXPECT_EQ(1, CountOf(again.store, &OrganizationManager::GetAllEmapIds));
+    EXPECT_EQ(3, again->AddEmap(-1, 1, 1, "n", "", "")) << "the counter went on";
+}
+
+TEST(OrganizationFiles, UnreachableGroupsAreNotWrittenButEveryDeviceIs) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->LoadOrganizationXml(dir.File("Organization.xml").c_str());
+    int64_t orphan = s->AddGroup(99, "orphan");
+    s->AddDevice(orphan, "in orphan", "", 0, "", "", 0, 0, 0);
+    s->AddDevice(77, "no group", "", 0, "", "", 0, 0, 0);
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    GroupNode g;
+    EXPECT_EQ(-1, loaded->GetGroup(orphan, g));
+    EXPECT_EQ(2, CountOf(loaded.store, &OrganizationManager::GetAllDeviceIds));
+}
+
+// The index and the group file are rewritten, the region file fails, the later files keep their content.
+TEST(OrganizationFiles, PartialSaveKeepsTheLaterFiles) {
+    SavedFolder f;
+    std::string strDevices = ReadFile(f.File("OrganizationDevice.xml"));
+    std::string strChannels = ReadFile(f.File("OrganizationChannel.xml"));
+    std::string strEmaps = ReadFile(f.File("OrganizationEmap.xml"));
+    std::string strRegions = ReadFile(f.File("OrganizationRegion.xml"));
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml(f.Index().c_str()));
+    s->AddGroup(-1, "new group");
+    s->AddDevice(1, "new device", "", 0, "", "", 0, 0, 0);
+    orgtest::MakeDir(f.File("OrganizationRegion.xml.tmp/blocker"));
+    orgtest::LogCapture log;
+    EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
+    EXPECT_TRUE(log.Has(6, "SaveRegionXml failed."));
+    EXPECT_NE(std::string::npos, ReadFile(f.File("OrganizationGroup.xml")).find("new group"));
+    EXPECT_EQ(strRegions, ReadFile(f.File("OrganizationRegion.xml")));
+    EXPECT_EQ(strDevices, ReadFile(f.File("OrganizationDevice.xml")));
+    EXPECT_EQ(strChannels, ReadFile(f.File("OrganizationChannel.xml")));
+    EXPECT_EQ(strEmaps, ReadFile(f.File("OrganizationEmap.xml")));
+    Store loaded;
+    EXPECT_EQ(0, loaded->LoadOrganizationXml(f.Index().c_str())) << "the set left that way still loads";
+}
+
+TEST(OrganizationFiles, FailedIndexWriteTouchesNoKindFile) {
+    SavedFolder f;
+    std::string strIndex = ReadFile(f.Index());
+    std::string strGroups = ReadFile(f.File("OrganizationGroup.xml"));
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml(f.Index().c_str()));
+    s->AddGroup(-1, "new group");
+    orgtest::MakeDir(f.File("Organization.xml.tmp/blocker"));
+    orgtest::LogCapture log;
+    EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
+    EXPECT_TRUE(log.Has(6, "OrganizationManager saveXMLFile Fail: " + f.Index()));
+    EXPECT_TRUE(log.Has(6, "save_file " + f.Index() + " failed."));
+    EXPECT_EQ(strIndex, ReadFile(f.Index())) << "never truncated";
+    EXPECT_EQ(strGroups, ReadFile(f.File("OrganizationGroup.xml")));
+}
+
+TEST(OrganizationFiles, DeeplyNestedFilesNeedNoRecursion) {
+    kelvotest::TempDir dir;
+    {
+        Store s;
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    }
+    const int kDepth = 200000;
+    std::string strXml = "<OrganizationEmap version=\"1.0\" idCount=\"1\">";
+    strXml.reserve(kDepth * 48);
+    for (int i = 1; i <= kDepth; ++i) {
+        strXml += "<Emap idUnique=\"" + std::to_string(i) + "\" idEmap=\"" +
+                  std::to_string(i == 1 ? -1 : i - 1) + "\">";
+    }
+    for (int i = 0; i < kDepth; ++i) strXml += "</Emap>";
+    strXml += "</OrganizationEmap>";
+    WriteFile(dir.File("OrganizationEmap.xml"), strXml);
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    EXPECT_EQ(kDepth + 1, CountOf(s.store, &OrganizationManager::GetAllEmapIds));
+    EmapNode deepest;
+    ASSERT_EQ(0, s->GetEmap(kDepth, deepest));
+    EXPECT_EQ(kDepth - 1, deepest.idEmap);
+    // Writing a chain: the indentation grows with depth, so a shallower chain keeps the file small.
+    Store chain;
+    int64_t idParent = -1;
+    for (int i = 0; i < 3000; ++i) idParent = chain->AddEmap(idParent, 1, 1, "", "", "");
+    ASSERT_EQ(0, chain->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    Store reread;
+    ASSERT_EQ(0, reread->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    EXPECT_EQ(3001, CountOf(reread.store, &OrganizationManager::GetAllEmapIds));
+    EmapNode last;
+    ASSERT_EQ(0, reread->GetEmap(3000, last));
+    EXPECT_EQ(2999, last.idEmap);
+}
+
+TEST(OrganizationFiles, ARootIdInTheEmapFileCannotReplaceTheRoot) {
+    kelvotest::TempDir dir;
+    {
+        Store s;
+        s->AddEmap(-1, 1, 1, "top", "", "");
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    }
+    WriteFile(dir.File("OrganizationEmap.xml"),
+              "<OrganizationEmap version=\"1.0\" idCount=\"1\"><Emap idUnique=\"1\" idEmap=\"-1\"/>"
+              "<Emap idUnique=\"-1\" idEmap=\"-1\" name=\"evil\"/></OrganizationEmap>");
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    EmapNode root;
+    s->GetEmap(-1, root);
+    EXPECT_EQ(std::set<int64_t>{1}, root.childEmapIds);
+    EXPECT_TRUE(root.name.empty());
+    EXPECT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+}
+
+TEST(OrganizationFiles, PathsTooLongAreRefusedNotCut) {
+    kelvotest::TempDir dir;
+    struct Case {
+        const char* pszWhat;
+        std::string strPath;
+    };
+    const Case cases[] = {
+        {"whole path",
+         dir.Path() + "/" + std::string(300, 'a') + "/" + std::string(4000, 'b') + "/Organization.xml"},
+        {"one name", dir.Path() + "/" + std::string(260, 'n') + "/Organization.xml"},
+    };
+    for (const Case& c : cases) {
+        orgtest::LogCapture log;
+        Store s;
+        EXPECT_EQ(-1, s->LoadOrganizationXml(c.strPath.c_str())) << c.pszWhat;
+        EXPECT_EQ(-1, s->SaveOrganizationXml(c.strPath.c_str())) << c.pszWhat;
+        EXPECT_FALSE(s->CheckOrganizationXml(c.strPath.c_str())) << c.pszWhat;
+        bool bLogged = false;
+        for (const ozl::DLogLine& line : log.Lines()) {
+            bLogged |= line.iLevel == 6 && line.strText.find("too long") != std::string::npos;
+        }
+        EXPECT_TRUE(bLogged) << c.pszWhat;
+    }
+    EXPECT_TRUE(boost::filesystem::is_empty(dir.Path()));
+}
+
+TEST(OrganizationFiles, IndexPathWithoutFolder) {
+    kelvotest::TempDir dir(true);
+    {
+        Store s;
+        s->AddGroup(-1, "here");
+        ASSERT_EQ(0, s->SaveOrganizationXml("Organization.xml"));
+    }
+    EXPECT_TRUE(Exists(dir.File("OrganizationGroup.xml")));
+    EXPECT_FALSE(Exists(dir.File("Organization_bak.xml")));
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml("Organization.xml"));
+    EXPECT_EQ(3, CountOf(s.store, &OrganizationManager::GetAllGroupIds));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// Safe replacement of the index (its "_bak" road and log lines), the damage check, and keeping the files
+// of a folder whose load failed.
+#include <gtest/gtest.h>
+
+#include "OrganizationTestSupport.h"
+#include "TempDir.h"
+
+using namespace KelvoLogic;
+using orgtest::Exists;
+using orgtest::ReadFile;
+using orgtest::Store;
+using orgtest::WriteFile;
+
+namespace {
+
+const char* const kBackupFunction = "KelvoLogic::OrganizationManager::SafeBackupFile";
+
+std::string SaveFresh(const kelvotest::TempDir& dir, const char* pszName = "g") {
+    Store s;
+    s->AddGroup(-1, pszName);
+    EXPECT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    return dir.File("Organization.xml");
+}
+
+TEST(OrganizationSafeFile, NormalSaveLogsTheBakRoadAndLeavesNoBak) {
+    kelvotest::TempDir dir;
+    orgtest::LogCapture log;
+    std::string strIndex = SaveFresh(dir);
+    std::vector<std::string> expected = {"In filename: " + strIndex, "SafeCopyFile Success", "Out result: 0"};
+    EXPECT_EQ(expected, log.TextsOf(kBackupFunction));
+    const ozl::DLogLine* pLine = log.Find(2, "In filename: " + strIndex);
+    ASSERT_NE(nullptr, pLine);
+    EXPECT_NE(std::string::npos, pLine->strFile.find("OrganizationManager"));
+    EXPECT_TRUE(log.Has(4, "In Old: [" + strIndex + "] New: [" + dir.File("Organization_bak.xml") + "]"));
+    EXPECT_TRUE(log.Has(4, "Out Success!"));
+    EXPECT_FALSE(Exists(dir.File("Organization_bak.xml")));
+    EXPECT_FALSE(Exists(dir.File("Organization.xml.tmp")));
+    EXPECT_NE(std::string::npos, ReadFile(strIndex).find("<Organization version=\"1.0\">"));
+}
+
+TEST(OrganizationSafeFile, StaleBakIsRemovedFirst) {
+    kelvotest::TempDir dir;
+    WriteFile(dir.File("Organization_bak.xml"), "left by an interrupted run");
+    orgtest::LogCapture log;
+    std::string strIndex = SaveFresh(dir);
+    std::vector<std::string> expected = {"In filename: " + strIndex, "remove result:[0]",
+                                         "SafeCopyFile Success", "Out result: 0"};
+    EXPECT_EQ(expected, log.TextsOf(kBackupFunction));
+    EXPECT_FALSE(Exists(dir.File("Organization_bak.xml")));
+}
+
+TEST(OrganizationSafeFile, BakThatCannotBeCreatedLeavesTheNewIndex) {
+    kelvotest::TempDir dir;
+    orgtest::MakeDir(dir.File("Organization_bak.xml/occupied"));
+    orgtest::LogCapture log;
+    std::string strIndex = SaveFresh(dir, "fresh group");
+    EXPECT_TRUE(log.Has(6, "Out Create file error!\n"));
+    std::vector<std::string> texts = log.TextsOf(kBackupFunction);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE("Out result: 0", texts.back());
+    EXPECT_EQ(0u, texts.back().find("Out result: "));
+    EXPECT_NE(std::string::npos, ReadFile(strIndex).find("<Organization version=\"1.0\">"));
+    Store loaded;
+    EXPECT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+    GroupNode group;
+    ASSERT_EQ(0, loaded->GetGroup(2, group));
+    EXPECT_EQ("fresh group", group.name);
+}
+
+// The "_bak" name comes from the file name alone: a '.' in a folder name does not count.
+TEST(OrganizationSafeFile, BakNameIgnoresDotsInFolders) {
+    kelvotest::TempDir dir;
+    orgtest::MakeDir(dir.File("conf.d/store"));
+    std::string strIndex = dir.File("conf.d/store/Index");
+    WriteFile(dir.File("conf.d/store/Index_bak.xml"), "stale");
+    orgtest::LogCapture log;
+    Store s;
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    EXPECT_TRUE(log.Has(2, "remove result:[0]"));
+    EXPECT_FALSE(Exists(dir.File("conf.d/store/Index_bak.xml")));
+    EXPECT_FALSE(Exists(dir.File("conf_bak.xml")));
+    EXPECT_TRUE(log.Has(2, "Out result: 0"));
+}
+
+TEST(OrganizationSafeFile, SafeCopyFile) {
+    kelvotest::TempDir dir;
+    Store s;
+    orgtest::LogCapture log;
+    EXPECT_FALSE(OrganizationManagerTestAccess::SafeCopyFile(s.store, dir.File("missing").c_str(),
+                                                             dir.File("copy").c_str()));
+    EXPECT_TRUE(log.Has(6, "Our Open file error!\n"));
+    std::string strData("bytes\0with a NUL and \xff", 23);
+    WriteFile(dir.File("src"), strData);
+    EXPECT_TRUE(OrganizationManagerTestAccess::SafeCopyFile(s.store, dir.File("src").c_str(),
+                                                            dir.File("copy").c_str()));
+    EXPECT_EQ(strData, ReadFile(dir.File("copy")));
+    WriteFile(dir.File("empty"), "");
+    EXPECT_TRUE(OrganizationManagerTestAccess::SafeCopyFile(s.store, dir.File("empty").c_str(),
+                                                            dir.File("copy").c_str()));
+    EXPECT_EQ("", ReadFile(dir.File("copy")));
+    EXPECT_FALSE(OrganizationManagerTestAccess::FileExists(s.store, nullptr));
+    EXPECT_TRUE(OrganizationManagerTestAccess::FileExists(s.store, dir.File("src").c_str()));
+}
+
+TEST(OrganizationSafeFile, LoadXmlFileLogsItsOutcome) {
+    kelvotest::TempDir dir;
+    std::string strIndex = SaveFresh(dir);
+    Store s;
+    orgtest::LogCapture log;
+    EXPECT_TRUE(OrganizationManagerTestAccess::LoadXmlFile(s.store, strIndex.c_str()));
+    EXPECT_TRUE(log.Has(4, "loadXMLFile " + strIndex + " ok."));
+    WriteFile(dir.File("bad.xml"), "<a");
+    EXPECT_FALSE(OrganizationManagerTestAccess::LoadXmlFile(s.store, dir.File("bad.xml").c_str()));
+    EXPECT_TRUE(log.Has(6, "load_file " + dir.File("bad.xml") + " failed."));
+}
+
+struct CheckCase {
+    const char* pszName;
+    const char* pszFile;  // the file to replace, or null
+    const char* pszContent;
+    bool bExpected;
+};
+
+class CheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+const char* const kFourKinds =
+    "<Organization "
+    "version=\"1.0\"><Group>OrganizationGroup.xml</Group><Region>OrganizationRegion.xml</Region>"
+    "<Device>OrganizationDevice.xml</Device><Channel>OrganizationChannel.xml</Channel></Organization>";
+const char* const kKindTwice =
+    "<Organization "
+    "version=\"1.0\"><Group>OrganizationGroup.xml</Group><Region>OrganizationRegion.xml</Region>"
+    "<Device>OrganizationDevice.xml</Device><Channel>OrganizationChannel.xml</Channel>"
+    "<Channel>OrganizationChannel.xml</Channel></Organization>";
+const char* const kOutside =
+    "<Organization "
+    "version=\"1.0\"><Group>../OrganizationGroup.xml</Group><Region>OrganizationRegion.xml</Region>"
+    "<Device>OrganizationDevice.xml</Device><Channel>OrganizationChannel.xml</Channel>"
+    "<Emap>OrganizationEmap.xml</Emap></Organization>";
+
+TEST_P(CheckTest, Check) {
+    const CheckCase& c = GetParam();
+    kelvotest::TempDir dir;
+    std::string strIndex = SaveFresh(dir);
+    if (c.pszFile != nullptr) {
+        if (c.pszContent == nullptr) {
+            boost::filesystem::remove(dir.File(c.pszFile));
+        } else {
+            WriteFile(dir.File(c.pszFile), c.pszContent);
+        }
+    }
+    Store s;
+    EXPECT_EQ(c.bExpected, s->CheckOrganizationXml(strIndex.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckTest,
+    ::testing::Values(CheckCase{"StoreWrittenSet", nullptr, nullptr, true},
+                      CheckCase{"KindFileMissing", "OrganizationChannel.xml", nullptr, false},
+                      CheckCase{"KindFileWithoutRoot", "OrganizationEmap.xml", "<OrganizationGroup/>", false},
+                      CheckCase{"KindFileNotXml", "OrganizationDevice.xml", "<<<", false},
+                      CheckCase{"KindListedTwice", "Organization.xml", kKindTwice, false},
+                      CheckCase{"OnlyFourKinds", "Organization.xml", kFourKinds, false},
+                      CheckCase{"KindFileOutsideTheFolder", "Organization.xml", kOutside, false},
+                      CheckCase{"IndexNotXml", "Organization.xml", "plain text", false},
+                      CheckCase{"IndexWithoutRoot", "Organization.xml", "<Other/>", false},
+                      CheckCase{"IndexWithoutVersion", "Organization.xml", "<Organization/>", true},
+                      CheckCase{"OtherIndexVersion", "Organization.xml", "<Organization version=\"2.0\"/>",
+                                true},
+                      CheckCase{"KindVersionNotExamined", "OrganizationGroup.xml",
+                                "<OrganizationGroup version=\"9\" idCount=\"x\"/>", true}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.pszName); });
+
+TEST(OrganizationSafeFile, CheckPassesForAnOldIndexWhateverElseIsThere) {
+    kelvotest::TempDir dir;
+    WriteFile(dir.File("Organization.xml"), "<Organization><Department/></Organization>");
+    WriteFile(dir.File("OrganizationGroup.xml"), "garbage");
+    Store s;
+    EXPECT_TRUE(s->CheckOrganizationXml(dir.File("Organization.xml").c_str()));
+    EXPECT_FALSE(s->CheckOrganizationXml(dir.File("missing.xml").c_str()));
+    EXPECT_FALSE(s->CheckOrganizationXml(nullptr));
+}
+
+// Sibling folders named "<folder>.damaged-" and fourteen digits.
+std::vector<std::string> DamagedFolders(const std::string& strParent, const std::string& strFolderName) {
+    std::vector<std::string> vec;
+    std::string strStart = strFolderName + ".damaged-";
+    for (boost::filesystem::directory_iterator it(strParent), end; it != end; ++it) {
+        std::string strName = it->path().filename().string();
+        if (strName.compare(0, strStart.size(), strStart) != 0 || strName.size() != strStart.size() + 14)
+            continue;
+        if (strName.find_first_not_of("0123456789", strStart.size()) != std::string::npos) continue;
+        vec.push_back(it->path().string());
+    }
+    return vec;
+}
+
+// What the user had survives a load that could not read it: the first write over the folder keeps a copy.
+TEST(OrganizationSafeFile, DamagedFilesAreKeptBeforeTheFirstSave) {
+    struct Case {
+        const char* pszName;
+        const char* pszFile;
+        const char* pszContent;
+    };
+    const Case cases[] = {
+        {"index not XML", "Organization.xml", "<Organization version=\"1.0\"><Gro"},
+        {"index without root", "Organization.xml", "<Other/>"},
+        {"kind file not XML", "OrganizationDevice.xml", "\x01\x02 broken"},
+        {"kind file missing", "OrganizationChannel.xml", nullptr},
+    };
+    for (const Case& c : cases) {
+        kelvotest::TempDir dir;
+        std::string strFolder = dir.File("Organization");
+        orgtest::MakeDir(strFolder);
+        std::string strIndex = strFolder + "/Organization.xml";
+        {
+            Store s;
+            s->AddDevice(1, "precious", "h", 1, "u", "p", 0, 0, 0);
+            ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        }
+        std::string strKeptGroups = ReadFile(strFolder + "/OrganizationGroup.xml");
+        if (c.pszContent != nullptr) {
+            WriteFile(strFolder + "/" + c.pszFile, c.pszContent);
+        } else {
+            boost::filesystem::remove(strFolder + "/" + c.pszFile);
+        }
+        WriteFile(dir.File("device1.xml"),
+                  "<Organization><Department><Device id=\"9\" ip=\"old\"/></Department>"
+                  "</Organization>");
+        Store s;
+        ASSERT_EQ(-1, s->LoadOrganizationXml(strIndex.c_str())) << c.pszName;
+        DeviceNode old;
+        EXPECT_EQ(-1, s->GetDevice(9, old)) << c.pszName << ": the old file is read only without an index";
+        EXPECT_TRUE(DamagedFolders(dir.Path(), "Organization").empty()) << "a load writes nothing";
+        orgtest::LogCapture log;
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str())) << c.pszName;
+        std::vector<std::string> kept = DamagedFolders(dir.Path(), "Organization");
+        ASSERT_EQ(1u, kept.size()) << c.pszName;
+        if (c.pszContent != nullptr) {
+            EXPECT_EQ(c.pszContent, ReadFile(kept[0] + "/" + c.pszFile)) << c.pszName;
+        }
+        EXPECT_EQ(strKeptGroups, ReadFile(kept[0] + "/OrganizationGroup.xml")) << c.pszName;
+        bool bLogged = false;
+        for (const ozl::DLogLine& line : log.Lines())
+            bLogged |= line.strText.find("damaged") != std::string::npos;
+        EXPECT_TRUE(bLogged) << c.pszName;
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        EXPECT_EQ(1u, DamagedFolders(dir.Path(), "Organization").size())
+            << "only the first write keeps a copy";
+    }
+}
+
+TEST(OrganizationSafeFile, TheCallersOwnCopyKeepsTheDamagedFilesFirst) {
+    kelvotest::TempDir dir;
+    std::string strFolder = dir.File("Organization");
+    orgtest::MakeDir(strFolder);
+    WriteFile(strFolder + "/Organization.xml", "broken");
+    Store s;
+    ASSERT_EQ(-1, s->LoadOrganizationXml((strFolder + "/Organization.xml").c_str()));
+    EXPECT_EQ(0, s->PreserveDamagedFiles(dir.File("elsewhere").c_str()));
+    EXPECT_TRUE(DamagedFolders(dir.Path(), "Organization").empty());
+    EXPECT_EQ(0, s->PreserveDamagedFiles((strFolder + "/").c_str())) << "another spelling of the folder";
+    std::vector<std::string> kept = DamagedFolders(dir.Path(), "Organization");
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ("broken", ReadFile(kept[0] + "/Organization.xml"));
+}
+
+TEST(OrganizationSafeFile, AFirstStartKeepsNothing) {
+    kelvotest::TempDir dir;
+    orgtest::MakeDir(dir.File("Organization"));
+    Store s;
+    ASSERT_EQ(-1, s->LoadOrganizationXml(dir.File("Organization/Organization.xml").c_str()));
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization/Organization.xml").c_str()));
+    EXPECT_TRUE(DamagedFolders(dir.Path(), "Organization").empty());
+}
+
+TEST(OrganizationSafeFile, ASaveThatCannotKeepTheDamagedFilesWritesNothing) {
+    kelvotest::TempDir dir;
+    std::string strFolder = dir.File("Organization");
+    orgtest::MakeDir(strFolder);
+    WriteFile(strFolder + "/Organization.xml", "broken");
+    Store s;
+    ASSERT_EQ(-1, s->LoadOrganizationXml((strFolder + "/Organization.xml").c_str()));
+    // A file where the copy's folder would go blocks the copy.
+    char szStamp[32];
+    for (int i = 0; i < 3; ++i) {
+        ozl::DTime t(ozl::DTime::Now() + i * 1000);
+        std::snprintf(szStamp, sizeof(szStamp), "%04d%02d%02d%02d%02d%02d", t.m_nYear, t.m_nMonth, t.m_nDay,
+                      t.m_nHour, t.m_nMinute, t.m_nSecond);
+        WriteFile(strFolder + ".damaged-" + szStamp, "in the way");
+    }
+    orgtest::LogCapture log;
+    EXPECT_EQ(-1, s->SaveOrganizationXml((strFolder + "/Organization.xml").c_str()));
+    EXPECT_EQ("broken", ReadFile(strFolder + "/Organization.xml"));
+    EXPECT_FALSE(Exists(strFolder + "/OrganizationGroup.xml"));
+}
+
+}  // namespace
