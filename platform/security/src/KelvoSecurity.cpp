@@ -24,6 +24,18 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
+// Fetched once: the implicit fetch behind EVP_aes_128_gcm() / EVP_md5() costs about as much as the
+// work itself for the short values stored here.
+const EVP_CIPHER* AesGcm() {
+    static const EVP_CIPHER* s_pCipher = EVP_CIPHER_fetch(nullptr, "AES-128-GCM", nullptr);
+    return s_pCipher != nullptr ? s_pCipher : EVP_aes_128_gcm();
+}
+
+const EVP_MD* Md5() {
+    static const EVP_MD* s_pMd = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return s_pMd != nullptr ? s_pMd : EVP_md5();
+}
+
 // Cleared before release: the buffer has held clear credentials.
 struct SecretBuffer {
     explicit SecretBuffer(size_t uLen) : bytes(uLen) {}
@@ -62,7 +74,7 @@ std::string Md5Digest(const void* pData, size_t uLen) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int uDigestLen = 0;
     const unsigned char empty = 0;
-    if (EVP_Digest(pData != nullptr ? pData : &empty, uLen, digest, &uDigestLen, EVP_md5(), nullptr) != 1) {
+    if (EVP_Digest(pData != nullptr ? pData : &empty, uLen, digest, &uDigestLen, Md5(), nullptr) != 1) {
         return {};
     }
     std::string strHex;
@@ -79,7 +91,7 @@ std::string AesEncrypt(const void* pClear, size_t uLen, const unsigned char* pKe
     std::vector<unsigned char> raw(kNonceLen + uLen + kTagLen);
     if (RAND_bytes(raw.data(), static_cast<int>(kNonceLen)) != 1) return {};
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, pKey, raw.data()) != 1) return {};
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), AesGcm(), nullptr, pKey, raw.data()) != 1) return {};
     unsigned char* pCipher = raw.data() + kNonceLen;
     int iOut = 0;
     if (uLen != 0 && EVP_EncryptUpdate(ctx.get(), pCipher, &iOut, static_cast<const unsigned char*>(pClear),
@@ -109,7 +121,7 @@ int AesDecrypt(const char* pszStored, size_t uLen, const unsigned char* pKey, vo
     if (uClearLen > uCapacity || (uClearLen != 0 && pOut == nullptr)) return -1;
 
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, pKey, raw.data()) != 1) return -1;
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), AesGcm(), nullptr, pKey, raw.data()) != 1) return -1;
     // Decrypted apart from pOut: the bytes are only known to be genuine once the tag has been checked.
     SecretBuffer clear(uClearLen);
     int iOut = 0;
