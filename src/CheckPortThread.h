@@ -1,0 +1,95 @@
+// The tunnel-state poller: every 500 ms asks the state of each opened tunnel not yet up, reports an up
+// one once and reopens one that keeps asking for it. Owned by P2PServer; passes run on its own thread;
+// any thread may use the port table (under its lock) and set or clear the call-back.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "ozl/DMutex.h"
+#include "ozl/DRef.h"
+#include "ozl/DStr.h"
+#include "ozl/DThread.h"
+#include "ozl/DTimer.h"
+
+namespace KelvoLogic {
+
+// One watched tunnel.
+struct P2PTunnelEntry {
+    ozl::DStr uuid;
+    int32_t iDevicePort = 0;
+    int32_t iLocalPort = 0;
+    int32_t iKind = 0;    // of the relay row that opened it
+    int32_t iRetry = 0;   // reopen requests seen since the last reopen
+    int32_t iHandle = 0;  // the relay row's log-in handle
+};
+
+// The watched tunnels, keyed by serial and device port together (a second tunnel of the same serial on
+// another port is another entry). No lock of its own use: every caller holds GetMutex() around calls.
+class PortTable {
+public:
+    using Key = std::pair<ozl::DStr, int32_t>;
+    using Map = std::map<Key, P2PTunnelEntry>;
+
+    Map GetAll() const { return m_map; }
+    ozl::DMutex* GetMutex() { return &m_mutex; }
+    // An entry set again is replaced whole, so its state is never asked with the handle or kind of the
+    // tunnel it replaced.
+    void Insert(const P2PTunnelEntry& entry) { m_map[Key(entry.uuid, entry.iDevicePort)] = entry; }
+    bool Find(const ozl::DStr& uuid, int32_t iDevicePort, P2PTunnelEntry* pOut) const;
+    bool Remove(const ozl::DStr& uuid, int32_t iDevicePort) {
+        return m_map.erase(Key(uuid, iDevicePort)) != 0;
+    }
+    void SetLocalPort(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iLocalPort);
+    // Counts one reopen request; true (and the count back at 0) when 20 came before this one.
+    bool CountRetry(const ozl::DStr& uuid, int32_t iDevicePort);
+
+private:
+    ozl::DMutex m_mutex;
+    Map m_map;
+};
+
+class CheckPortThread : public ozl::DThread {
+public:
+    // (serial, device port, local port, user pointer); the result is not used.
+    using TunnelUpCallback = int (*)(const char* pszUuid, int32_t iDevicePort, int32_t iLocalPort,
+                                     void* pUser);
+
+    static constexpr uint32_t PASS_PERIOD_MS = 500;
+    static constexpr int32_t REOPEN_AFTER = 20;  // requests ignored before the next one reopens
+
+    CheckPortThread();
+    ~CheckPortThread() override;
+
+    void SetCallback(TunnelUpCallback pfnCallback, void* pUser);
+    // After it returns the call-back is not running and is not called again.
+    void ClearCallback();
+
+    // The first pass runs at once, then one every 500 ms of the base library's clock.
+    int Start() override;
+    int Stop() override;
+    // One pass when one is due (the thread's loop calls it).
+    int ThreadBody() override;
+
+    PortTable* GetPortTable() { return m_pTable.get(); }
+    void CheckPortState();
+
+private:
+    class Pacer;
+    void PassDue();
+
+    std::unique_ptr<PortTable> m_pTable;
+    ozl::DMutex m_callbackLock;  // held while the call-back runs
+    TunnelUpCallback m_pfnCallback = nullptr;
+    void* m_pUser = nullptr;
+
+    ozl::DMutex m_lifeLock;  // Start and Stop
+    std::unique_ptr<ozl::DTimerMgr> m_pTimers;
+    ozl::DRef<Pacer> m_refPacer;
+    std::atomic<bool> m_bPassDue{false};
+};
+
+}  // namespace KelvoLogic
