@@ -4,6 +4,7 @@
 
 #include "AccessControl/AccessControl.h"
 #include "AlarmManager/AlarmManager.h"
+#include "DeviceManager/DeviceManager.h"
 #include "Monitor/Monitor.h"
 #include "VideoTalk/VideoTalk.h"
 #include "VideoWall/VideoWall.h"
@@ -103,6 +104,9 @@ void KelvoLogicImpl::CreateModule(int iType, ozl::DRef<ozl::DMsgHandler>& refHan
     const Tarsdk::ITARSDKEntity* pEntity = m_pEntity.load();
     const char* pszDir = m_strConfigDir.c_str();
     switch (iType) {
+        case LOGIC_MDL_DEVICE_MANAGER:
+            Build<DeviceManager>(this, pEntity, pszDir, refHandler, pModule);
+            break;
         case LOGIC_MDL_MONITOR:
             Build<Monitor>(this, pEntity, pszDir, refHandler, pModule);
             break;
@@ -118,7 +122,7 @@ void KelvoLogicImpl::CreateModule(int iType, ozl::DRef<ozl::DMsgHandler>& refHan
         case LOGIC_MDL_ACCESS_CONTROL:
             Build<AccessControl>(this, pEntity, pszDir, refHandler, pModule);
             break;
-        default:  // device management comes with its own module
+        default:
             break;
     }
 }

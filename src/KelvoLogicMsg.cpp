@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
 #include "ozl/DTime.h"
 
@@ -18,6 +19,45 @@ KelvoLogicEvent* Make() {
 
 // Code -> class. Each module adds the rows of its own block; a code without a row has no event.
 const std::pair<int, EventMaker> kEventTable[] = {
+    // Device management
+    {1002, &Make<DeviceManagerLoadEvent>},
+    {1003, &Make<DeviceManagerSaveEvent>},
+    {1004, &Make<DeviceManagerAddGroupEvent>},
+    {1005, &Make<DeviceManagerDelGroupEvent>},
+    {1006, &Make<DeviceManagerModifyGroupEvent>},
+    {1007, &Make<DeviceManagerMoveGroupEvent>},
+    {1008, &Make<DeviceManagerAddRegionEvent>},
+    {1009, &Make<DeviceManagerDelRegionEvent>},
+    {1010, &Make<DeviceManagerModifyRegionEvent>},
+    {1011, &Make<DeviceManagerMoveRegionEvent>},
+    {1012, &Make<DeviceManagerStartSearchDeviceEvent>},
+    {1013, &Make<DeviceManagerStopSearchDeviceEvent>},
+    {1014, &Make<DeviceManagerSearchDeviceEvent>},
+    {1015, &Make<DeviceManagerModifyDeviceIpEvent>},
+    {1016, &Make<DeviceManagerAddDeviceEvent>},
+    {1017, &Make<DeviceManagerDelDeviceEvent>},
+    {1018, &Make<DeviceManagerModifyDeviceEvent>},
+    {1019, &Make<DeviceManagerMoveDeviceEvent>},
+    {1020, &Make<DeviceManagerUpdateDeviceEvent>},
+    {1021, &Make<DeviceManagerRebootDeviceEvent>},
+    {1022, &Make<DeviceManagerManualLoginDeviceEvent>},
+    {1023, &Make<DeviceManagerManualLogoutDeviceEvent>},
+    {1024, &Make<DeviceManagerEnableShowBindingEvent>},
+    {1025, &Make<DeviceManagerSetDeviceTimeEvent>},
+    {1026, &Make<DeviceManagerSetDeviceTimeZoneEvent>},
+    {1027, &Make<DeviceManagerQueryFarvoyDeviceEvent>},
+    {1028, &Make<DeviceManagerModifyChannelEvent>},
+    {1029, &Make<DeviceManagerMoveChannelEvent>},
+    {1030, &Make<DeviceManagerEnableAlarmOutEvent>},
+    {1031, &Make<DeviceManagerAddEmapEvent>},
+    {1032, &Make<DeviceManagerDelEmapEvent>},
+    {1033, &Make<DeviceManagerModifyEmapEvent>},
+    {1034, &Make<DeviceManagerMoveEmapEvent>},
+    {1035, &Make<DeviceManagerNotifySearchDeviceEvent>},
+    {1036, &Make<DeviceManagerNotifyConnectStatusEvent>},
+    {1037, &Make<DeviceManagerNotifyUpdateFinishEvent>},
+    {1038, &Make<DeviceManagerNotifyChannelStatusEvent>},
+    {1039, &Make<DeviceManagerNotifyDeviceLimitEvent>},
     // Intercom
     {1131, &Make<InheritVideoTalkAddCardEvent>},
     // Internal

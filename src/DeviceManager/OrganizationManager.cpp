@@ -85,6 +85,14 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     std::string strPath(pszPath);
     if (!AtomicFile::PathFits(strPath)) return -1;
 
+    {
+        // A folder is not an index: pugixml would try to read it as a file of absurd size.
+        boost::system::error_code ec;
+        if (boost::filesystem::is_directory(strPath, ec)) {
+            OZL_LOG(6, "load_file %s failed.", strPath.c_str());
+            return -1;
+        }
+    }
     pugi::xml_document doc;
     // The old store is the fallback of a missing index only: an index that exists but cannot be parsed
     // is damage, and reading the old file in its place would hide it and let the next save overwrite it.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/OrganizationNodes.h"
 #include "IKelvoLogic.h"
+#include "OrganizationNodes.h"
 #include "ozl/ozl.h"
 
 namespace KelvoLogic {

@@ -25,18 +25,17 @@ TEST(FacadeConcurrency, ModulesByTypeAreMadeOnceAndHandlerIdsFollowTheirLife) {
     for (int iType : {0, 7, -1, 100}) EXPECT_EQ(impl.GetLogicMdl(iType), nullptr) << iType;
     EXPECT_EQ(impl.GetHandlerID(2), ozl::NO_HANDLER_ID);
     impl.Init(&sdk, dir.Path().c_str());
-    EXPECT_EQ(impl.GetLogicMdl(1), nullptr) << "device management is not built into this module table yet";
     IKelvoLogic* pMonitor = impl.GetLogicMdl(2);
     ASSERT_NE(pMonitor, nullptr);
     EXPECT_EQ(impl.GetLogicMdl(2), pMonitor);
     uint32_t uMonitorID = impl.GetHandlerID(2);
     EXPECT_NE(uMonitorID, ozl::NO_HANDLER_ID);
     std::set<uint32_t> ids{uMonitorID};
-    for (int iType = 3; iType <= 6; ++iType) {
+    for (int iType : {1, 3, 4, 5, 6}) {
         ASSERT_NE(impl.GetLogicMdl(iType), nullptr);
         ids.insert(impl.GetHandlerID(iType));
     }
-    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids.size(), 6u);
     impl.UnInit();
     for (int iType = 1; iType <= 6; ++iType) EXPECT_EQ(impl.GetHandlerID(iType), ozl::NO_HANDLER_ID);
     // After UnInit the table starts afresh: a new module with a new handler id.

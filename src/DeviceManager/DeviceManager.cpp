@@ -1,0 +1,588 @@
+// DeviceManager: construction, start and stop, the request operations, the getters and forwarders, the
+// P2P operations, and the dispatch of bus messages.
+#include "DeviceManager/DeviceManager.h"
+
+#include "Device/DevicePlainKinds.h"
+#include "DeviceManager/OrganizationManager.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+// Request texts are required; a null one is taken as empty rather than crashing the host's thread.
+std::string Text(const char* psz) { return psz != nullptr ? psz : ""; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Life
+
+DeviceManager::DeviceManager(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity,
+                             const char* pszConfigDir)
+    : KelvoLogicBase<IDeviceManager>(pOwner, pEntity, pszConfigDir),
+      m_pOrganizationManager(nullptr),
+      m_pDeviceModule(nullptr),
+      m_pConfigModule(nullptr),
+      m_pModule102(nullptr),
+      m_pModule4(nullptr),
+      m_pDeviceMutex(nullptr),
+      m_pPortMutex(nullptr),
+      m_bAutoLogin(true),
+      m_pUpdater{},
+      m_uUpdateTimer(0),
+      m_uSlowTimer(0),
+      m_i64SearchHandle(0),
+      m_bLimitEnabled(false),
+      m_pLimitChecker(nullptr),
+      m_pBackupMutex(nullptr),
+      m_bStarted(false) {
+    m_pOrganizationManager = new OrganizationManager(this, m_strConfigDir.c_str());
+    m_pDeviceMutex = new ozl::DMutex;
+    m_pPortMutex = new ozl::DMutex;
+    m_pBackupMutex = new ozl::DMutex;
+    if (m_pEntity != nullptr) {
+        m_pDeviceModule =
+            static_cast<Tarsdk::DeviceSubModule*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_DEVICE));
+        m_pConfigModule =
+            static_cast<Tarsdk::ConfigSubModule*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_CONFIG));
+        m_pModule102 = static_cast<Tarsdk::SubModule102*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_102));
+        m_pModule4 = static_cast<Tarsdk::SubModule4*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_4));
+    }
+    m_refP2PLogin = ozl::DRef<P2PLoginThread>(new P2PLoginThread());
+    CopyBackupFile();
+}
+
+DeviceManager::~DeviceManager() {
+    CopyBackupFile();
+    delete m_pOrganizationManager;
+    m_pOrganizationManager = nullptr;
+    m_refP2PLogin.Reset();
+    {
+        ozl::DMutexGuard guard(m_pDeviceMutex);
+        for (auto& entry : m_mapDevice) {
+            if (entry.second != nullptr) entry.second->Release();
+            entry.second = nullptr;
+        }
+        m_mapDevice.clear();
+    }
+    delete m_pDeviceMutex;
+    m_pDeviceMutex = nullptr;
+    delete m_pPortMutex;
+    m_pPortMutex = nullptr;
+    delete m_pBackupMutex;
+    m_pBackupMutex = nullptr;
+}
+
+int DeviceManager::Init() {
+    if (m_bStarted.exchange(true)) return 0;
+    m_pOrganizationManager->Init();
+    for (Tarsdk::ISubModule* pSub :
+         {static_cast<Tarsdk::ISubModule*>(m_pDeviceModule),
+          static_cast<Tarsdk::ISubModule*>(m_pConfigModule), static_cast<Tarsdk::ISubModule*>(m_pModule102),
+          static_cast<Tarsdk::ISubModule*>(m_pModule4)}) {
+        if (pSub != nullptr) pSub->RegisterCallback(&DeviceManager::OnSdkCallback, this);
+    }
+    if (m_refP2PLogin) m_refP2PLogin->SetLoginCallback(&DeviceManager::OnP2PDeviceLogin, this);
+    uint32_t uTimer = m_timerMgr.CreateTimer(this);
+    m_uUpdateTimer = uTimer;
+    m_timerMgr.StartTimer(uTimer, kUpdatePeriodMs);
+    InitBackUpPath();
+    uTimer = m_timerMgr.CreateTimer(this);
+    m_uSlowTimer = uTimer;
+    m_timerMgr.StartTimer(uTimer, kSlowPeriodMs);
+    return 0;
+}
+
+int DeviceManager::UnInit() {
+    if (!m_bStarted.exchange(false)) return 0;
+    for (Tarsdk::ISubModule* pSub :
+         {static_cast<Tarsdk::ISubModule*>(m_pDeviceModule),
+          static_cast<Tarsdk::ISubModule*>(m_pConfigModule), static_cast<Tarsdk::ISubModule*>(m_pModule102),
+          static_cast<Tarsdk::ISubModule*>(m_pModule4)}) {
+        if (pSub != nullptr) pSub->UnregisterCallback(&DeviceManager::OnSdkCallback, this);
+    }
+    if (m_i64SearchHandle != 0 && m_pDeviceModule != nullptr)
+        m_pDeviceModule->StopSearchDevice(m_i64SearchHandle);
+    m_timerMgr.DestroyTimer(m_uUpdateTimer.exchange(0));
+    m_timerMgr.DestroyTimer(m_uSlowTimer.exchange(0));
+    if (m_refP2PLogin) {
+        m_refP2PLogin->ClearCallbacks();
+        m_refP2PLogin->UnInit();
+    }
+    SafeBackup();
+    m_pOrganizationManager->UnInit();
+    return 0;
+}
+
+void DeviceManager::OnTimer(uint32_t uTimerID) {
+    // Only the update timer acts; handing queued devices to the update workers comes with them.
+    if (uTimerID != m_uUpdateTimer.load()) return;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Requests: each only posts its event
+
+int DeviceManager::Load(const char* pszPath) {
+    return Post<DeviceManagerLoadEvent>(1002,
+                                        [&](DeviceManagerLoadEvent& e) { e.m_strPath = Text(pszPath); });
+}
+
+int DeviceManager::Save(const char* pszPath) {
+    return Post<DeviceManagerSaveEvent>(1003,
+                                        [&](DeviceManagerSaveEvent& e) { e.m_strPath = Text(pszPath); });
+}
+
+int DeviceManager::AddGroup(int64_t i64ParentID, const char* pszName) {
+    return Post<DeviceManagerAddGroupEvent>(1004, [&](DeviceManagerAddGroupEvent& e) {
+        e.m_i64ParentID = i64ParentID;
+        e.m_strName = Text(pszName);
+    });
+}
+
+int DeviceManager::DelGroup(int64_t i64GroupID) {
+    return Post<DeviceManagerDelGroupEvent>(
+        1005, [&](DeviceManagerDelGroupEvent& e) { e.m_i64GroupID = i64GroupID; });
+}
+
+int DeviceManager::ModifyGroup(int64_t i64GroupID, const char* pszName) {
+    return Post<DeviceManagerModifyGroupEvent>(1006, [&](DeviceManagerModifyGroupEvent& e) {
+        e.m_i64GroupID = i64GroupID;
+        e.m_strName = Text(pszName);
+    });
+}
+
+int DeviceManager::MoveGroup(int64_t i64GroupID, int64_t i64ParentID) {
+    return Post<DeviceManagerMoveGroupEvent>(1007, [&](DeviceManagerMoveGroupEvent& e) {
+        e.m_i64GroupID = i64GroupID;
+        e.m_i64ParentID = i64ParentID;
+    });
+}
+
+int DeviceManager::AddRegion(int64_t i64ParentID, const char* pszName) {
+    return Post<DeviceManagerAddRegionEvent>(1008, [&](DeviceManagerAddRegionEvent& e) {
+        e.m_i64ParentID = i64ParentID;
+        e.m_strName = Text(pszName);
+    });
+}
+
+int DeviceManager::DelRegion(int64_t i64RegionID) {
+    return Post<DeviceManagerDelRegionEvent>(
+        1009, [&](DeviceManagerDelRegionEvent& e) { e.m_i64RegionID = i64RegionID; });
+}
+
+int DeviceManager::ModifyRegion(int64_t i64RegionID, const char* pszName) {
+    return Post<DeviceManagerModifyRegionEvent>(1010, [&](DeviceManagerModifyRegionEvent& e) {
+        e.m_i64RegionID = i64RegionID;
+        e.m_strName = Text(pszName);
+    });
+}
+
+int DeviceManager::MoveRegion(int64_t i64RegionID, int64_t i64ParentID) {
+    return Post<DeviceManagerMoveRegionEvent>(1011, [&](DeviceManagerMoveRegionEvent& e) {
+        e.m_i64RegionID = i64RegionID;
+        e.m_i64ParentID = i64ParentID;
+    });
+}
+
+int DeviceManager::StartSearchDevice() {
+    return Post<DeviceManagerStartSearchDeviceEvent>(1012, [](DeviceManagerStartSearchDeviceEvent&) {});
+}
+
+int DeviceManager::StopSearchDevice(int64_t i64SearchHandle) {
+    return Post<DeviceManagerStopSearchDeviceEvent>(
+        1013, [&](DeviceManagerStopSearchDeviceEvent& e) { e.m_i64SearchHandle = i64SearchHandle; });
+}
+
+int DeviceManager::SearchDevice(const char* pszText, const std::vector<std::string>& vecList) {
+    return Post<DeviceManagerSearchDeviceEvent>(1014, [&](DeviceManagerSearchDeviceEvent& e) {
+        e.m_strSearchText = Text(pszText);
+        e.m_pSearchList = new std::vector<std::string>(vecList);
+    });
+}
+
+int DeviceManager::ModifyDeviceIp(const char* pszText1, int iValue, const char* pszText2,
+                                  const char* pszText3, const IpSettingsRecord* pSettings) {
+    return Post<DeviceManagerModifyDeviceIpEvent>(1015, [&](DeviceManagerModifyDeviceIpEvent& e) {
+        e.m_strText1 = Text(pszText1);
+        e.m_iValue = iValue;
+        e.m_strText2 = Text(pszText2);
+        e.m_strText3 = Text(pszText3);
+        if (pSettings != nullptr) e.m_pIpSettings = new IpSettingsRecord(*pSettings);
+    });
+}
+
+int DeviceManager::AddDevice(int64_t i64GroupID, const char* pszName, const char* pszDomain, int iPort,
+                             const char* pszUserName, const char* pszPassword, int iProtocol, int iConnect,
+                             int iP2PWay) {
+    return Post<DeviceManagerAddDeviceEvent>(1016, [&](DeviceManagerAddDeviceEvent& e) {
+        e.m_i64GroupID = i64GroupID;
+        e.m_strName = Text(pszName);
+        e.m_strDomain = Text(pszDomain);
+        e.m_iPort = iPort;
+        e.m_strUserName = Text(pszUserName);
+        e.m_strPassword = Text(pszPassword);
+        e.m_iProtocol = iProtocol;
+        e.m_iConnect = iConnect;
+        e.m_iP2PWay = iP2PWay;
+    });
+}
+
+int DeviceManager::DelDevice(int64_t i64DeviceID) {
+    return Post<DeviceManagerDelDeviceEvent>(
+        1017, [&](DeviceManagerDelDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+}
+
+int DeviceManager::ModifyDevice(int64_t i64DeviceID, const char* pszName, const char* pszDomain, int iPort,
+                                const char* pszUserName, const char* pszPassword, int iProtocol, int iConnect,
+                                int iP2PWay) {
+    return Post<DeviceManagerModifyDeviceEvent>(1018, [&](DeviceManagerModifyDeviceEvent& e) {
+        e.m_i64DeviceID = i64DeviceID;
+        e.m_strName = Text(pszName);
+        e.m_strDomain = Text(pszDomain);
+        e.m_iPort = iPort;
+        e.m_strUserName = Text(pszUserName);
+        e.m_strPassword = Text(pszPassword);
+        e.m_iProtocol = iProtocol;
+        e.m_iConnect = iConnect;
+        e.m_iP2PWay = iP2PWay;
+    });
+}
+
+int DeviceManager::MoveDevice(int64_t i64DeviceID, int64_t i64GroupID) {
+    return Post<DeviceManagerMoveDeviceEvent>(1019, [&](DeviceManagerMoveDeviceEvent& e) {
+        e.m_i64DeviceID = i64DeviceID;
+        e.m_i64GroupID = i64GroupID;
+    });
+}
+
+int DeviceManager::UpdateDevice(int64_t i64DeviceID) {
+    return Post<DeviceManagerUpdateDeviceEvent>(
+        1020, [&](DeviceManagerUpdateDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+}
+
+int DeviceManager::RebootDevice(int64_t i64DeviceID) {
+    return Post<DeviceManagerRebootDeviceEvent>(
+        1021, [&](DeviceManagerRebootDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+}
+
+int DeviceManager::ManualLoginDevice(int64_t i64DeviceID) {
+    return Post<DeviceManagerManualLoginDeviceEvent>(
+        1022, [&](DeviceManagerManualLoginDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+}
+
+int DeviceManager::ManualLogoutDevice(int64_t i64DeviceID) {
+    return Post<DeviceManagerManualLogoutDeviceEvent>(
+        1023, [&](DeviceManagerManualLogoutDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+}
+
+int DeviceManager::EnableShowBinding(int64_t i64DeviceID, bool bEnable) {
+    return Post<DeviceManagerEnableShowBindingEvent>(1024, [&](DeviceManagerEnableShowBindingEvent& e) {
+        e.m_i64DeviceID = i64DeviceID;
+        e.m_bEnable = bEnable;
+    });
+}
+
+int DeviceManager::SetDeviceTime(int64_t i64DeviceID, int64_t i64Time) {
+    return Post<DeviceManagerSetDeviceTimeEvent>(1025, [&](DeviceManagerSetDeviceTimeEvent& e) {
+        e.m_i64DeviceID = i64DeviceID;
+        e.m_i64DeviceTime = i64Time;
+    });
+}
+
+int DeviceManager::SetDeviceTimeZone(int64_t i64DeviceID, int iTimeZone) {
+    return Post<DeviceManagerSetDeviceTimeZoneEvent>(1026, [&](DeviceManagerSetDeviceTimeZoneEvent& e) {
+        e.m_i64DeviceID = i64DeviceID;
+        e.m_iTimeZone = iTimeZone;
+    });
+}
+
+int DeviceManager::QueryFarvoyDevice(const char* pszEmail, const char* pszPassword) {
+    return Post<DeviceManagerQueryFarvoyDeviceEvent>(1027, [&](DeviceManagerQueryFarvoyDeviceEvent& e) {
+        e.m_strEmail = Text(pszEmail);
+        e.m_strPassword = Text(pszPassword);
+    });
+}
+
+int DeviceManager::ModifyChannel(int64_t i64ChannelID, const char* pszName) {
+    return Post<DeviceManagerModifyChannelEvent>(1028, [&](DeviceManagerModifyChannelEvent& e) {
+        e.m_i64ChannelID = i64ChannelID;
+        e.m_strName = Text(pszName);
+    });
+}
+
+int DeviceManager::MoveChannel(int64_t i64ChannelID, int64_t i64RegionID) {
+    return Post<DeviceManagerMoveChannelEvent>(1029, [&](DeviceManagerMoveChannelEvent& e) {
+        e.m_i64ChannelID = i64ChannelID;
+        e.m_i64RegionID = i64RegionID;
+    });
+}
+
+int DeviceManager::EnableAlarmOut(int64_t i64DeviceID, int iIndex, bool bEnable) {
+    return Post<DeviceManagerEnableAlarmOutEvent>(1030, [&](DeviceManagerEnableAlarmOutEvent& e) {
+        e.m_i64DeviceID = i64DeviceID;
+        e.m_iIndex = iIndex;
+        e.m_bEnable = bEnable;
+    });
+}
+
+int DeviceManager::AddEmap(int64_t i64ParentID, int64_t i64GroupID, int64_t i64RegionID, const char* pszName,
+                           const char* pszHyperlink, const char* pszImage) {
+    return Post<DeviceManagerAddEmapEvent>(1031, [&](DeviceManagerAddEmapEvent& e) {
+        e.m_i64ParentID = i64ParentID;
+        e.m_i64GroupID = i64GroupID;
+        e.m_i64RegionID = i64RegionID;
+        e.m_strName = Text(pszName);
+        e.m_strHyperlink = Text(pszHyperlink);
+        e.m_strImage = Text(pszImage);
+    });
+}
+
+int DeviceManager::DelEmap(int64_t i64EmapID) {
+    return Post<DeviceManagerDelEmapEvent>(1032,
+                                           [&](DeviceManagerDelEmapEvent& e) { e.m_i64EmapID = i64EmapID; });
+}
+
+int DeviceManager::ModifyEmap(int64_t i64EmapID, const char* pszName, const char* pszHyperlink,
+                              const char* pszImage) {
+    return Post<DeviceManagerModifyEmapEvent>(1033, [&](DeviceManagerModifyEmapEvent& e) {
+        e.m_i64EmapID = i64EmapID;
+        e.m_strName = Text(pszName);
+        e.m_strHyperlink = Text(pszHyperlink);
+        e.m_strImage = Text(pszImage);
+    });
+}
+
+int DeviceManager::MoveEmapToGroup(int64_t i64EmapID, int64_t i64GroupID) {
+    return Post<DeviceManagerMoveEmapEvent>(1034, [&](DeviceManagerMoveEmapEvent& e) {
+        e.m_i64EmapID = i64EmapID;
+        e.m_bToGroup = true;
+        e.m_i64GroupID = i64GroupID;
+    });
+}
+
+int DeviceManager::MoveEmapToRegion(int64_t i64EmapID, int64_t i64RegionID) {
+    return Post<DeviceManagerMoveEmapEvent>(1034, [&](DeviceManagerMoveEmapEvent& e) {
+        e.m_i64EmapID = i64EmapID;
+        e.m_bToRegion = true;
+        e.m_i64RegionID = i64RegionID;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// P2P service and flags
+
+void DeviceManager::SetP2PServer(std::string strName) {
+    if (m_refP2PLogin) m_refP2PLogin->SetP2PServer(std::move(strName));
+}
+
+void DeviceManager::SetFarvoyServer(std::string strName) {
+    if (m_refP2PLogin) m_refP2PLogin->SetFarvoyServer(std::move(strName));
+}
+
+void DeviceManager::InitP2P() {
+    if (!m_refP2PLogin) return;
+    m_refP2PLogin->Init();
+    m_refP2PLogin->SetDeviceListCallback(&DeviceManager::OnFarvoyQueryCallback, this);
+}
+
+int DeviceManager::EnableAutoLogin(bool bOn) {
+    m_bAutoLogin = bOn;
+    return 0;
+}
+
+int DeviceManager::GetFarvoyDeviceList(std::vector<P2PDeviceEntry>& vecDevices) {
+    if (m_refP2PLogin) m_refP2PLogin->GetDeviceList(vecDevices);
+    return 0;
+}
+
+int DeviceManager::GetP2PServerHandle() { return m_refP2PLogin ? m_refP2PLogin->GetServerHandle() : 0; }
+
+int DeviceManager::GetP2PServerKind() { return m_refP2PLogin ? m_refP2PLogin->GetServerKind() : 0; }
+
+int DeviceManager::EnableDeviceLimit(bool bOn) {
+    m_bLimitEnabled = bOn;
+    return 0;
+}
+
+// The log-in of a device whose tunnel came up and the registry's answer to a device-list query belong to
+// the devices' own road; neither has anything to complete yet.
+int DeviceManager::OnP2PDeviceLogin(int, const P2PDeviceEntry*, void*) { return 0; }
+
+int DeviceManager::OnFarvoyQueryCallback(bool, void*) { return 0; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Getters of the live device objects (device-map mutex held for the look-up and the call)
+
+IDevice* DeviceManager::GetDevice(int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_pDeviceMutex);
+    auto it = m_mapDevice.find(i64DeviceID);
+    return it == m_mapDevice.end() || it->second == nullptr ? nullptr : it->second->Clone();
+}
+
+#define KELVO_DEVICE_GETTER(Signature, Absent, Call)                             \
+    Signature {                                                                  \
+        ozl::DMutexGuard guard(m_pDeviceMutex);                                  \
+        auto it = m_mapDevice.find(i64DeviceID);                                 \
+        return it == m_mapDevice.end() || it->second == nullptr ? Absent : Call; \
+    }
+
+KELVO_DEVICE_GETTER(int32_t DeviceManager::GetDeviceType(int64_t i64DeviceID), DEVICE_TYPE_UNKNOWN,
+                    it->second->GetType())
+KELVO_DEVICE_GETTER(bool DeviceManager::IsDeviceOnline(int64_t i64DeviceID), false, it->second->IsOnline())
+KELVO_DEVICE_GETTER(bool DeviceManager::IsShowBinding(int64_t i64DeviceID), false,
+                    it->second->IsShowBinding())
+KELVO_DEVICE_GETTER(bool DeviceManager::GetDeviceStateA(int64_t i64DeviceID), false, it->second->GetStateA())
+KELVO_DEVICE_GETTER(bool DeviceManager::GetDeviceStateB(int64_t i64DeviceID), false, it->second->GetStateB())
+KELVO_DEVICE_GETTER(bool DeviceManager::GetVideoInFlagA(int64_t i64DeviceID, int iIndex), false,
+                    it->second->GetVideoInFlagA(iIndex))
+KELVO_DEVICE_GETTER(bool DeviceManager::GetVideoInFlagB(int64_t i64DeviceID, int iIndex), false,
+                    it->second->GetVideoInFlagB(iIndex))
+KELVO_DEVICE_GETTER(bool DeviceManager::GetVideoInStateA(int64_t i64DeviceID, int iIndex), false,
+                    it->second->GetVideoInStateA(iIndex))
+KELVO_DEVICE_GETTER(bool DeviceManager::GetVideoInStateB(int64_t i64DeviceID, int iIndex), false,
+                    it->second->GetVideoInStateB(iIndex))
+
+#undef KELVO_DEVICE_GETTER
+
+// ---------------------------------------------------------------------------------------------------------
+// Forwarders to the organisation store (it locks itself)
+
+int DeviceManager::GetDeviceNode(int64_t i64DeviceID, DeviceNode& node) {
+    return m_pOrganizationManager->GetDevice(i64DeviceID, node);
+}
+int DeviceManager::GetAllGroups(std::vector<GroupNode>& vecNodes) {
+    return m_pOrganizationManager->GetAllGroups(vecNodes);
+}
+int DeviceManager::GetAllGroupIds(std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetAllGroupIds(vecIds);
+}
+int DeviceManager::GetGroupNode(int64_t i64GroupID, GroupNode& node) {
+    return m_pOrganizationManager->GetGroup(i64GroupID, node);
+}
+int DeviceManager::GetChildGroupIds(int64_t i64GroupID, std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetChildGroupIds(i64GroupID, vecIds);
+}
+int DeviceManager::GetGroupDeviceIds(int64_t i64GroupID, std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetGroupDeviceIds(i64GroupID, vecIds);
+}
+int DeviceManager::GetGroupEmapIds(int64_t i64GroupID, std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetGroupEmapIds(i64GroupID, vecIds);
+}
+int DeviceManager::GetAllRegions(std::vector<RegionNode>& vecNodes) {
+    return m_pOrganizationManager->GetAllRegions(vecNodes);
+}
+int DeviceManager::GetAllRegionIds(std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetAllRegionIds(vecIds);
+}
+int DeviceManager::GetRegionNode(int64_t i64RegionID, RegionNode& node) {
+    return m_pOrganizationManager->GetRegion(i64RegionID, node);
+}
+int DeviceManager::GetChildRegionIds(int64_t i64RegionID, std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetChildRegionIds(i64RegionID, vecIds);
+}
+int DeviceManager::GetRegionChannelIds(int64_t i64RegionID, std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetRegionChannelIds(i64RegionID, vecIds);
+}
+int DeviceManager::GetRegionEmapIds(int64_t i64RegionID, std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetRegionEmapIds(i64RegionID, vecIds);
+}
+int DeviceManager::GetAllDevices(std::vector<DeviceNode>& vecNodes) {
+    return m_pOrganizationManager->GetAllDevices(vecNodes);
+}
+int DeviceManager::GetAllDeviceIds(std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetAllDeviceIds(vecIds);
+}
+int DeviceManager::GetDeviceChannelIds(int64_t i64DeviceID, std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetDeviceChannelIds(i64DeviceID, vecIds);
+}
+int DeviceManager::GetAllChannels(std::vector<ChannelNode>& vecNodes) {
+    return m_pOrganizationManager->GetAllChannels(vecNodes);
+}
+int DeviceManager::GetAllChannelIds(std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetAllChannelIds(vecIds);
+}
+int DeviceManager::GetChannelNode(int64_t i64ChannelID, ChannelNode& node) {
+    return m_pOrganizationManager->GetChannel(i64ChannelID, node);
+}
+int DeviceManager::GetAllEmaps(std::vector<EmapNode>& vecNodes) {
+    return m_pOrganizationManager->GetAllEmaps(vecNodes);
+}
+int DeviceManager::GetAllEmapIds(std::vector<int64_t>& vecIds) {
+    return m_pOrganizationManager->GetAllEmapIds(vecIds);
+}
+int DeviceManager::GetEmapNode(int64_t i64EmapID, EmapNode& node) {
+    return m_pOrganizationManager->GetEmap(i64EmapID, node);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Dispatch
+
+// One row per request code 1002-1034, in code order: the stage-0 handler, then the stage-1 handler.
+const DeviceManager::HandlerRow DeviceManager::kHandlers[kRequestCodes] = {
+    {&DeviceManager::OnRequestLoad, &DeviceManager::OnResponseFire},               // 1002
+    {&DeviceManager::OnRequestSave, &DeviceManager::OnResponseFire},               // 1003
+    {&DeviceManager::OnRequestAddGroup, &DeviceManager::OnResponseFire},           // 1004
+    {&DeviceManager::OnRequestDelGroup, &DeviceManager::OnResponseFire},           // 1005
+    {&DeviceManager::OnRequestModifyGroup, &DeviceManager::OnResponseFire},        // 1006
+    {&DeviceManager::OnRequestMoveGroup, &DeviceManager::OnResponseFire},          // 1007
+    {&DeviceManager::OnRequestAddRegion, &DeviceManager::OnResponseFire},          // 1008
+    {&DeviceManager::OnRequestDelRegion, &DeviceManager::OnResponseFire},          // 1009
+    {&DeviceManager::OnRequestModifyRegion, &DeviceManager::OnResponseFire},       // 1010
+    {&DeviceManager::OnRequestMoveRegion, &DeviceManager::OnResponseFire},         // 1011
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1012 StartSearchDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1013 StopSearchDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1014 SearchDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1015 ModifyDeviceIp
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1016 AddDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1017 DelDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1018 ModifyDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1019 MoveDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1020 UpdateDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1021 RebootDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1022 ManualLoginDevice
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1023 ManualLogoutDevice
+    {&DeviceManager::OnRequestEnableShowBinding, &DeviceManager::OnResponseFire},  // 1024
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1025 SetDeviceTime
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1026 SetDeviceTimeZone
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1027 QueryFarvoyDevice
+    {&DeviceManager::OnRequestModifyChannel, &DeviceManager::OnResponseModifyChannel},  // 1028
+    {&DeviceManager::OnRequestMoveChannel, &DeviceManager::OnResponseFire},             // 1029
+    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},                // 1030 EnableAlarmOut
+    {&DeviceManager::OnRequestAddEmap, &DeviceManager::OnResponseFire},                 // 1031
+    {&DeviceManager::OnRequestDelEmap, &DeviceManager::OnResponseFire},                 // 1032
+    {&DeviceManager::OnRequestModifyEmap, &DeviceManager::OnResponseFire},              // 1033
+    {&DeviceManager::OnRequestMoveEmap, &DeviceManager::OnResponseFire},                // 1034
+};
+
+int DeviceManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
+    ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
+    if (!ref || ref->m_pEvent == nullptr) return 0;
+    KelvoLogicEvent* pEvent = ref->m_pEvent;
+    // The handlers take the event as the class of the message's code.
+    if (pEvent->m_iCode != ref->GetType()) return 0;
+    switch (pEvent->m_iStage) {
+        case EVENT_STAGE_REQUEST:
+        case EVENT_STAGE_RESPONSE: {
+            unsigned uIndex = static_cast<unsigned>(ref->GetType() - kFirstRequestCode);
+            if (uIndex >= kRequestCodes) return 0;
+            const HandlerRow& row = kHandlers[uIndex];
+            return (this->*(pEvent->m_iStage == EVENT_STAGE_REQUEST ? row.pfnRequest : row.pfnResponse))(
+                ref, pEvent);
+        }
+        case EVENT_STAGE_NOTIFY:
+            return HandleNotify(ref, pEvent);
+        default:
+            return 0;
+    }
+}
+
+int DeviceManager::OnRequestNotBuilt(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
+    pEvent->m_iResult = 1;
+    return FireResponse(pEvent);
+}
+
+int DeviceManager::OnResponseFire(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
+    return FireResponse(pEvent);
+}
+
+}  // namespace KelvoLogic

@@ -1,0 +1,268 @@
+// The module of device management (type 1): the organisation store, the live device objects (device-map
+// mutex), the P2P log-in object and the backups (backup mutex); made and owned by the module table. Host
+// threads post requests and read; the bus thread handles messages; SDK and timer threads call back.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DeviceManager/P2PLoginThread.h"
+#include "DeviceManagerEvents.h"
+#include "IDevice.h"
+#include "IDeviceManager.h"
+#include "KelvoLogicBase.h"
+#include "OrganizationNodes.h"
+#include "ozl/DTimer.h"
+#include "tarsdk/ITARSDKEntity.h"
+
+namespace KelvoLogic {
+
+class OrganizationManager;
+class DeviceUpdater;
+class DeviceLimitChecker;
+
+class DeviceManager : public KelvoLogicBase<IDeviceManager>, public ozl::DTimerHandler {
+public:
+    static constexpr int kUpdaterCount = 4;
+    static constexpr uint32_t kUpdatePeriodMs = 1000;
+    static constexpr uint32_t kSlowPeriodMs = 30000;
+
+    DeviceManager(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity, const char* pszConfigDir);
+    ~DeviceManager() override;
+    DeviceManager(const DeviceManager&) = delete;
+    DeviceManager& operator=(const DeviceManager&) = delete;
+
+    const char* GetName() const override { return "DeviceManager"; }
+
+    // ---- IDeviceManager ----
+    int Init() override;
+    int UnInit() override;
+
+    int Load(const char* pszPath) override;
+    int Save(const char* pszPath) override;
+    int AddGroup(int64_t i64ParentID, const char* pszName) override;
+    int DelGroup(int64_t i64GroupID) override;
+    int ModifyGroup(int64_t i64GroupID, const char* pszName) override;
+    int MoveGroup(int64_t i64GroupID, int64_t i64ParentID) override;
+    int AddRegion(int64_t i64ParentID, const char* pszName) override;
+    int DelRegion(int64_t i64RegionID) override;
+    int ModifyRegion(int64_t i64RegionID, const char* pszName) override;
+    int MoveRegion(int64_t i64RegionID, int64_t i64ParentID) override;
+    int StartSearchDevice() override;
+    int StopSearchDevice(int64_t i64SearchHandle) override;
+    int SearchDevice(const char* pszText, const std::vector<std::string>& vecList) override;
+    int ModifyDeviceIp(const char* pszText1, int iValue, const char* pszText2, const char* pszText3,
+                       const IpSettingsRecord* pSettings) override;
+    int AddDevice(int64_t i64GroupID, const char* pszName, const char* pszDomain, int iPort,
+                  const char* pszUserName, const char* pszPassword, int iProtocol, int iConnect,
+                  int iP2PWay) override;
+    int DelDevice(int64_t i64DeviceID) override;
+    int ModifyDevice(int64_t i64DeviceID, const char* pszName, const char* pszDomain, int iPort,
+                     const char* pszUserName, const char* pszPassword, int iProtocol, int iConnect,
+                     int iP2PWay) override;
+    int MoveDevice(int64_t i64DeviceID, int64_t i64GroupID) override;
+    int UpdateDevice(int64_t i64DeviceID) override;
+    int RebootDevice(int64_t i64DeviceID) override;
+    int ManualLoginDevice(int64_t i64DeviceID) override;
+    int ManualLogoutDevice(int64_t i64DeviceID) override;
+    int EnableShowBinding(int64_t i64DeviceID, bool bEnable) override;
+    int SetDeviceTime(int64_t i64DeviceID, int64_t i64Time) override;
+    int SetDeviceTimeZone(int64_t i64DeviceID, int iTimeZone) override;
+    int QueryFarvoyDevice(const char* pszEmail, const char* pszPassword) override;
+    int ModifyChannel(int64_t i64ChannelID, const char* pszName) override;
+    int MoveChannel(int64_t i64ChannelID, int64_t i64RegionID) override;
+    int EnableAlarmOut(int64_t i64DeviceID, int iIndex, bool bEnable) override;
+    int AddEmap(int64_t i64ParentID, int64_t i64GroupID, int64_t i64RegionID, const char* pszName,
+                const char* pszHyperlink, const char* pszImage) override;
+    int DelEmap(int64_t i64EmapID) override;
+    int ModifyEmap(int64_t i64EmapID, const char* pszName, const char* pszHyperlink,
+                   const char* pszImage) override;
+    int MoveEmapToGroup(int64_t i64EmapID, int64_t i64GroupID) override;
+    int MoveEmapToRegion(int64_t i64EmapID, int64_t i64RegionID) override;
+
+    void SetP2PServer(std::string strName) override;
+    void SetFarvoyServer(std::string strName) override;
+    void InitP2P() override;
+    int EnableAutoLogin(bool bOn) override;
+
+    int GetDeviceNode(int64_t i64DeviceID, DeviceNode& node) override;
+    IDevice* GetDevice(int64_t i64DeviceID) override;
+    int32_t GetDeviceType(int64_t i64DeviceID) override;
+    bool IsDeviceOnline(int64_t i64DeviceID) override;
+    bool IsShowBinding(int64_t i64DeviceID) override;
+    bool GetDeviceStateA(int64_t i64DeviceID) override;
+    bool GetDeviceStateB(int64_t i64DeviceID) override;
+    bool GetVideoInFlagA(int64_t i64DeviceID, int iIndex) override;
+    bool GetVideoInFlagB(int64_t i64DeviceID, int iIndex) override;
+    bool GetVideoInStateA(int64_t i64DeviceID, int iIndex) override;
+    bool GetVideoInStateB(int64_t i64DeviceID, int iIndex) override;
+
+    int GetAllGroups(std::vector<GroupNode>& vecNodes) override;
+    int GetAllGroupIds(std::vector<int64_t>& vecIds) override;
+    int GetGroupNode(int64_t i64GroupID, GroupNode& node) override;
+    int GetChildGroupIds(int64_t i64GroupID, std::vector<int64_t>& vecIds) override;
+    int GetGroupDeviceIds(int64_t i64GroupID, std::vector<int64_t>& vecIds) override;
+    int GetGroupEmapIds(int64_t i64GroupID, std::vector<int64_t>& vecIds) override;
+    int GetAllRegions(std::vector<RegionNode>& vecNodes) override;
+    int GetAllRegionIds(std::vector<int64_t>& vecIds) override;
+    int GetRegionNode(int64_t i64RegionID, RegionNode& node) override;
+    int GetChildRegionIds(int64_t i64RegionID, std::vector<int64_t>& vecIds) override;
+    int GetRegionChannelIds(int64_t i64RegionID, std::vector<int64_t>& vecIds) override;
+    int GetRegionEmapIds(int64_t i64RegionID, std::vector<int64_t>& vecIds) override;
+    int GetAllDevices(std::vector<DeviceNode>& vecNodes) override;
+    int GetAllDeviceIds(std::vector<int64_t>& vecIds) override;
+    int GetDeviceChannelIds(int64_t i64DeviceID, std::vector<int64_t>& vecIds) override;
+    int GetAllChannels(std::vector<ChannelNode>& vecNodes) override;
+    int GetAllChannelIds(std::vector<int64_t>& vecIds) override;
+    int GetChannelNode(int64_t i64ChannelID, ChannelNode& node) override;
+    int GetAllEmaps(std::vector<EmapNode>& vecNodes) override;
+    int GetAllEmapIds(std::vector<int64_t>& vecIds) override;
+    int GetEmapNode(int64_t i64EmapID, EmapNode& node) override;
+
+    int GetFarvoyDeviceList(std::vector<P2PDeviceEntry>& vecDevices) override;
+    int GetP2PServerHandle() override;
+    int GetP2PServerKind() override;
+    int EnableDeviceLimit(bool bOn) override;
+
+    // ---- Bus, timer and call-backs ----
+    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
+    void OnTimer(uint32_t uTimerID) override;
+
+    // Registered on the four SDK sub-interfaces with the module as user pointer; SDK threads.
+    static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
+    // Given to the P2P log-in object: its tunnel-check thread and the registry client's network thread.
+    static int OnP2PDeviceLogin(int iUnused, const P2PDeviceEntry* pEntry, void* pUser);
+    static int OnFarvoyQueryCallback(bool bSuccess, void* pUser);
+
+    // -1 when no request is parked under the answer's id.
+    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
+    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
+    // Stage 2 on the bus thread: the module's own block reaches the observers.
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+
+    // Tells modules 2 to 6 that a device was added (1016), deleted (1017) or updated (1037); bus thread.
+    void NotifyDeviceChanged(int32_t iCode, int64_t i64DeviceID, int32_t iDeviceType);
+    // The 1171 event one module receives for the code; empty for any other code.
+    static ozl::DRef<KelvoLogicMsg> NewDeviceChangedMsg(int32_t iCode, int64_t i64DeviceID,
+                                                        int32_t iDeviceType);
+    // Brings the device's channel nodes of one type in line with the device object; 0, or -1 when a read
+    // fails. Bus thread; only the store's lock is taken.
+    int SyncChannelNodes(int64_t i64DeviceID, int32_t iChannelType, const IDevice* pDevice);
+    // The name a new channel node gets.
+    std::string ChannelNodeName(int32_t iChannelType, int32_t iIndex, const std::string& strReported);
+
+    // Backups of the organisation (backup mutex for SafeBackup's whole run).
+    void InitBackUpPath();
+    int SafeBackup();
+    void CopyBackupFile();
+    static bool IsFileIntact(const char* pszPath);
+
+private:
+    using Handler = int (DeviceManager::*)(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    struct HandlerRow {
+        Handler pfnRequest;
+        Handler pfnResponse;
+    };
+    static constexpr int kFirstRequestCode = 1002;
+    static constexpr unsigned kRequestCodes = 33;  // 1002-1034
+    static const HandlerRow kHandlers[kRequestCodes];
+
+    // Builds the request's event, lets fill write its fields and posts it; the sequence number or -1.
+    template <class E, class Fill>
+    int Post(int iCode, Fill&& fill);
+
+    // Parks the SDK call of a stage-0 handler; without the sub-interface the request is answered at
+    // once with result 1, since no answer could ever come.
+    template <class Sub, class SdkCall>
+    int ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCall&& sdkCall);
+
+    // Stage-0 handlers (re-post, park or answer at once).
+    int OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestSave(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestAddGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestDelGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestModifyGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestMoveGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestAddRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestDelRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestModifyRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestMoveRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestEnableShowBinding(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestModifyChannel(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestMoveChannel(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestAddEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestDelEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestModifyEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestMoveEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    // The codes of device management II (devices and device commands) until their handlers exist.
+    int OnRequestNotBuilt(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+
+    // Stage-1 handlers: the one of 1028 renames the node; every other code only hands the event over.
+    int OnResponseModifyChannel(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnResponseFire(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+
+    // Load's steps: a placeholder per stored device, its log-in, and dropping objects of devices the new
+    // tree no longer holds.
+    void StoreLoadedDevice(const DeviceNode& node);
+    void LogInLoadedDevice(const DeviceNode& node, const IDevice* pObject);
+    void ReleaseDevicesNotInTree();
+    IDevice* NewPlaceholder(const DeviceNode& node) const;
+
+    // Backup helpers. The file name SafeBackup writes in the backup root; empty when none can be named.
+    std::string BackupIndexName() const;
+    // The files of a folder (not folders, not the store's temporary files), in name order.
+    static std::vector<std::string> ListFiles(const std::string& strFolder);
+    // Replaces strTo with the bytes of strFrom through a temporary file; false when it could not.
+    static bool CopyFileAtomically(const std::string& strFrom, const std::string& strTo);
+
+    OrganizationManager* m_pOrganizationManager;
+    std::string m_strOrganizationFile;  // guarded by m_pBackupMutex
+    Tarsdk::DeviceSubModule* m_pDeviceModule;
+    Tarsdk::ConfigSubModule* m_pConfigModule;
+    Tarsdk::SubModule102* m_pModule102;
+    Tarsdk::SubModule4* m_pModule4;
+    ozl::DMutex* m_pDeviceMutex;
+    ozl::DMutex* m_pPortMutex;
+    std::map<int64_t, IDevice*> m_mapDevice;  // owns the objects; m_pDeviceMutex
+    // Written by the host's thread, read on the bus thread.
+    std::atomic<bool> m_bAutoLogin;
+    DeviceUpdater* m_pUpdater[kUpdaterCount];  // built by device management II; null until then
+    std::map<int64_t, bool> m_mapUpdateQueue;  // m_pDeviceMutex
+    ozl::DTimerMgr m_timerMgr;
+    // Read by timer ticks that may still run while UnInit clears it.
+    std::atomic<uint32_t> m_uUpdateTimer;
+    std::atomic<uint32_t> m_uSlowTimer;
+    int64_t m_i64SearchHandle;
+    ozl::DRef<P2PLoginThread> m_refP2PLogin;
+    std::map<int32_t, std::string> m_mapP2PPort;  // m_pPortMutex
+    ozl::DRef<KelvoLogicMsg> m_refPendingQuery;
+    std::atomic<bool> m_bLimitEnabled;
+    DeviceLimitChecker* m_pLimitChecker;  // built by device management II; null until then
+    std::string m_strBackupRoot;          // m_pBackupMutex
+    ozl::DMutex* m_pBackupMutex;
+    // Init has run and UnInit has not: a second UnInit must not back the emptied store up over the files.
+    std::atomic<bool> m_bStarted;
+};
+
+template <class E, class Fill>
+int DeviceManager::Post(int iCode, Fill&& fill) {
+    if (m_pOwner == nullptr || m_pBus == nullptr) return -1;
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
+    if (msg->m_pEvent == nullptr) return -1;
+    fill(*msg->EventAs<E>());
+    return PostRequest(msg);
+}
+
+template <class Sub, class SdkCall>
+int DeviceManager::ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCall&& sdkCall) {
+    if (pSub == nullptr) {
+        msg->m_pEvent->m_iResult = 1;
+        return FireResponse(msg->m_pEvent);
+    }
+    return ParkRequest(msg, [&] { return sdkCall(pSub); });
+}
+
+}  // namespace KelvoLogic

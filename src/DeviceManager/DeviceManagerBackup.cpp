@@ -1,0 +1,178 @@
+// DeviceManager: the organisation backups. SafeBackup writes the organisation into the backup root, checks
+// it, and copies it over the live folder; the same copy runs when the module is made and destroyed.
+// SafeBackup runs on the bus thread and in UnInit under the backup mutex; the constructor's and the
+// destructor's copies run when no other thread uses the module.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "AtomicFile.h"
+#include "DeviceManager/DeviceManager.h"
+#include "DeviceManager/OrganizationManager.h"
+#include "common/CGlobalDataCenter.h"
+#include "win/WinApi.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+const char* const kLiveFolder = "/Organization/";
+const char* const kBackupFolder = "/OrganizationBackup/";
+const char* const kTempSuffix = ".tmp";
+
+std::string ConfigDir() {
+    return Common::CSingleton<Common::CGlobalDataCenter>::GetInstance()->GetConfigDirPath();
+}
+
+bool IsTempFile(const std::string& strName) {
+    const size_t uLen = std::char_traits<char>::length(kTempSuffix);
+    return strName.size() >= uLen && strName.compare(strName.size() - uLen, uLen, kTempSuffix) == 0;
+}
+
+// The part after the last '/' (the whole path when it has none).
+std::string FileNameOf(const std::string& strPath) {
+    size_t uSlash = strPath.find_last_of('/');
+    return uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
+}
+
+bool IsUsableFileName(const std::string& strName) {
+    return !strName.empty() && strName != "." && strName != "..";
+}
+
+}  // namespace
+
+void DeviceManager::InitBackUpPath() {
+    ozl::DMutexGuard guard(m_pBackupMutex);
+    std::string strConfig = ConfigDir();
+    // Without a configuration directory the root would be a folder at the top of the file system.
+    if (strConfig.empty()) {
+        OZL_LOG(6, "no configuration directory: organisation backups are off");
+        m_strBackupRoot.clear();
+        return;
+    }
+    m_strBackupRoot = strConfig + kBackupFolder;
+    OZL_LOG(4, "===============strCfgPath %s\n", m_strBackupRoot.c_str());
+}
+
+std::string DeviceManager::BackupIndexName() const { return FileNameOf(m_strOrganizationFile); }
+
+int DeviceManager::SafeBackup() {
+    ozl::DMutexGuard guard(m_pBackupMutex);
+    // Before any load (or with a path naming no file) the store holds only its roots: backing that up
+    // would copy a near-empty tree over the user's organisation.
+    std::string strName = BackupIndexName();
+    if (m_strOrganizationFile.empty() || !IsUsableFileName(strName)) {
+        OZL_LOG(6, "no organisation loaded (file \"%s\"): nothing backed up", m_strOrganizationFile.c_str());
+        return 0;
+    }
+    if (m_strBackupRoot.empty()) InitBackUpPath();
+    if (m_strBackupRoot.empty()) return 0;
+
+    int iMade = SHCreateDirectoryExA(nullptr, m_strBackupRoot.c_str(), nullptr);
+    if (iMade != static_cast<int>(ERROR_SUCCESS) && iMade != static_cast<int>(ERROR_ALREADY_EXISTS)) {
+        OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", m_strBackupRoot.c_str());
+    }
+    std::string strIndex = m_strBackupRoot + strName;
+    if (m_pOrganizationManager->SaveOrganizationXml(strIndex.c_str()) != 0) return 0;
+
+    std::string strSnapshot;
+    if (!m_pOrganizationManager->CheckOrganizationXml(strIndex.c_str())) {
+        SYSTEMTIME stNow;
+        GetLocalTime(&stNow);
+        char szStamp[32] = {0};
+        ozl::DStr::sprintf_x(szStamp, sizeof(szStamp), "%04d%02d%02d%02d%02d%02d/", stNow.wYear, stNow.wMonth,
+                             stNow.wDay, stNow.wHour, stNow.wMinute, stNow.wSecond);
+        strSnapshot = m_strBackupRoot + szStamp;
+        if (!CreateDirectoryA(strSnapshot.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", strSnapshot.c_str());
+        }
+    }
+    CopyBackupFile();
+    if (!strSnapshot.empty()) {
+        for (const std::string& strFile : ListFiles(m_strBackupRoot)) {
+            CopyFileAtomically(m_strBackupRoot + strFile, strSnapshot + strFile);
+        }
+    }
+    return 0;
+}
+
+void DeviceManager::CopyBackupFile() {
+    std::string strConfig = ConfigDir();
+    if (strConfig.empty()) {
+        OZL_LOG(6, "no configuration directory: no organisation backup to copy");
+        return;
+    }
+    const std::string strLive = strConfig + kLiveFolder;
+    const std::string strBackup = strConfig + kBackupFolder;
+    OZL_LOG(4, "===============strCfgPath %s\n", strBackup.c_str());
+    OZL_LOG(4, "DeviceManager::CopyBackupFile: strFilename = %s, pszBackup = %s", strLive.c_str(),
+            strBackup.c_str());
+    const std::vector<std::string> vecFiles = ListFiles(strBackup);
+    for (const std::string& strFile : vecFiles) {
+        if (!IsFileIntact((strBackup + strFile).c_str())) return;
+    }
+    if (vecFiles.empty()) return;
+    // Ten readable characters do not make an organisation: the set must parse, or copying it would put
+    // a broken store in place of the live one.
+    std::string strName;
+    {
+        ozl::DMutexGuard guard(m_pBackupMutex);
+        strName = BackupIndexName();
+    }
+    if (!IsUsableFileName(strName)) strName = OrganizationManager::INDEX_FILE;
+    if (!m_pOrganizationManager->CheckOrganizationXml((strBackup + strName).c_str())) {
+        OZL_LOG(6, "the organisation backup in %s does not parse; the live files stay", strBackup.c_str());
+        return;
+    }
+    // A live organisation that failed to load is kept aside before anything is written over it.
+    if (m_pOrganizationManager->PreserveDamagedFiles(strLive.c_str()) != 0) return;
+    for (const std::string& strFile : vecFiles) {
+        std::string strFrom = strBackup + strFile;
+        std::string strTo = strLive + strFile;
+        OZL_LOG(2, "CopyFile from  %s  to  %s.", strFrom.c_str(), strTo.c_str());
+        CopyFileAtomically(strFrom, strTo);
+    }
+}
+
+bool DeviceManager::IsFileIntact(const char* pszPath) {
+    if (pszPath == nullptr) return false;
+    std::FILE* pFile = std::fopen(pszPath, "r");
+    if (pFile == nullptr) return false;
+    bool bIntact = false;
+    for (int i = 0; i < 10; ++i) {
+        int iChar = std::fgetc(pFile);
+        if (iChar == EOF) break;
+        if (iChar > 1) bIntact = true;
+    }
+    std::fclose(pFile);
+    return bIntact;
+}
+
+std::vector<std::string> DeviceManager::ListFiles(const std::string& strFolder) {
+    std::vector<std::string> vecFiles;
+    std::string strPattern = strFolder + "*.*";
+    if (!AtomicFile::PathFits(strPattern)) return vecFiles;
+    WIN32_FIND_DATAA stFind;
+    HANDLE hFind = FindFirstFileA(strPattern.c_str(), &stFind);
+    if (hFind == INVALID_HANDLE_VALUE) return vecFiles;
+    do {
+        if ((stFind.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        std::string strName = stFind.cFileName;
+        // A temporary file is a write that has not finished: never a copy to pass on.
+        if (IsTempFile(strName)) continue;
+        vecFiles.push_back(strName);
+    } while (FindNextFileA(hFind, &stFind));
+    FindClose(hFind);
+    return vecFiles;
+}
+
+bool DeviceManager::CopyFileAtomically(const std::string& strFrom, const std::string& strTo) {
+    if (!AtomicFile::PathFits(strFrom) || !AtomicFile::PathFits(strTo)) return false;
+    std::ifstream in(strFrom, std::ios::binary);
+    if (!in) return false;
+    std::string strData((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    return AtomicFile::Replace(strTo, strData.data(), strData.size()) == 0;
+}
+
+}  // namespace KelvoLogic

@@ -1,0 +1,274 @@
+// DeviceManager: the requests that edit the organisation tree (load, save, groups, regions, channels,
+// e-maps) and the show-binding switch. Bus thread.
+#include <set>
+
+#include "Device/DevicePlainKinds.h"
+#include "DeviceManager/DeviceManager.h"
+#include "DeviceManager/OrganizationManager.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+int ResultOf(int iStoreResult) { return iStoreResult != 0 ? 1 : 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Load and save
+
+int DeviceManager::OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* pLoad = static_cast<DeviceManagerLoadEvent*>(pEvent);
+    {
+        ozl::DMutexGuard guard(m_pBackupMutex);
+        m_strOrganizationFile = pLoad->m_strPath;
+    }
+    // The store loads into a tree holding only its roots: without this a second load would merge the new
+    // files into the records of the first.
+    m_pOrganizationManager->UnInit();
+    m_pOrganizationManager->Init();
+    int iRet = m_pOrganizationManager->LoadOrganizationXml(pLoad->m_strPath.c_str());
+    pLoad->m_iResult = ResultOf(iRet);
+    std::vector<int64_t> vecIds;
+    if (iRet == 0 && m_pOrganizationManager->GetAllDeviceIds(vecIds) == 0) {
+        for (int64_t id : vecIds) {
+            DeviceNode node;
+            if (m_pOrganizationManager->GetDevice(id, node) != 0) continue;
+            StoreLoadedDevice(node);
+        }
+    }
+    ReleaseDevicesNotInTree();
+    PostResponse(msg);
+    return 0;
+}
+
+IDevice* DeviceManager::NewPlaceholder(const DeviceNode& node) const {
+    // The device objects only call the entity's const operations; their constructor takes it non-const.
+    IDevice* pDevice = new DeviceUnknown(const_cast<Tarsdk::ITARSDKEntity*>(m_pEntity));
+    pDevice->SetName(node.name.c_str());
+    pDevice->SetDomain(node.domain.c_str());
+    pDevice->SetPort(node.port);
+    pDevice->SetDevicePort(node.port);
+    pDevice->SetUserName(node.username.c_str());
+    pDevice->SetPassword(node.password.c_str());
+    return pDevice;
+}
+
+void DeviceManager::StoreLoadedDevice(const DeviceNode& node) {
+    IDevice* pDevice = NewPlaceholder(node);
+    {
+        ozl::DMutexGuard guard(m_pDeviceMutex);
+        IDevice*& pSlot = m_mapDevice[node.idUnique];
+        // An earlier load's object for the same id is replaced, not leaked.
+        if (pSlot != nullptr) pSlot->Release();
+        pSlot = pDevice;
+    }
+    if (m_bAutoLogin) LogInLoadedDevice(node, pDevice);
+}
+
+void DeviceManager::LogInLoadedDevice(const DeviceNode& node, const IDevice* pObject) {
+    if (node.connect != PROTOCOL_P2P) {
+        // The request id is not kept: the outcome arrives as the SDK's status push.
+        if (m_pDeviceModule != nullptr) {
+            m_pDeviceModule->LoginDevice(node.domain.c_str(), node.port, node.username.c_str(),
+                                         node.password.c_str(), node.protocol, node.connect);
+        }
+        return;
+    }
+    if (!m_refP2PLogin) return;
+    // Never called with the device-map mutex held: the P2P object calls back into the module under its
+    // own lock, and that call-back takes the device-map mutex.
+    int iPort = m_refP2PLogin->GetP2PPort(node.domain, node.name, node.iP2PWay);
+    if (iPort < 0) iPort = node.port;
+    m_refP2PLogin->AddDevice(node.domain.c_str(), iPort, node.username, node.password, node.iP2PWay);
+    ozl::DMutexGuard guard(m_pDeviceMutex);
+    auto it = m_mapDevice.find(node.idUnique);
+    if (it == m_mapDevice.end() || it->second != pObject) return;
+    it->second->SetPort(iPort);
+    it->second->SetDevicePort(iPort);
+}
+
+void DeviceManager::ReleaseDevicesNotInTree() {
+    std::vector<int64_t> vecIds;
+    m_pOrganizationManager->GetAllDeviceIds(vecIds);
+    std::set<int64_t> setInTree(vecIds.begin(), vecIds.end());
+    ozl::DMutexGuard guard(m_pDeviceMutex);
+    for (auto it = m_mapDevice.begin(); it != m_mapDevice.end();) {
+        if (setInTree.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        if (it->second != nullptr) it->second->Release();
+        m_mapUpdateQueue.erase(it->first);
+        it = m_mapDevice.erase(it);
+    }
+}
+
+int DeviceManager::OnRequestSave(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* pSave = static_cast<DeviceManagerSaveEvent*>(pEvent);
+    pSave->m_iResult = ResultOf(m_pOrganizationManager->SaveOrganizationXml(pSave->m_strPath.c_str()));
+    // The backup is copied over the live files when the module starts and stops: it must hold what was
+    // just saved, or those copies would roll the saved edits back.
+    if (pSave->m_iResult == 0) SafeBackup();
+    PostResponse(msg);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Groups and regions
+
+int DeviceManager::OnRequestAddGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerAddGroupEvent*>(pEvent);
+    p->m_i64GroupID = m_pOrganizationManager->AddGroup(p->m_i64ParentID, p->m_strName.c_str());
+    p->m_iResult = 0;
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestDelGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerDelGroupEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->DelGroup(p->m_i64GroupID));
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestModifyGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerModifyGroupEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->ModifyGroup(p->m_i64GroupID, p->m_strName.c_str()));
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestMoveGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerMoveGroupEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->MoveGroup(p->m_i64GroupID, p->m_i64ParentID));
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestAddRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerAddRegionEvent*>(pEvent);
+    p->m_i64RegionID = m_pOrganizationManager->AddRegion(p->m_i64ParentID, p->m_strName.c_str());
+    p->m_iResult = 0;
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestDelRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerDelRegionEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->DelRegion(p->m_i64RegionID));
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestModifyRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerModifyRegionEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->ModifyRegion(p->m_i64RegionID, p->m_strName.c_str()));
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestMoveRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerMoveRegionEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->MoveRegion(p->m_i64RegionID, p->m_i64ParentID));
+    PostResponse(msg);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Channels
+
+int DeviceManager::OnRequestModifyChannel(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerModifyChannelEvent*>(pEvent);
+    ChannelNode node;
+    bool bFound = GetChannelNode(p->m_i64ChannelID, node) == 0;
+    if (bFound && node.type == CHANNEL_TYPE_VIDEO_IN) {
+        // The device is renamed first; the answer's stage-1 handler renames the node.
+        const std::string& strName = p->m_strName;
+        return ParkOn(msg, m_pConfigModule, [&](Tarsdk::ConfigSubModule* pConfig) {
+            return pConfig->SetChannelName(node.idDevice, node.no, strName.c_str());
+        });
+    }
+    p->m_iResult = bFound ? 0 : 1;
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnResponseModifyChannel(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerModifyChannelEvent*>(pEvent);
+    if (p->m_iResult == 0) m_pOrganizationManager->ModifyChannel(p->m_i64ChannelID, p->m_strName.c_str());
+    return FireResponse(pEvent);
+}
+
+int DeviceManager::OnRequestMoveChannel(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerMoveChannelEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->MoveChannel(p->m_i64ChannelID, p->m_i64RegionID));
+    PostResponse(msg);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// E-maps
+
+int DeviceManager::OnRequestAddEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerAddEmapEvent*>(pEvent);
+    p->m_i64EmapID = m_pOrganizationManager->AddEmap(p->m_i64ParentID, p->m_i64GroupID, p->m_i64RegionID,
+                                                     p->m_strName.c_str(), p->m_strHyperlink.c_str(),
+                                                     p->m_strImage.c_str());
+    p->m_iResult = 0;
+    SafeBackup();
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestDelEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerDelEmapEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->DelEmap(p->m_i64EmapID));
+    if (p->m_iResult == 0) SafeBackup();
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestModifyEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerModifyEmapEvent*>(pEvent);
+    p->m_iResult = ResultOf(m_pOrganizationManager->ModifyEmap(
+        p->m_i64EmapID, p->m_strName.c_str(), p->m_strHyperlink.c_str(), p->m_strImage.c_str()));
+    if (p->m_iResult == 0) SafeBackup();
+    PostResponse(msg);
+    return 0;
+}
+
+int DeviceManager::OnRequestMoveEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerMoveEmapEvent*>(pEvent);
+    int iOutcome = 1;
+    if (p->m_bToGroup) iOutcome = m_pOrganizationManager->MoveEmapToGroup(p->m_i64EmapID, p->m_i64GroupID);
+    if (p->m_bToRegion) iOutcome = m_pOrganizationManager->MoveEmapToRegion(p->m_i64EmapID, p->m_i64RegionID);
+    p->m_iResult = ResultOf(iOutcome);
+    PostResponse(msg);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Show binding: a flag of the device object only
+
+int DeviceManager::OnRequestEnableShowBinding(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
+    auto* p = static_cast<DeviceManagerEnableShowBindingEvent*>(pEvent);
+    bool bFound = false;
+    {
+        ozl::DMutexGuard guard(m_pDeviceMutex);
+        auto it = m_mapDevice.find(p->m_i64DeviceID);
+        if (it != m_mapDevice.end() && it->second != nullptr) {
+            it->second->SetShowBinding(p->m_bEnable);
+            bFound = true;
+        }
+    }
+    if (!bFound) {
+        p->m_iResult = 1;
+        return FireResponse(pEvent);
+    }
+    p->m_iResult = 0;
+    PostResponse(msg);
+    return 0;
+}
+
+}  // namespace KelvoLogic

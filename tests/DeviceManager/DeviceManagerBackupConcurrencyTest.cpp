@@ -1,0 +1,276 @@
+// The organisation backups through the module on a real bus: the copy over the live folder at start and
+// stop, the backup after saves and e-map edits, the intact and parse checks, snapshot folders from a set
+// clock, damaged live files kept aside, a module that never loaded, and long paths.
+#include <gtest/gtest.h>
+
+#include "DeviceManagerTestSupport.h"
+#include "win/WinTestHooks.h"
+
+namespace {
+
+using namespace KelvoLogic;
+using dmtest::World;
+
+const char* const kKindFiles[] = {OrganizationManager::GROUP_FILE, OrganizationManager::REGION_FILE,
+                                  OrganizationManager::DEVICE_FILE, OrganizationManager::CHANNEL_FILE,
+                                  OrganizationManager::EMAP_FILE};
+
+// An organisation with one named group, written at the index path.
+void WriteOrganization(const std::string& strOwner, const std::string& strIndex,
+                       const std::string& strGroup) {
+    dmtest::OrgFiles org(strOwner);
+    org->AddGroup(DEFAULT_NODE_ID, strGroup.c_str());
+    org.AddDevice("Cam", "10.9.0.1", 37777);
+    org.SaveTo(strIndex);
+}
+
+bool HasGroupNamed(World& w, const std::string& strName) {
+    std::vector<GroupNode> vecGroups;
+    w->GetAllGroups(vecGroups);
+    for (const GroupNode& node : vecGroups) {
+        if (node.name == strName) return true;
+    }
+    return false;
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, AFirstStartCopiesNothingAndTheFirstBackupMakesTheRoot) {
+    World w(true, false);
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    auto before = dmtest::FolderFiles(w.LiveFolder());
+    w.Start();
+    EXPECT_FALSE(orgtest::Exists(w.BackupRoot()));
+    EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), before);
+
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "plan.png")),
+              0);
+    auto backup = dmtest::FolderFiles(w.BackupRoot());
+    ASSERT_EQ(backup.count(OrganizationManager::INDEX_FILE), 1u);
+    for (const char* pszKind : kKindFiles) EXPECT_EQ(backup.count(pszKind), 1u) << pszKind;
+    EXPECT_NE(backup.at(OrganizationManager::EMAP_FILE).find("plan.png"), std::string::npos);
+    // The verified backup was copied over the live files.
+    auto live = dmtest::FolderFiles(w.LiveFolder());
+    for (const auto& file : backup) EXPECT_EQ(live[file.first], file.second) << file.first;
+
+    // A failed e-map edit makes no backup.
+    orgtest::WriteFile(w.BackupRoot() + "marker.txt", "unchanged");
+    ASSERT_EQ(w.Result(w->DelEmap(4242)), 1);
+    EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()).count("marker.txt"), 0u);
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, AnIntactBackupReplacesTheLiveFilesBeforeTheFirstLoad) {
+    World w(true, false);
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    WriteOrganization(w.Dir(), w.BackupRoot() + OrganizationManager::INDEX_FILE, "Backed up");
+    orgtest::LogCapture log;
+    w.Start();
+    auto backup = dmtest::FolderFiles(w.BackupRoot());
+    EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), backup);
+    for (const auto& file : backup) {
+        std::string strLine =
+            "CopyFile from  " + w.BackupRoot() + file.first + "  to  " + w.LiveFolder() + file.first + ".";
+        EXPECT_TRUE(log.Has(ozl::LOG_TRACE, strLine)) << strLine;
+    }
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    EXPECT_TRUE(HasGroupNamed(w, "Backed up"));
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, ABackupThatIsNotIntactOrDoesNotParseIsNotCopied) {
+    const struct {
+        const char* pszWhat;
+        const char* pszFile;
+        std::string strData;
+    } kCases[] = {
+        {"an empty kind file", OrganizationManager::EMAP_FILE, ""},
+        {"a kind file of zero bytes", OrganizationManager::CHANNEL_FILE, std::string(16, '\0')},
+        {"a kind file that does not parse", OrganizationManager::GROUP_FILE, "not xml at all"},
+        {"an index that does not parse", OrganizationManager::INDEX_FILE, "<Organization version=\"1.0\">"},
+        {"an index without a kind", OrganizationManager::INDEX_FILE,
+         "<Organization version=\"1.0\"><Group>OrganizationGroup.xml</Group></Organization>"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        World w(true, false);
+        WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+        WriteOrganization(w.Dir(), w.BackupRoot() + OrganizationManager::INDEX_FILE, "Backed up");
+        orgtest::WriteFile(w.BackupRoot() + c.pszFile, c.strData);
+        auto live = dmtest::FolderFiles(w.LiveFolder());
+        w.Start();
+        EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), live);
+        w.Stop();  // the destructor's copy is refused as well
+        EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), live);
+    }
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, TemporaryFilesOfTheBackupAreNeverCopied) {
+    World w(true, false);
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    WriteOrganization(w.Dir(), w.BackupRoot() + OrganizationManager::INDEX_FILE, "Backed up");
+    // A write cut short: an empty temporary file beside the index.
+    orgtest::WriteFile(w.BackupRoot() + OrganizationManager::INDEX_FILE + ".tmp", "");
+    w.Start();
+    auto live = dmtest::FolderFiles(w.LiveFolder());
+    EXPECT_EQ(live.count(std::string(OrganizationManager::INDEX_FILE) + ".tmp"), 0u);
+    EXPECT_EQ(live.at(OrganizationManager::INDEX_FILE),
+              orgtest::ReadFile(w.BackupRoot() + OrganizationManager::INDEX_FILE));
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, ASaveIsBackedUpSoTheNextStartKeepsIt) {
+    std::string strDir;
+    {
+        World w;
+        strDir = w.Dir();
+        WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+        w->EnableAutoLogin(false);
+        ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+        // An earlier backup that the save must overtake.
+        ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+        ASSERT_EQ(w.Result(w->AddGroup(DEFAULT_NODE_ID, "Saved group")), 0);
+        ASSERT_EQ(w.Result(w->Save(w.LiveIndex().c_str())), 0);
+        EXPECT_NE(orgtest::ReadFile(w.BackupRoot() + OrganizationManager::GROUP_FILE).find("Saved group"),
+                  std::string::npos);
+        // A module made now copies the backup over the live files: the saved group stays.
+        w.Stop();
+        w.Start();
+        ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+        EXPECT_TRUE(HasGroupNamed(w, "Saved group"));
+    }
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, AModuleThatNeverLoadedBacksNothingUp) {
+    World w(true, false);
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    auto live = dmtest::FolderFiles(w.LiveFolder());
+    w.Start();
+    orgtest::LogCapture log;
+    w.Stop();
+    EXPECT_FALSE(orgtest::Exists(w.BackupRoot()));
+    EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), live);
+    bool bLogged = false;
+    for (const ozl::DLogLine& line : log.Lines())
+        bLogged |=
+            line.iLevel == ozl::LOG_ERROR && line.strText.find("nothing backed up") != std::string::npos;
+    EXPECT_TRUE(bLogged);
+
+    // Paths that name no file: nothing is written either. (Their folders do not exist, so the loads fail
+    // without reading anything.)
+    for (std::string strPath :
+         {std::string("missing/."), std::string("missing/.."), std::string("missing/"), std::string("")}) {
+        SCOPED_TRACE(strPath);
+        w.Start();
+        w->EnableAutoLogin(false);
+        EXPECT_EQ(w.Result(w->Load(strPath.c_str())), 1);
+        EXPECT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+        w.Stop();
+        EXPECT_FALSE(orgtest::Exists(w.BackupRoot()));
+        EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), live);
+    }
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, ALoadPathWithoutAFolderNamesTheBackupIndex) {
+    World w;
+    WriteOrganization(w.Dir(), w.Dir() + "/Plain.xml", "Plain");
+    w->EnableAutoLogin(false);
+    // The working directory is the configuration directory, so the bare name is found.
+    ASSERT_EQ(w.Result(w->Load("Plain.xml")), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+    EXPECT_TRUE(orgtest::Exists(w.BackupRoot() + "Plain.xml"));
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, ABackupFailingItsCheckIsKeptInASnapshotFolder) {
+    SYSTEMTIME stMoment = {2024, 1, 3, 31, 23, 59, 59, 0};
+    WinTestHooks::SetLocalTime(stMoment);
+    World w;
+    // An index named like a kind file is overwritten by that kind's file during the save: the save
+    // succeeds, the check fails.
+    std::string strIndex = w.Dir() + "/Odd/" + OrganizationManager::GROUP_FILE;
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    orgtest::MakeDir(w.Dir() + "/Odd");
+    w->EnableAutoLogin(false);
+    w.Result(w->Load(strIndex.c_str()));
+    auto live = dmtest::FolderFiles(w.LiveFolder());
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "First", "", "")), 0);
+    std::string strSnapshot = w.BackupRoot() + "20240131235959/";
+    auto snapshot = dmtest::FolderFiles(strSnapshot);
+    EXPECT_EQ(snapshot, dmtest::FolderFiles(w.BackupRoot()));
+    EXPECT_NE(snapshot.at(OrganizationManager::EMAP_FILE).find("First"), std::string::npos);
+    // Not parsing, it was not copied over the live files.
+    EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), live);
+
+    // A second one in the same second overwrites the first one's copies.
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Second", "", "")), 0);
+    EXPECT_NE(dmtest::FolderFiles(strSnapshot).at(OrganizationManager::EMAP_FILE).find("Second"),
+              std::string::npos);
+    WinTestHooks::Reset();
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, ABackupPassingItsCheckMakesNoSnapshotFolder) {
+    World w;
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(w.BackupRoot(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        EXPECT_FALSE(boost::filesystem::is_directory(it->path())) << it->path();
+    }
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, ALiveOrganisationThatFailedToLoadIsKeptAsideFirst) {
+    World w;
+    orgtest::MakeDir(w.LiveFolder());
+    orgtest::WriteFile(w.LiveIndex(), "<Organization version=\"1.0\"><Group>");  // cut short by a crash
+    w->EnableAutoLogin(false);
+    EXPECT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 1);
+    EXPECT_EQ(w->GetDevice(1), nullptr);
+    w.Stop();  // its last backup is copied over the live folder
+    std::string strKept;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(w.Dir(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string strName = it->path().filename().string();
+        if (strName.rfind("Organization.damaged-", 0) == 0) strKept = it->path().string();
+    }
+    ASSERT_FALSE(strKept.empty());
+    EXPECT_EQ(orgtest::ReadFile(strKept + "/" + OrganizationManager::INDEX_FILE),
+              "<Organization version=\"1.0\"><Group>");
+    OrganizationManager check(nullptr, w.Dir().c_str());
+    EXPECT_TRUE(check.CheckOrganizationXml(w.LiveIndex().c_str()));
+}
+
+TEST(DeviceManagerBackupConcurrencyTest, LongPathsAreUsedWholeAndTooLongOnesRefused) {
+    World w(true, false);
+    // A configuration directory deeper than 260 characters.
+    std::string strDeep = w.Dir();
+    while (strDeep.size() < 400) strDeep += "/" + std::string(60, 'd');
+    orgtest::MakeDir(strDeep);
+    dmtest::SetConfigDir(strDeep);
+    std::string strIndex = strDeep + "/Organization/" + OrganizationManager::INDEX_FILE;
+    WriteOrganization(w.Dir(), strIndex, "Deep");
+    w.Start();
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(strIndex.c_str())), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+    EXPECT_TRUE(orgtest::Exists(strDeep + "/OrganizationBackup/" + OrganizationManager::EMAP_FILE));
+    w.Stop();
+
+    // A folder name longer than the platform allows: refused and logged, nothing written anywhere.
+    std::string strTooLong = w.Dir() + "/" + std::string(300, 'x');
+    dmtest::SetConfigDir(strTooLong);
+    orgtest::LogCapture log;
+    w.Start();
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(strIndex.c_str())), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+    w.Stop();
+    bool bRefused = false;
+    for (const ozl::DLogLine& line : log.Lines()) {
+        bRefused |= line.iLevel == ozl::LOG_ERROR && line.strText.find("path too long") != std::string::npos;
+    }
+    EXPECT_TRUE(bRefused);
+    dmtest::SetConfigDir(w.Dir());
+}
+
+}  // namespace
