@@ -52,7 +52,10 @@ int AppendSet(const Map& map, int64_t id, Member member, std::vector<int64_t>& v
 template <class Map, class Member>
 void LinkTo(Map& map, int64_t idOwner, Member member, int64_t id) {
     auto it = map.find(idOwner);
-    if (it != map.end()) (it->second.*member).insert(id);
+    if (it == map.end()) return;
+    // New ids are the largest so far: the end is the right place, found without a search.
+    std::set<int64_t>& setIds = it->second.*member;
+    setIds.insert(setIds.end(), id);
 }
 
 template <class Map, class Member>
@@ -259,7 +262,7 @@ int64_t OrganizationManager::AddGroup(int64_t idParent, const char* pszName) {
     node.idGroup = idParent;
     node.name = Text(pszName);
     int64_t id = node.idUnique;
-    m_mapGroupNode.emplace(id, std::move(node));
+    m_mapGroupNode.emplace_hint(m_mapGroupNode.end(), id, std::move(node));
     LinkTo(m_mapGroupNode, idParent, &GroupNode::childGroupIds, id);
     return id;
 }
@@ -271,7 +274,7 @@ int64_t OrganizationManager::AddRegion(int64_t idParent, const char* pszName) {
     node.idRegion = idParent;
     node.name = Text(pszName);
     int64_t id = node.idUnique;
-    m_mapRegionNode.emplace(id, std::move(node));
+    m_mapRegionNode.emplace_hint(m_mapRegionNode.end(), id, std::move(node));
     LinkTo(m_mapRegionNode, idParent, &RegionNode::childRegionIds, id);
     return id;
 }
@@ -292,7 +295,7 @@ int64_t OrganizationManager::AddDevice(int64_t idGroup, const char* pszName, con
     node.connect = iConnect;
     node.iP2PWay = iP2PWay;
     int64_t id = node.idUnique;
-    m_mapDeviceNode.emplace(id, std::move(node));
+    m_mapDeviceNode.emplace_hint(m_mapDeviceNode.end(), id, std::move(node));
     LinkTo(m_mapGroupNode, idGroup, &GroupNode::deviceIds, id);
     return id;
 }
@@ -308,7 +311,7 @@ int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, cons
     node.no = iNo;
     node.type = iType;
     int64_t id = node.idUnique;
-    m_mapChannelNode.emplace(id, std::move(node));
+    m_mapChannelNode.emplace_hint(m_mapChannelNode.end(), id, std::move(node));
     LinkTo(m_mapDeviceNode, idDevice, &DeviceNode::channelIds, id);
     LinkTo(m_mapRegionNode, idRegion, &RegionNode::channelIds, id);
     return id;
@@ -326,7 +329,7 @@ int64_t OrganizationManager::AddEmap(int64_t idParent, int64_t idGroup, int64_t 
     node.hyperlink = Text(pszHyperlink);
     node.image = Text(pszImage);
     int64_t id = node.idUnique;
-    m_mapEmapNode.emplace(id, std::move(node));
+    m_mapEmapNode.emplace_hint(m_mapEmapNode.end(), id, std::move(node));
     LinkTo(m_mapEmapNode, idParent, &EmapNode::childEmapIds, id);
     if (idParent == ROOT_NODE_ID) {
         LinkTo(m_mapGroupNode, idGroup, &GroupNode::emapIds, id);
