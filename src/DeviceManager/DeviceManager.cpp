@@ -3,6 +3,7 @@
 #include "DeviceManager/DeviceManager.h"
 
 #include "Device/DevicePlainKinds.h"
+#include "DeviceManager/DeviceUpdater.h"
 #include "DeviceManager/OrganizationManager.h"
 
 namespace KelvoLogic {
@@ -49,10 +50,15 @@ DeviceManager::DeviceManager(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity
         m_pModule4 = static_cast<Tarsdk::SubModule4*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_4));
     }
     m_refP2PLogin = ozl::DRef<P2PLoginThread>(new P2PLoginThread());
+    for (DeviceUpdater*& pUpdater : m_pUpdater) pUpdater = new DeviceUpdater(pOwner);
+    m_pLimitChecker = new DeviceLimitChecker(this);
     CopyBackupFile();
 }
 
 DeviceManager::~DeviceManager() {
+    delete m_pLimitChecker;
+    m_pLimitChecker = nullptr;
+    m_timerMgr.DestroyTimer(m_uUpdateTimer.exchange(0));
     CopyBackupFile();
     delete m_pOrganizationManager;
     m_pOrganizationManager = nullptr;
@@ -71,6 +77,11 @@ DeviceManager::~DeviceManager() {
     m_pPortMutex = nullptr;
     delete m_pBackupMutex;
     m_pBackupMutex = nullptr;
+    // Last: each worker joins its thread before its copy goes.
+    for (DeviceUpdater*& pUpdater : m_pUpdater) {
+        delete pUpdater;
+        pUpdater = nullptr;
+    }
 }
 
 int DeviceManager::Init() {
@@ -83,6 +94,7 @@ int DeviceManager::Init() {
         if (pSub != nullptr) pSub->RegisterCallback(&DeviceManager::OnSdkCallback, this);
     }
     if (m_refP2PLogin) m_refP2PLogin->SetLoginCallback(&DeviceManager::OnP2PDeviceLogin, this);
+    for (DeviceUpdater* pUpdater : m_pUpdater) pUpdater->Start();
     uint32_t uTimer = m_timerMgr.CreateTimer(this);
     m_uUpdateTimer = uTimer;
     m_timerMgr.StartTimer(uTimer, kUpdatePeriodMs);
@@ -101,9 +113,11 @@ int DeviceManager::UnInit() {
           static_cast<Tarsdk::ISubModule*>(m_pModule4)}) {
         if (pSub != nullptr) pSub->UnregisterCallback(&DeviceManager::OnSdkCallback, this);
     }
-    if (m_i64SearchHandle != 0 && m_pDeviceModule != nullptr)
-        m_pDeviceModule->StopSearchDevice(m_i64SearchHandle);
+    const int64_t i64Search = m_i64SearchHandle.load();
+    if (i64Search != 0 && m_pDeviceModule != nullptr) m_pDeviceModule->StopSearchDevice(i64Search);
+    // The timer goes first, so that no tick hands a device to a stopped worker.
     m_timerMgr.DestroyTimer(m_uUpdateTimer.exchange(0));
+    for (DeviceUpdater* pUpdater : m_pUpdater) pUpdater->Stop();
     m_timerMgr.DestroyTimer(m_uSlowTimer.exchange(0));
     if (m_refP2PLogin) {
         m_refP2PLogin->ClearCallbacks();
@@ -115,8 +129,9 @@ int DeviceManager::UnInit() {
 }
 
 void DeviceManager::OnTimer(uint32_t uTimerID) {
-    // Only the update timer acts; handing queued devices to the update workers comes with them.
-    if (uTimerID != m_uUpdateTimer.load()) return;
+    if (uTimerID == 0 || uTimerID != m_uUpdateTimer.load()) return;
+    ozl::DMutexGuard guard(m_pDeviceMutex);
+    DeviceUpdater::HandOut(m_mapUpdateQueue, m_mapDevice, m_pUpdater, kUpdaterCount);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -404,12 +419,6 @@ int DeviceManager::EnableDeviceLimit(bool bOn) {
     return 0;
 }
 
-// The log-in of a device whose tunnel came up and the registry's answer to a device-list query belong to
-// the devices' own road; neither has anything to complete yet.
-int DeviceManager::OnP2PDeviceLogin(int, const P2PDeviceEntry*, void*) { return 0; }
-
-int DeviceManager::OnFarvoyQueryCallback(bool, void*) { return 0; }
-
 // ---------------------------------------------------------------------------------------------------------
 // Getters of the live device objects (device-map mutex held for the look-up and the call)
 
@@ -519,39 +528,39 @@ int DeviceManager::GetEmapNode(int64_t i64EmapID, EmapNode& node) {
 
 // One row per request code 1002-1034, in code order: the stage-0 handler, then the stage-1 handler.
 const DeviceManager::HandlerRow DeviceManager::kHandlers[kRequestCodes] = {
-    {&DeviceManager::OnRequestLoad, &DeviceManager::OnResponseFire},               // 1002
-    {&DeviceManager::OnRequestSave, &DeviceManager::OnResponseFire},               // 1003
-    {&DeviceManager::OnRequestAddGroup, &DeviceManager::OnResponseFire},           // 1004
-    {&DeviceManager::OnRequestDelGroup, &DeviceManager::OnResponseFire},           // 1005
-    {&DeviceManager::OnRequestModifyGroup, &DeviceManager::OnResponseFire},        // 1006
-    {&DeviceManager::OnRequestMoveGroup, &DeviceManager::OnResponseFire},          // 1007
-    {&DeviceManager::OnRequestAddRegion, &DeviceManager::OnResponseFire},          // 1008
-    {&DeviceManager::OnRequestDelRegion, &DeviceManager::OnResponseFire},          // 1009
-    {&DeviceManager::OnRequestModifyRegion, &DeviceManager::OnResponseFire},       // 1010
-    {&DeviceManager::OnRequestMoveRegion, &DeviceManager::OnResponseFire},         // 1011
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1012 StartSearchDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1013 StopSearchDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1014 SearchDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1015 ModifyDeviceIp
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1016 AddDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1017 DelDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1018 ModifyDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1019 MoveDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1020 UpdateDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1021 RebootDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1022 ManualLoginDevice
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1023 ManualLogoutDevice
-    {&DeviceManager::OnRequestEnableShowBinding, &DeviceManager::OnResponseFire},  // 1024
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1025 SetDeviceTime
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1026 SetDeviceTimeZone
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},           // 1027 QueryFarvoyDevice
-    {&DeviceManager::OnRequestModifyChannel, &DeviceManager::OnResponseModifyChannel},  // 1028
-    {&DeviceManager::OnRequestMoveChannel, &DeviceManager::OnResponseFire},             // 1029
-    {&DeviceManager::OnRequestNotBuilt, &DeviceManager::OnResponseFire},                // 1030 EnableAlarmOut
-    {&DeviceManager::OnRequestAddEmap, &DeviceManager::OnResponseFire},                 // 1031
-    {&DeviceManager::OnRequestDelEmap, &DeviceManager::OnResponseFire},                 // 1032
-    {&DeviceManager::OnRequestModifyEmap, &DeviceManager::OnResponseFire},              // 1033
-    {&DeviceManager::OnRequestMoveEmap, &DeviceManager::OnResponseFire},                // 1034
+    {&DeviceManager::OnRequestLoad, &DeviceManager::OnResponseFire},                            // 1002
+    {&DeviceManager::OnRequestSave, &DeviceManager::OnResponseFire},                            // 1003
+    {&DeviceManager::OnRequestAddGroup, &DeviceManager::OnResponseFire},                        // 1004
+    {&DeviceManager::OnRequestDelGroup, &DeviceManager::OnResponseFire},                        // 1005
+    {&DeviceManager::OnRequestModifyGroup, &DeviceManager::OnResponseFire},                     // 1006
+    {&DeviceManager::OnRequestMoveGroup, &DeviceManager::OnResponseFire},                       // 1007
+    {&DeviceManager::OnRequestAddRegion, &DeviceManager::OnResponseFire},                       // 1008
+    {&DeviceManager::OnRequestDelRegion, &DeviceManager::OnResponseFire},                       // 1009
+    {&DeviceManager::OnRequestModifyRegion, &DeviceManager::OnResponseFire},                    // 1010
+    {&DeviceManager::OnRequestMoveRegion, &DeviceManager::OnResponseFire},                      // 1011
+    {&DeviceManager::OnRequestStartSearchDevice, &DeviceManager::OnResponseStartSearchDevice},  // 1012
+    {&DeviceManager::OnRequestStopSearchDevice, &DeviceManager::OnResponseFire},                // 1013
+    {&DeviceManager::OnRequestSearchDevice, &DeviceManager::OnResponseFire},                    // 1014
+    {&DeviceManager::OnRequestModifyDeviceIp, &DeviceManager::OnResponseFire},                  // 1015
+    {&DeviceManager::OnRequestAddDevice, &DeviceManager::OnResponseAddDevice},                  // 1016
+    {&DeviceManager::OnRequestDelDevice, &DeviceManager::OnResponseDelDevice},                  // 1017
+    {&DeviceManager::OnRequestModifyDevice, &DeviceManager::OnResponseModifyDevice},            // 1018
+    {&DeviceManager::OnRequestMoveDevice, &DeviceManager::OnResponseFire},                      // 1019
+    {&DeviceManager::OnRequestUpdateDevice, &DeviceManager::OnResponseFire},                    // 1020
+    {&DeviceManager::OnRequestRebootDevice, &DeviceManager::OnResponseFire},                    // 1021
+    {&DeviceManager::OnRequestManualLoginDevice, &DeviceManager::OnResponseFire},               // 1022
+    {&DeviceManager::OnRequestManualLogoutDevice, &DeviceManager::OnResponseFire},              // 1023
+    {&DeviceManager::OnRequestEnableShowBinding, &DeviceManager::OnResponseFire},               // 1024
+    {&DeviceManager::OnRequestSetDeviceTime, &DeviceManager::OnResponseFire},                   // 1025
+    {&DeviceManager::OnRequestSetDeviceTimeZone, &DeviceManager::OnResponseFire},               // 1026
+    {&DeviceManager::OnRequestQueryFarvoyDevice, &DeviceManager::OnResponseFire},               // 1027
+    {&DeviceManager::OnRequestModifyChannel, &DeviceManager::OnResponseModifyChannel},          // 1028
+    {&DeviceManager::OnRequestMoveChannel, &DeviceManager::OnResponseFire},                     // 1029
+    {&DeviceManager::OnRequestEnableAlarmOut, &DeviceManager::OnResponseEnableAlarmOut},        // 1030
+    {&DeviceManager::OnRequestAddEmap, &DeviceManager::OnResponseFire},                         // 1031
+    {&DeviceManager::OnRequestDelEmap, &DeviceManager::OnResponseFire},                         // 1032
+    {&DeviceManager::OnRequestModifyEmap, &DeviceManager::OnResponseFire},                      // 1033
+    {&DeviceManager::OnRequestMoveEmap, &DeviceManager::OnResponseFire},                        // 1034
 };
 
 int DeviceManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
@@ -574,11 +583,6 @@ int DeviceManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
         default:
             return 0;
     }
-}
-
-int DeviceManager::OnRequestNotBuilt(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
-    pEvent->m_iResult = 1;
-    return FireResponse(pEvent);
 }
 
 int DeviceManager::OnResponseFire(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {

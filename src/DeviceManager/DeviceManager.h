@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceManager/DeviceLimitChecker.h"
 #include "DeviceManager/P2PLoginThread.h"
 #include "DeviceManagerEvents.h"
 #include "IDevice.h"
@@ -24,7 +25,9 @@ class OrganizationManager;
 class DeviceUpdater;
 class DeviceLimitChecker;
 
-class DeviceManager : public KelvoLogicBase<IDeviceManager>, public ozl::DTimerHandler {
+class DeviceManager : public KelvoLogicBase<IDeviceManager>,
+                      public ozl::DTimerHandler,
+                      private IDeviceLimitOwner {
 public:
     static constexpr int kUpdaterCount = 4;
     static constexpr uint32_t kUpdatePeriodMs = 1000;
@@ -142,6 +145,19 @@ public:
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
     // Stage 2 on the bus thread: the module's own block reaches the observers.
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    // A new object for the SDK's device class, owned by the caller; class numbers it does not know give
+    // the placeholder kind.
+    IDevice* CreateDevice(int32_t iSdkClass) const;
+
+    // Logs in through the SDK the device whose tunnel came up (serial and device port); the request id,
+    // or -1 when no such device is in the map. Tunnel-check thread (the P2P lists' lock held).
+    virtual int LoginP2PDevice(std::string strSerial, int32_t iDevicePort, int32_t iLocalPort,
+                               const char* pszUserName, const char* pszPassword, int32_t iProtocol,
+                               int32_t iConnect);
+    // Completes the pending registry query once; registry client's network thread.
+    void OnFarvoyQueryResult(bool bSuccess);
+    // Logs a device out that takes its family past a limit, and tells the host (1039); bus thread.
+    void CheckDeviceLimit(int64_t i64DeviceID, const IDevice* pDevice);
 
     // Tells modules 2 to 6 that a device was added (1016), deleted (1017) or updated (1037); bus thread.
     void NotifyDeviceChanged(int32_t iCode, int64_t i64DeviceID, int32_t iDeviceType);
@@ -197,12 +213,41 @@ private:
     int OnRequestDelEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestModifyEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestMoveEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
-    // The codes of device management II (devices and device commands) until their handlers exist.
-    int OnRequestNotBuilt(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestStartSearchDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestStopSearchDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestSearchDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestModifyDeviceIp(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestMoveDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestUpdateDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestRebootDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestManualLoginDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestManualLogoutDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestSetDeviceTime(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestSetDeviceTimeZone(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestQueryFarvoyDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnRequestEnableAlarmOut(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
 
-    // Stage-1 handlers: the one of 1028 renames the node; every other code only hands the event over.
+    // Stage-1 handlers: OnResponseFire only hands the event over; the others finish their request first.
     int OnResponseModifyChannel(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnResponseFire(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnResponseStartSearchDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnResponseAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnResponseDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnResponseModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int OnResponseEnableAlarmOut(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+
+    // Stage-2 work of the finished update (1037) and the channel status (1038).
+    void ApplyUpdate(DeviceManagerNotifyUpdateFinishEvent* pEvent);
+    void ApplyChannelStatus(const DeviceManagerNotifyChannelStatusEvent* pEvent);
+    int OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg);
+    void OnSdkChannelStatus(const Tarsdk::SdkChannelStatusMsg* pMsg);
+    // Posts the module's offline report (1036) of a device to itself.
+    void PostOffline(int64_t i64DeviceID);
+    // The SDK log-out of a device whose id is not kept; a P2P device is logged out at its tunnel's end.
+    void LogoutUnkept(const std::string& strDomain, int32_t iPort, bool bP2P);
 
     // Load's steps: a placeholder per stored device, its log-in, and dropping objects of devices the new
     // tree no longer holds.
@@ -229,19 +274,22 @@ private:
     std::map<int64_t, IDevice*> m_mapDevice;  // owns the objects; m_pDeviceMutex
     // Written by the host's thread, read on the bus thread.
     std::atomic<bool> m_bAutoLogin;
-    DeviceUpdater* m_pUpdater[kUpdaterCount];  // built by device management II; null until then
+    DeviceUpdater* m_pUpdater[kUpdaterCount];
     std::map<int64_t, bool> m_mapUpdateQueue;  // m_pDeviceMutex
     ozl::DTimerMgr m_timerMgr;
     // Read by timer ticks that may still run while UnInit clears it.
     std::atomic<uint32_t> m_uUpdateTimer;
     std::atomic<uint32_t> m_uSlowTimer;
-    int64_t m_i64SearchHandle;
+    // Written on the bus thread, read by UnInit on the host's thread.
+    std::atomic<int64_t> m_i64SearchHandle;
     ozl::DRef<P2PLoginThread> m_refP2PLogin;
     std::map<int32_t, std::string> m_mapP2PPort;  // m_pPortMutex
-    ozl::DRef<KelvoLogicMsg> m_refPendingQuery;
+    ozl::DRef<KelvoLogicMsg> m_refPendingQuery;   // m_queryMutex
+    // The bus thread stores the query and the registry's network thread answers it.
+    ozl::DMutex m_queryMutex;
     std::atomic<bool> m_bLimitEnabled;
-    DeviceLimitChecker* m_pLimitChecker;  // built by device management II; null until then
-    std::string m_strBackupRoot;          // m_pBackupMutex
+    DeviceLimitChecker* m_pLimitChecker;
+    std::string m_strBackupRoot;  // m_pBackupMutex
     ozl::DMutex* m_pBackupMutex;
     // Init has run and UnInit has not: a second UnInit must not back the emptied store up over the files.
     std::atomic<bool> m_bStarted;

@@ -1,8 +1,41 @@
-// DeviceManager: what the device SDK hands back (answers to parked requests on SDK threads) and the
-// stage-2 handling of the module's notifications on the bus thread.
+// DeviceManager: what the device SDK hands back (answers to parked requests and its own pushes, on SDK
+// threads), the device object of the reported kind, and the stage-2 handling of the module's
+// notifications on the bus thread.
+#include <utility>
+
+#include "Device/DeviceBSC.h"
+#include "Device/DeviceDVR.h"
+#include "Device/DeviceIPC.h"
+#include "Device/DeviceMatrix.h"
+#include "Device/DeviceNVD.h"
+#include "Device/DeviceNVR.h"
+#include "Device/DevicePCNVR.h"
+#include "Device/DevicePlainKinds.h"
+#include "Device/DeviceVTO.h"
 #include "DeviceManager/DeviceManager.h"
+#include "DeviceManager/DeviceUpdater.h"
+#include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {
+
+namespace {
+
+constexpr int32_t kStatusOffline = 0;
+constexpr int32_t kStatusOnline = 1;
+constexpr int32_t kStatusA = 2;
+constexpr int32_t kStatusB = 3;
+
+// The values a P2P hand-over needs, read under the device-map mutex and used after it is released.
+struct HandOver {
+    bool bNeeded = false;
+    int64_t i64DeviceID = -1;
+    std::string strDomain;
+    int32_t iDevicePort = 0;
+    std::string strUserName;
+    std::string strPassword;
+};
+
+}  // namespace
 
 int DeviceManager::OnSdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
     auto* pSelf = static_cast<DeviceManager*>(pUser);
@@ -31,14 +64,266 @@ int DeviceManager::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     return 0;
 }
 
-int DeviceManager::OnSdkNotify(const Tarsdk::SdkMsg*) {
-    // Search results, device status and channel status pushes come with the devices' own road.
+int DeviceManager::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
+    switch (pMsg->iType) {
+        case Tarsdk::SDK_MSG_SEARCH_RESULT: {
+            auto* pHit = static_cast<const Tarsdk::SdkSearchResultMsg*>(pMsg);
+            ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1035));
+            auto* pEvent = msg->EventAs<DeviceManagerNotifySearchDeviceEvent>();
+            if (pEvent == nullptr) return 0;
+            pEvent->m_strText1 = pHit->strText1;
+            pEvent->m_strText2 = pHit->strText2;
+            pEvent->m_strText3 = pHit->strText3;
+            pEvent->m_iValue1 = pHit->iValue1;
+            pEvent->m_strText4 = pHit->strText4;
+            pEvent->m_iValue2 = pHit->iValue2;
+            pEvent->m_strText5 = pHit->strText5;
+            pEvent->m_strText6 = pHit->strText6;
+            pEvent->m_strText7 = pHit->strText7;
+            PostNotifyToSelf(msg);
+            return 0;
+        }
+        case Tarsdk::SDK_MSG_DEVICE_STATUS:
+            return OnSdkDeviceStatus(static_cast<const Tarsdk::SdkDeviceStatusMsg*>(pMsg));
+        case Tarsdk::SDK_MSG_STATE_A_ON:
+        case Tarsdk::SDK_MSG_STATE_A_OFF:
+        case Tarsdk::SDK_MSG_STATE_B_ON:
+        case Tarsdk::SDK_MSG_STATE_B_OFF:
+            OnSdkChannelStatus(static_cast<const Tarsdk::SdkChannelStatusMsg*>(pMsg));
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int DeviceManager::OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg) {
+    const bool bP2P = pMsg->iConnect == PROTOCOL_P2P;
+    std::string strAddress = pMsg->strAddress;
+    if (bP2P) {
+        ozl::DMutexGuard guard(m_pPortMutex);
+        auto it = m_mapP2PPort.find(pMsg->iPort);
+        if (it == m_mapP2PPort.end() || it->second.empty()) return -1;
+        strAddress = it->second;
+    }
+    int64_t i64Matched = -1;
+    HandOver stHandOver;
+    {
+        ozl::DMutexGuard guard(m_pDeviceMutex);
+        for (auto& entry : m_mapDevice) {
+            IDevice*& pDevice = entry.second;
+            if (pDevice == nullptr) continue;
+            // A local port can serve one tunnel after another, so the serial is matched with it.
+            if (std::string(pDevice->GetDomain()) != strAddress || pDevice->GetPort() != pMsg->iPort)
+                continue;
+            i64Matched = entry.first;
+            if (pMsg->bOnline && !pMsg->bKeep) {
+                IDevice* pKind = CreateDevice(pMsg->iDeviceClass);
+                pKind->SetName(pDevice->GetName());
+                pKind->SetDomain(pDevice->GetDomain());
+                pKind->SetPort(pDevice->GetPort());
+                pKind->SetDevicePort(pDevice->GetDevicePort());
+                pKind->SetUserName(pDevice->GetUserName());
+                pKind->SetPassword(pDevice->GetPassword());
+                pKind->SetChannelCount(CHANNEL_TYPE_VIDEO_IN, pMsg->iVideoInCount);
+                pKind->SetChannelCount(CHANNEL_TYPE_VIDEO_OUT, pMsg->iVideoOutCount);
+                pKind->SetChannelCount(CHANNEL_TYPE_ALARM_IN, pMsg->iAlarmInCount);
+                pKind->SetChannelCount(CHANNEL_TYPE_ALARM_OUT, pMsg->iAlarmOutCount);
+                pKind->SetChannelCount(CHANNEL_TYPE_VTH, 0);
+                pKind->SetChannelCount(CHANNEL_TYPE_DOOR, 0);
+                pDevice->Release();
+                pDevice = pKind;
+            } else if (pMsg->bReconnect && bP2P) {
+                stHandOver.bNeeded = true;
+                stHandOver.i64DeviceID = entry.first;
+                stHandOver.strDomain = pDevice->GetDomain();
+                stHandOver.iDevicePort = pDevice->GetDevicePort();
+                stHandOver.strUserName = pDevice->GetUserName();
+                stHandOver.strPassword = pDevice->GetPassword();
+            }
+            pDevice->SetLoginHandle(pMsg->llLoginHandle);
+            pDevice->SetOnline(pMsg->bOnline);
+            pDevice->SetInfoLoaded(false);
+            pDevice->SetStateA(false);
+            pDevice->SetStateB(false);
+            m_mapUpdateQueue[entry.first] = pMsg->bOnline;
+            break;
+        }
+    }
+    // The P2P object is called only now: its tunnel thread calls back into the module under its own lock.
+    if (stHandOver.bNeeded && m_refP2PLogin)
+        m_refP2PLogin->RemoveDevice(stHandOver.strDomain.c_str(), stHandOver.iDevicePort);
+    if (i64Matched != -1) {
+        ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1036));
+        if (auto* pEvent = msg->EventAs<DeviceManagerNotifyConnectStatusEvent>()) {
+            pEvent->m_i64DeviceID = i64Matched;
+            pEvent->m_bOnline = pMsg->bOnline;
+            pEvent->m_iStatus = pMsg->iStatus;
+            PostNotifyToSelf(msg);
+        }
+    }
+    if (stHandOver.bNeeded && m_refP2PLogin) {
+        DeviceNode node;
+        const int32_t iWay = GetDeviceNode(stHandOver.i64DeviceID, node) == 0 ? node.iP2PWay : -1;
+        m_refP2PLogin->AddDevice(stHandOver.strDomain.c_str(), stHandOver.iDevicePort, stHandOver.strUserName,
+                                 stHandOver.strPassword, iWay);
+    }
     return 0;
+}
+
+void DeviceManager::OnSdkChannelStatus(const Tarsdk::SdkChannelStatusMsg* pMsg) {
+    ozl::DMutexGuard guard(m_pDeviceMutex);
+    auto it = m_mapDevice.find(pMsg->llDeviceID);
+    if (it == m_mapDevice.end() || it->second == nullptr) return;
+    const int32_t iOnline = it->second->IsOnline() ? kStatusOnline : kStatusOffline;
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1038));
+    auto* pEvent = msg->EventAs<DeviceManagerNotifyChannelStatusEvent>();
+    if (pEvent == nullptr) return;
+    pEvent->m_i64DeviceID = pMsg->llDeviceID;
+    pEvent->m_iChannel = pMsg->iChannel;
+    pEvent->m_iChannelType = CHANNEL_TYPE_VIDEO_IN;
+    switch (pMsg->iType) {
+        case Tarsdk::SDK_MSG_STATE_A_ON:
+            pEvent->m_iOldStatus = iOnline;
+            pEvent->m_iNewStatus = kStatusA;
+            break;
+        case Tarsdk::SDK_MSG_STATE_A_OFF:
+            pEvent->m_iOldStatus = kStatusA;
+            pEvent->m_iNewStatus = iOnline;
+            break;
+        case Tarsdk::SDK_MSG_STATE_B_ON:
+            pEvent->m_iOldStatus = iOnline;
+            pEvent->m_iNewStatus = kStatusB;
+            break;
+        default:
+            pEvent->m_iOldStatus = kStatusB;
+            pEvent->m_iNewStatus = iOnline;
+            break;
+    }
+    PostNotifyToSelf(msg);
+}
+
+IDevice* DeviceManager::CreateDevice(int32_t iSdkClass) const {
+    // The device objects only call the entity's const operations; their constructors take it non-const.
+    auto* pEntity = const_cast<Tarsdk::ITARSDKEntity*>(m_pEntity);
+    switch (iSdkClass) {
+        case 1:
+            return new DeviceIPC(pEntity);
+        case 2:
+            return new DeviceDVR(pEntity);
+        case 3:
+            return new DeviceNVR(pEntity);
+        case 4:
+            return new DeviceEVS(pEntity);
+        case 5:
+            return new DeviceNVS(pEntity);
+        case 6:
+            return new DeviceNVD(pEntity);
+        case 7:
+            return new DeviceMatrix(pEntity);
+        case 8:
+            return new DeviceDscon(pEntity);
+        case 9:
+            return new DeviceVTO(pEntity);
+        case 10:
+            return new DeviceVTS(pEntity);
+        case 11:
+            return new DeviceBSC(pEntity);
+        case 12:
+            return new DeviceATM(pEntity);
+        case 13:
+            return new DevicePCNVR(pEntity);
+        default:
+            return new DeviceUnknown(pEntity);
+    }
 }
 
 int DeviceManager::HandleNotify(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
     if (pEvent->m_iCode < 1002 || pEvent->m_iCode > 1039) return 0;
+    switch (pEvent->m_iCode) {
+        case 1036: {
+            auto* pStatus = static_cast<DeviceManagerNotifyConnectStatusEvent*>(pEvent);
+            if (!pStatus->m_bOnline && m_pEntity != nullptr) m_pEntity->DetachDevice(pStatus->m_i64DeviceID);
+            break;
+        }
+        case 1037:
+            ApplyUpdate(static_cast<DeviceManagerNotifyUpdateFinishEvent*>(pEvent));
+            break;
+        case 1038:
+            ApplyChannelStatus(static_cast<DeviceManagerNotifyChannelStatusEvent*>(pEvent));
+            break;
+        default:
+            break;
+    }
     return FireNotify(pEvent);
+}
+
+void DeviceManager::ApplyUpdate(DeviceManagerNotifyUpdateFinishEvent* pEvent) {
+    // Taken out of the event, so that the message no longer releases it; the observers see no device.
+    IDevice* pDevice = std::exchange(pEvent->m_pDevice, nullptr);
+    if (pDevice == nullptr) return;
+    const int64_t i64ID = pEvent->m_i64DeviceID;
+    // An update that began before a delete, a log-out or a new log-in describes a connection that is gone.
+    auto isStale = [&] {
+        auto it = m_mapDevice.find(i64ID);
+        return it == m_mapDevice.end() || it->second == nullptr ||
+               it->second->IsOnline() != pDevice->IsOnline() ||
+               it->second->GetLoginHandle() != pDevice->GetLoginHandle();
+    };
+    {
+        ozl::DMutexGuard guard(m_pDeviceMutex);
+        // A failed refresh would wipe the channels that the present object still knows.
+        if (isStale() || !pDevice->IsInfoLoaded()) {
+            pDevice->Release();
+            return;
+        }
+    }
+    for (int32_t iType = CHANNEL_TYPE_VIDEO_IN; iType <= CHANNEL_TYPE_DOOR; ++iType)
+        SyncChannelNodes(i64ID, iType, pDevice);
+    DeviceNode node;
+    if (pEvent->m_bRefreshed && m_pEntity != nullptr && GetDeviceNode(i64ID, node) == 0) {
+        m_pEntity->AttachDevice(i64ID, pDevice->GetType(), pDevice->GetLoginHandle(),
+                                pDevice->GetChannelCount(CHANNEL_TYPE_VIDEO_IN), pDevice->GetDomain(),
+                                pDevice->GetPort(), pDevice->GetUserName(), pDevice->GetPassword(),
+                                node.protocol, node.connect);
+    }
+    {
+        ozl::DMutexGuard guard(m_pDeviceMutex);
+        if (isStale()) {
+            pDevice->Release();
+            return;
+        }
+        IDevice*& pSlot = m_mapDevice[i64ID];
+        if (pSlot != nullptr) pSlot->Release();
+        pSlot = pDevice;
+    }
+    NotifyDeviceChanged(1037, i64ID, GetDeviceType(i64ID));
+    // The map's object may change under SDK threads; the check reads a copy of its own.
+    IDevice* pCopy = GetDevice(i64ID);
+    CheckDeviceLimit(i64ID, pCopy);
+    if (pCopy != nullptr) pCopy->Release();
+}
+
+void DeviceManager::ApplyChannelStatus(const DeviceManagerNotifyChannelStatusEvent* pEvent) {
+    ozl::DMutexGuard guard(m_pDeviceMutex);
+    auto it = m_mapDevice.find(pEvent->m_i64DeviceID);
+    if (it == m_mapDevice.end() || it->second == nullptr) return;
+    IDevice* pDevice = it->second;
+    const int32_t iOld = pEvent->m_iOldStatus;
+    const int32_t iNew = pEvent->m_iNewStatus;
+    const int32_t iChannel = pEvent->m_iChannel;
+    if ((iOld == kStatusOffline || iOld == kStatusOnline) && iNew == kStatusA) {
+        pDevice->SetStateA(true);
+        pDevice->SetVideoInStateA(iChannel, true);
+    } else if ((iOld == kStatusOffline || iOld == kStatusOnline) && iNew == kStatusB) {
+        pDevice->SetStateB(true);
+        pDevice->SetVideoInStateB(iChannel, true);
+    } else if (iOld == kStatusA && iNew != kStatusA) {
+        pDevice->SetStateA(false);
+        pDevice->SetVideoInStateA(iChannel, false);
+    } else if (iOld == kStatusB && iNew != kStatusB) {
+        pDevice->SetStateB(false);
+        pDevice->SetVideoInStateB(iChannel, false);
+    }
 }
 
 }  // namespace KelvoLogic

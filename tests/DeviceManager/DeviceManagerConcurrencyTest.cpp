@@ -414,32 +414,18 @@ TEST(DeviceManagerConcurrencyTest, ShowBindingIsAFlagOfTheDeviceObject) {
     EXPECT_EQ(w->GetDeviceType(4242), DEVICE_TYPE_UNKNOWN);
 }
 
-TEST(DeviceManagerConcurrencyTest, TheDeviceRequestsStillToComeAnswerOneAtOnce) {
+TEST(DeviceManagerConcurrencyTest, DeviceRequestsForAMissingDeviceAnswerOneAtOnce) {
     World w;
-    IpSettingsRecord stSettings;
     const std::vector<std::pair<const char*, std::function<int(DeviceManager*)>>> requests = {
-        {"StartSearchDevice", [](DeviceManager* p) { return p->StartSearchDevice(); }},
-        {"StopSearchDevice", [](DeviceManager* p) { return p->StopSearchDevice(5); }},
-        {"SearchDevice",
-         [](DeviceManager* p) {
-             return p->SearchDevice("x", {"a", "b"});
-         }},
-        {"ModifyDeviceIp",
-         [&](DeviceManager* p) { return p->ModifyDeviceIp("a", 1, "b", "c", &stSettings); }},
-        {"AddDevice",
-         [](DeviceManager* p) { return p->AddDevice(1, "n", "10.7.0.1", 37777, "u", "p", 1, 0, -1); }},
+        {"ModifyDeviceIp", [](DeviceManager* p) { return p->ModifyDeviceIp("a", 1, "b", "c", nullptr); }},
         {"DelDevice", [](DeviceManager* p) { return p->DelDevice(1); }},
         {"ModifyDevice",
          [](DeviceManager* p) { return p->ModifyDevice(1, "n", "10.7.0.1", 37777, "u", "p", 1, 0, -1); }},
         {"MoveDevice", [](DeviceManager* p) { return p->MoveDevice(1, 1); }},
         {"UpdateDevice", [](DeviceManager* p) { return p->UpdateDevice(1); }},
-        {"RebootDevice", [](DeviceManager* p) { return p->RebootDevice(1); }},
         {"ManualLoginDevice", [](DeviceManager* p) { return p->ManualLoginDevice(1); }},
         {"ManualLogoutDevice", [](DeviceManager* p) { return p->ManualLogoutDevice(1); }},
-        {"SetDeviceTime", [](DeviceManager* p) { return p->SetDeviceTime(1, 100); }},
-        {"SetDeviceTimeZone", [](DeviceManager* p) { return p->SetDeviceTimeZone(1, 8); }},
         {"QueryFarvoyDevice", [](DeviceManager* p) { return p->QueryFarvoyDevice("a@b", "pw"); }},
-        {"EnableAlarmOut", [](DeviceManager* p) { return p->EnableAlarmOut(1, 0, true); }},
     };
     for (const auto& request : requests) {
         SCOPED_TRACE(request.first);
