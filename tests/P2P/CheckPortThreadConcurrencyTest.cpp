@@ -128,6 +128,9 @@ TEST_F(CheckPortThreadConcurrencyTest, ClearingTheCallBackWaitsForARunningOneAnd
     m_reports.bBlock.store(true);
     m_poller.SetCallback(&Reports::Callback, &m_reports);
     ASSERT_EQ(0, m_poller.Start());
+    // Let the pass at start ask both tunnels first: were SN1 up already, that pass would block in the
+    // call-back and the next one could never start.
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return States() == 2; }));
     ASSERT_TRUE(m_sim.sim.SetTunnelUp("SN1", 1));
     NextPass();
     ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_reports.bInside.load(); }));
