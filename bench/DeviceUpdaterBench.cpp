@@ -16,10 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "Device/DeviceNVR.h"
-#include "DeviceManager/DeviceLimitChecker.h"
-#include "DeviceManager/DeviceUpdater.h"
+#include "DeviceNVR.h"
+#include "DeviceLimitChecker.h"
+#include "DeviceUpdater.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryModules.h"
 #include "TestModule.h"
 #include "ozl/DPrintLog.h"
 #include "ozl/DTime.h"
@@ -140,7 +141,7 @@ Result Run(int iWorkers, int iDevices, int iInputs) {
     }
     std::map<std::string, int64_t> mapHandle = LogInAll(sim, vecProfiles);
 
-    KelvoLogicImpl impl;
+    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     impl.Init(&sim, "");
     ozl::DRef<Rig> rig(new Rig);
     ozl::DRef<kelvotest::TestModule> module(new kelvotest::TestModule(&impl, nullptr, ""));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 
 using KelvoLogic::OrganizationManager;
 namespace fs = boost::filesystem;

@@ -10,6 +10,7 @@
 
 #include "EventRecorder.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryModules.h"
 #include "TestModule.h"
 
 namespace {
@@ -33,7 +34,7 @@ public:
 };
 
 double RunModule(int iTrips) {
-    KelvoLogic::KelvoLogicImpl impl;
+    KelvoLogic::KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     impl.Init(nullptr, "");
     ozl::DRef<kelvotest::TestModule> module(new kelvotest::TestModule(&impl, nullptr, ""));
     impl.GetBus()->AddHandler(module);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 #include "OrganizationFuzzTree.h"
 
 using KelvoLogic::OrganizationManager;

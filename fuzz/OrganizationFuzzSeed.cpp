@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 #include "OrganizationFuzzTree.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 
 namespace kelvofuzz {
 

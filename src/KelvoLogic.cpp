@@ -1,12 +1,13 @@
 #include "KelvoLogic.h"
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 #include "InstallationSettings.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryModules.h"
 #include "SettingsDirectory.h"
-#include "VideoTalk/VT/VTClient.h"
-#include "VideoTalk/VT/VTServer.h"
-#include "VideoTalk/VideoTalkSettings.h"
+#include "VT/VTClient.h"
+#include "VT/VTServer.h"
+#include "VideoTalkSettings.h"
 #include "ozl/DBaseLib.h"
 
 namespace KelvoLogic {
@@ -33,7 +34,7 @@ LibraryInit g_libraryInit;
 
 KelvoLogic::KelvoLogic() : m_pImpl(nullptr) {
     ozl::DBaseLib::Init(nullptr);
-    m_pImpl = new KelvoLogicImpl();
+    m_pImpl = new KelvoLogicImpl(LibraryModules());
 }
 
 KelvoLogic::~KelvoLogic() {

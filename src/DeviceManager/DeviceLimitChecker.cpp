@@ -1,4 +1,4 @@
-#include "DeviceManager/DeviceLimitChecker.h"
+#include "DeviceLimitChecker.h"
 
 #include <memory>
 

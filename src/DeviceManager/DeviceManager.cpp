@@ -1,10 +1,10 @@
 // DeviceManager: construction, start and stop, the request operations, the getters and forwarders, the
 // P2P operations, and the dispatch of bus messages.
-#include "DeviceManager/DeviceManager.h"
+#include "DeviceManager.h"
 
-#include "Device/DevicePlainKinds.h"
-#include "DeviceManager/DeviceUpdater.h"
-#include "DeviceManager/OrganizationManager.h"
+#include "DevicePlainKinds.h"
+#include "DeviceUpdater.h"
+#include "OrganizationManager.h"
 
 namespace KelvoLogic {
 

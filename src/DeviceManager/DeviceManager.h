@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/DeviceLimitChecker.h"
-#include "DeviceManager/P2PLoginThread.h"
+#include "DeviceLimitChecker.h"
+#include "P2PLoginThread.h"
 #include "DeviceManagerEvents.h"
 #include "IDevice.h"
 #include "IDeviceManager.h"
@@ -312,5 +312,8 @@ int DeviceManager::ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCal
     }
     return ParkRequest(msg, [&] { return sdkCall(pSub); });
 }
+
+// Device management's rows of the event factory.
+EventRows DeviceManagerEventRows();
 
 }  // namespace KelvoLogic

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "AtomicFile.h"
-#include "DeviceManager/DeviceManager.h"
-#include "DeviceManager/OrganizationManager.h"
+#include "DeviceManager.h"
+#include "OrganizationManager.h"
 #include "common/CGlobalDataCenter.h"
 #include "win/WinApi.h"
 

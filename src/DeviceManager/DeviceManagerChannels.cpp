@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "DeviceManager/DeviceManager.h"
-#include "DeviceManager/OrganizationManager.h"
+#include "DeviceManager.h"
+#include "OrganizationManager.h"
 #include "InternalEvents.h"
 
 namespace KelvoLogic {

@@ -2,7 +2,7 @@
 // time zone, alarm output, registry query), the P2P log-in road and the device limits.
 #include <utility>
 
-#include "DeviceManager/DeviceManager.h"
+#include "DeviceManager.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {

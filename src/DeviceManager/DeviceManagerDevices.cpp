@@ -2,10 +2,10 @@
 // log-in through the SDK or a P2P tunnel.
 #include <vector>
 
-#include "Device/DevicePlainKinds.h"
-#include "DeviceManager/DeviceManager.h"
-#include "DeviceManager/DeviceUpdater.h"
-#include "DeviceManager/OrganizationManager.h"
+#include "DevicePlainKinds.h"
+#include "DeviceManager.h"
+#include "DeviceUpdater.h"
+#include "OrganizationManager.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {

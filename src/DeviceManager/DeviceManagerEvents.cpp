@@ -1,5 +1,7 @@
 #include "DeviceManagerEvents.h"
 
+#include "DeviceManager.h"
+
 namespace KelvoLogic {
 
 namespace {
@@ -115,5 +117,52 @@ DeviceManagerModifyDeviceIpEvent::~DeviceManagerModifyDeviceIpEvent() {
     delete m_pIpSettings;
     m_pIpSettings = nullptr;
 }
+
+namespace {
+
+const EventRow kDeviceManagerEventRows[] = {
+    {1002, &MakeEvent<DeviceManagerLoadEvent>},
+    {1003, &MakeEvent<DeviceManagerSaveEvent>},
+    {1004, &MakeEvent<DeviceManagerAddGroupEvent>},
+    {1005, &MakeEvent<DeviceManagerDelGroupEvent>},
+    {1006, &MakeEvent<DeviceManagerModifyGroupEvent>},
+    {1007, &MakeEvent<DeviceManagerMoveGroupEvent>},
+    {1008, &MakeEvent<DeviceManagerAddRegionEvent>},
+    {1009, &MakeEvent<DeviceManagerDelRegionEvent>},
+    {1010, &MakeEvent<DeviceManagerModifyRegionEvent>},
+    {1011, &MakeEvent<DeviceManagerMoveRegionEvent>},
+    {1012, &MakeEvent<DeviceManagerStartSearchDeviceEvent>},
+    {1013, &MakeEvent<DeviceManagerStopSearchDeviceEvent>},
+    {1014, &MakeEvent<DeviceManagerSearchDeviceEvent>},
+    {1015, &MakeEvent<DeviceManagerModifyDeviceIpEvent>},
+    {1016, &MakeEvent<DeviceManagerAddDeviceEvent>},
+    {1017, &MakeEvent<DeviceManagerDelDeviceEvent>},
+    {1018, &MakeEvent<DeviceManagerModifyDeviceEvent>},
+    {1019, &MakeEvent<DeviceManagerMoveDeviceEvent>},
+    {1020, &MakeEvent<DeviceManagerUpdateDeviceEvent>},
+    {1021, &MakeEvent<DeviceManagerRebootDeviceEvent>},
+    {1022, &MakeEvent<DeviceManagerManualLoginDeviceEvent>},
+    {1023, &MakeEvent<DeviceManagerManualLogoutDeviceEvent>},
+    {1024, &MakeEvent<DeviceManagerEnableShowBindingEvent>},
+    {1025, &MakeEvent<DeviceManagerSetDeviceTimeEvent>},
+    {1026, &MakeEvent<DeviceManagerSetDeviceTimeZoneEvent>},
+    {1027, &MakeEvent<DeviceManagerQueryFarvoyDeviceEvent>},
+    {1028, &MakeEvent<DeviceManagerModifyChannelEvent>},
+    {1029, &MakeEvent<DeviceManagerMoveChannelEvent>},
+    {1030, &MakeEvent<DeviceManagerEnableAlarmOutEvent>},
+    {1031, &MakeEvent<DeviceManagerAddEmapEvent>},
+    {1032, &MakeEvent<DeviceManagerDelEmapEvent>},
+    {1033, &MakeEvent<DeviceManagerModifyEmapEvent>},
+    {1034, &MakeEvent<DeviceManagerMoveEmapEvent>},
+    {1035, &MakeEvent<DeviceManagerNotifySearchDeviceEvent>},
+    {1036, &MakeEvent<DeviceManagerNotifyConnectStatusEvent>},
+    {1037, &MakeEvent<DeviceManagerNotifyUpdateFinishEvent>},
+    {1038, &MakeEvent<DeviceManagerNotifyChannelStatusEvent>},
+    {1039, &MakeEvent<DeviceManagerNotifyDeviceLimitEvent>},
+};
+
+}  // namespace
+
+EventRows DeviceManagerEventRows() { return RowsOf(kDeviceManagerEventRows); }
 
 }  // namespace KelvoLogic

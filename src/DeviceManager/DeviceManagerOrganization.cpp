@@ -2,9 +2,9 @@
 // e-maps) and the show-binding switch. Bus thread.
 #include <set>
 
-#include "Device/DevicePlainKinds.h"
-#include "DeviceManager/DeviceManager.h"
-#include "DeviceManager/OrganizationManager.h"
+#include "DevicePlainKinds.h"
+#include "DeviceManager.h"
+#include "OrganizationManager.h"
 
 namespace KelvoLogic {
 

@@ -3,17 +3,17 @@
 // notifications on the bus thread.
 #include <utility>
 
-#include "Device/DeviceBSC.h"
-#include "Device/DeviceDVR.h"
-#include "Device/DeviceIPC.h"
-#include "Device/DeviceMatrix.h"
-#include "Device/DeviceNVD.h"
-#include "Device/DeviceNVR.h"
-#include "Device/DevicePCNVR.h"
-#include "Device/DevicePlainKinds.h"
-#include "Device/DeviceVTO.h"
-#include "DeviceManager/DeviceManager.h"
-#include "DeviceManager/DeviceUpdater.h"
+#include "DeviceBSC.h"
+#include "DeviceDVR.h"
+#include "DeviceIPC.h"
+#include "DeviceMatrix.h"
+#include "DeviceNVD.h"
+#include "DeviceNVR.h"
+#include "DevicePCNVR.h"
+#include "DevicePlainKinds.h"
+#include "DeviceVTO.h"
+#include "DeviceManager.h"
+#include "DeviceUpdater.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {

@@ -1,17 +1,17 @@
-#include "DeviceManager/DeviceUpdater.h"
+#include "DeviceUpdater.h"
 
 #include <iterator>
 #include <utility>
 
-#include "Device/DeviceBSC.h"
-#include "Device/DeviceDVR.h"
-#include "Device/DeviceIPC.h"
-#include "Device/DeviceMatrix.h"
-#include "Device/DeviceNVD.h"
-#include "Device/DeviceNVR.h"
-#include "Device/DevicePCNVR.h"
-#include "Device/DevicePlainKinds.h"
-#include "Device/DeviceVTO.h"
+#include "DeviceBSC.h"
+#include "DeviceDVR.h"
+#include "DeviceIPC.h"
+#include "DeviceMatrix.h"
+#include "DeviceNVD.h"
+#include "DeviceNVR.h"
+#include "DevicePCNVR.h"
+#include "DevicePlainKinds.h"
+#include "DeviceVTO.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {

@@ -1,8 +1,8 @@
 #include <atomic>
 
-#include "VideoTalk/VT/VTClient.h"
-#include "VideoTalk/VT/VTServer.h"
-#include "VideoTalk/VideoTalkSettings.h"
+#include "VT/VTClient.h"
+#include "VT/VTServer.h"
+#include "VideoTalkSettings.h"
 
 namespace KelvoLogic {
 

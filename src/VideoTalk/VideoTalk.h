@@ -13,4 +13,7 @@ public:
     const char* GetName() const override { return "VideoTalk"; }
 };
 
+// The intercom's rows of the event factory.
+EventRows VideoTalkEventRows();
+
 }  // namespace KelvoLogic

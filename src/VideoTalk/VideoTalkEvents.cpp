@@ -1,10 +1,23 @@
 #include "VideoTalkEvents.h"
 
+#include "InheritVideoTalkAddCardEvent.h"
+#include "VideoTalk.h"
+
 namespace KelvoLogic {
 
 VideoTalkAddCardEvent::VideoTalkAddCardEvent() : KelvoLogicEvent(1131) {}
 VideoTalkAddCardEvent::VideoTalkAddCardEvent(const VideoTalkAddCardEvent& other) = default;
 VideoTalkAddCardEvent& VideoTalkAddCardEvent::operator=(const VideoTalkAddCardEvent& other) = default;
 VideoTalkAddCardEvent::~VideoTalkAddCardEvent() = default;
+
+namespace {
+
+const EventRow kVideoTalkEventRows[] = {
+    {1131, &MakeEvent<InheritVideoTalkAddCardEvent>},
+};
+
+}  // namespace
+
+EventRows VideoTalkEventRows() { return RowsOf(kVideoTalkEventRows); }
 
 }  // namespace KelvoLogic

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Device/Channels.h"
+#include "Channels.h"
 #include "DeviceTestSupport.h"
 
 using namespace KelvoLogic;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Device/DecoderModelTable.h"
+#include "DecoderModelTable.h"
 #include "DeviceTestSupport.h"
 
 using namespace KelvoLogic;

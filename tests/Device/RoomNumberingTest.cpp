@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Device/RoomNumbering.h"
+#include "RoomNumbering.h"
 
 using namespace KelvoLogic::RoomNumbering;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../Device/DeviceTestSupport.h"
-#include "DeviceManager/DeviceLimitChecker.h"
+#include "DeviceTestSupport.h"
+#include "DeviceLimitChecker.h"
 #include "DeviceManagerEvents.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // channels only, nodes of vanished channels deleted. Through a module on a real bus.
 #include <gtest/gtest.h>
 
-#include "Device/Channels.h"
-#include "Device/DeviceBase.h"
+#include "Channels.h"
+#include "DeviceBase.h"
 #include "DeviceManagerTestSupport.h"
 
 namespace {

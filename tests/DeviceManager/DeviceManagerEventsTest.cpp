@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "Device/DevicePlainKinds.h"
-#include "DeviceManager/DeviceManager.h"
+#include "DevicePlainKinds.h"
+#include "DeviceManager.h"
 #include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
 #include "KelvoLogicMsg.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../P2P/P2PTestSupport.h"
+#include "P2PTestSupport.h"
 #include "CheckPortThread.h"
 #include "DeviceManagerTestSupport.h"
 #include "LoopbackServer.h"

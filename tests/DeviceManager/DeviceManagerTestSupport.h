@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/DeviceManager.h"
-#include "DeviceManager/OrganizationManager.h"
+#include "DeviceManager.h"
+#include "OrganizationManager.h"
 #include "EventRecorder.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryModules.h"
 #include "OrganizationTestSupport.h"
 #include "TempDir.h"
 #include "common/CGlobalDataCenter.h"
@@ -128,7 +129,7 @@ public:
     ConfigDirScope m_config;
     bool m_bWithSdk;
     Tarsdk::SimSdk m_sim;
-    KelvoLogicImpl m_impl;
+    KelvoLogicImpl m_impl{KelvoLogic::LibraryModules()};
     Recorder m_recorder;
     DeviceManager* m_pModule = nullptr;
 };

@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "../Device/DeviceTestSupport.h"
-#include "DeviceManager/DeviceUpdater.h"
+#include "DeviceTestSupport.h"
+#include "DeviceUpdater.h"
 #include "EventRecorder.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryModules.h"
 #include "TestModule.h"
 #include "ozl/DTime.h"
 #include "ozl/DTimer.h"
@@ -158,7 +159,7 @@ protected:
     static void Tick() { ozl::DClock::Advance(1000); }
 
     Tarsdk::SimSdk m_sim;
-    KelvoLogicImpl m_impl;
+    KelvoLogicImpl m_impl{KelvoLogic::LibraryModules()};
     ozl::DRef<TestModule> m_sink;
     std::atomic<uint32_t> m_uTarget{ozl::NO_HANDLER_ID};
     EventRecorder m_rec;

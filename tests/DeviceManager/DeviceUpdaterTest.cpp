@@ -7,9 +7,10 @@
 #include <typeinfo>
 #include <utility>
 
-#include "../Device/DeviceTestSupport.h"
-#include "DeviceManager/DeviceUpdater.h"
+#include "DeviceTestSupport.h"
+#include "DeviceUpdater.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryModules.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(DeviceUpdaterTest, CreateDeviceBuildsTheObjectOfEachStoredType) {
         {12, typeid(DeviceBSC), 12},    {13, typeid(DeviceATM), 13},    {14, typeid(DevicePCNVR), 14},
         {15, typeid(DeviceUnknown), 0}, {-1, typeid(DeviceUnknown), 0},
     };
-    KelvoLogicImpl impl;
+    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     DeviceUpdater updater(&impl);
     for (const Row& row : rows) {
         Owned<IDevice> pDevice(updater.CreateDevice(row.iStored));
@@ -41,7 +42,7 @@ TEST(DeviceUpdaterTest, CreateDeviceBuildsTheObjectOfEachStoredType) {
 }
 
 TEST(DeviceUpdaterTest, PrepareMakesTheWorkerBusyAndIsRefusedWhileItIs) {
-    KelvoLogicImpl impl;
+    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     DeviceUpdater updater(&impl);
     DeviceIPC source(nullptr);
     EXPECT_FALSE(updater.IsBusy());
@@ -77,7 +78,7 @@ protected:
     std::map<int64_t, bool> Queue() const { return m_mapQueue; }
 
     static constexpr int kWorkers = 4;
-    KelvoLogicImpl m_impl;
+    KelvoLogicImpl m_impl{KelvoLogic::LibraryModules()};
     DeviceUpdater* m_pWorkers[kWorkers];
     std::map<int64_t, IDevice*> m_mapDevice;
     std::map<int64_t, bool> m_mapQueue;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "DeviceManager/FarvoyServer.h"
+#include "FarvoyServer.h"
 #include "LoopbackServer.h"
 #include "P2PTestSupport.h"
 #include "TempDir.h"

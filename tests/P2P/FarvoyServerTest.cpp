@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DeviceManager/FarvoyServer.h"
+#include "FarvoyServer.h"
 #include "P2PTestSupport.h"
 
 namespace {

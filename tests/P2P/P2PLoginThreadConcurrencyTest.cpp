@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "../tarsdk/SdkRecorder.h"
-#include "DeviceManager/P2PLoginThread.h"
+#include "SdkRecorder.h"
+#include "P2PLoginThread.h"
 #include "LoopbackServer.h"
 #include "P2PTestSupport.h"
 #include "TempDir.h"

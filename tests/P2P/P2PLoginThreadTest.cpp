@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "DeviceManager/P2PLoginThread.h"
+#include "P2PLoginThread.h"
 #include "P2PTestSupport.h"
 #include "ozl/DRef.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/P2PServer.h"
+#include "P2PServer.h"
 #include "P2PTestSupport.h"
 #include "TempDir.h"
 

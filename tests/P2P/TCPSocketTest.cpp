@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/TCPSocket.h"
+#include "TCPSocket.h"
 #include "P2PTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The in-memory tree of OrganizationManager: queries, additions, deletions, changes and moves.
 #include <cstdint>
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 
 namespace KelvoLogic {
 

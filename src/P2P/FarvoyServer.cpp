@@ -1,4 +1,4 @@
-#include "DeviceManager/FarvoyServer.h"
+#include "FarvoyServer.h"
 
 #include <cctype>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 
 namespace KelvoLogic {
 

@@ -2,33 +2,22 @@
 
 #include <vector>
 
-#include "AccessControl/AccessControl.h"
-#include "AlarmManager/AlarmManager.h"
-#include "DeviceManager/DeviceManager.h"
-#include "Monitor/Monitor.h"
-#include "VideoTalk/VideoTalk.h"
-#include "VideoWall/VideoWall.h"
+#include "KelvoLogicMsg.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {
 
-namespace {
-
-template <class M>
-void Build(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity, const char* pszDir,
-           ozl::DRef<ozl::DMsgHandler>& refHandler, IKelvoLogic*& pModule) {
-    M* p = new M(pOwner, pEntity, pszDir);
-    refHandler = ozl::DRef<ozl::DMsgHandler>(p);
-    pModule = p;
-}
-
-}  // namespace
-
 KelvoLogicImpl::KelvoLogicImpl()
-    : m_pEntity(nullptr),
+    : m_pCatalog(nullptr),
+      m_pEntity(nullptr),
       m_pBus(new ozl::DMsgBus(1, 65535)),
       m_pSeq(new ozl::DAtomic),
       m_pMutex(new ozl::DMutex) {}
+
+KelvoLogicImpl::KelvoLogicImpl(const ModuleCatalog& catalog) : KelvoLogicImpl() {
+    m_pCatalog = &catalog;
+    for (const EventRows& rows : catalog.aEvents) KelvoLogicMsg::AddEventRows(rows);
+}
 
 KelvoLogicImpl::~KelvoLogicImpl() {
     delete m_pMutex;
@@ -87,7 +76,8 @@ IKelvoLogic* KelvoLogicImpl::GetLogicMdl(int iType) {
     if (IKelvoLogic* pModule = slot.pModule.load()) return pModule;
     ozl::DRef<ozl::DMsgHandler> refHandler;
     IKelvoLogic* pModule = nullptr;
-    CreateModule(iType, refHandler, pModule);
+    if (m_pCatalog != nullptr && m_pCatalog->aMakers[iType] != nullptr)
+        m_pCatalog->aMakers[iType](this, m_pEntity.load(), m_strConfigDir.c_str(), refHandler, pModule);
     if (pModule == nullptr) return nullptr;
     slot.refHandler = refHandler;
     uint32_t uID = m_pBus->AddHandler(refHandler);
@@ -98,33 +88,6 @@ IKelvoLogic* KelvoLogicImpl::GetLogicMdl(int iType) {
     slot.pModule.store(pModule);
     pModule->Init();
     return pModule;
-}
-
-void KelvoLogicImpl::CreateModule(int iType, ozl::DRef<ozl::DMsgHandler>& refHandler, IKelvoLogic*& pModule) {
-    const Tarsdk::ITARSDKEntity* pEntity = m_pEntity.load();
-    const char* pszDir = m_strConfigDir.c_str();
-    switch (iType) {
-        case LOGIC_MDL_DEVICE_MANAGER:
-            Build<DeviceManager>(this, pEntity, pszDir, refHandler, pModule);
-            break;
-        case LOGIC_MDL_MONITOR:
-            Build<Monitor>(this, pEntity, pszDir, refHandler, pModule);
-            break;
-        case LOGIC_MDL_ALARM_MANAGER:
-            Build<AlarmManager>(this, pEntity, pszDir, refHandler, pModule);
-            break;
-        case LOGIC_MDL_VIDEO_WALL:
-            Build<VideoWall>(this, pEntity, pszDir, refHandler, pModule);
-            break;
-        case LOGIC_MDL_VIDEO_TALK:
-            Build<VideoTalk>(this, pEntity, pszDir, refHandler, pModule);
-            break;
-        case LOGIC_MDL_ACCESS_CONTROL:
-            Build<AccessControl>(this, pEntity, pszDir, refHandler, pModule);
-            break;
-        default:
-            break;
-    }
 }
 
 const Tarsdk::ITARSDKEntity* KelvoLogicImpl::GetEntity() const { return m_pEntity.load(); }

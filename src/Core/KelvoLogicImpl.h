@@ -11,6 +11,7 @@
 #include <string>
 
 #include "IKelvoLogic.h"
+#include "ModuleCatalog.h"
 #include "ozl/DMsgBus.h"
 #include "ozl/DMutex.h"
 
@@ -22,7 +23,10 @@ namespace KelvoLogic {
 
 class KelvoLogicImpl {
 public:
+    // A core without modules (only tests want one), or one that builds its modules from the catalog and
+    // adds the catalog's event rows to the event factory. The catalog must outlive the object.
     KelvoLogicImpl();
+    explicit KelvoLogicImpl(const ModuleCatalog& catalog);
     ~KelvoLogicImpl();
     KelvoLogicImpl(const KelvoLogicImpl&) = delete;
     KelvoLogicImpl& operator=(const KelvoLogicImpl&) = delete;
@@ -37,16 +41,14 @@ public:
     uint32_t GetHandlerID(int iType) const;
     int NextSeq() { return m_pSeq->Inc(); }
 
-    static constexpr int kModuleTypes = 6;
+    static constexpr int kModuleTypes = ModuleCatalog::kModuleTypes;
 
 private:
     struct Slot {
         ozl::DRef<ozl::DMsgHandler> refHandler;      // the module as a bus handler (owning)
         std::atomic<IKelvoLogic*> pModule{nullptr};  // the same module as the host sees it
     };
-    // A new module of the type with its two views, or empty ones when the type has no module yet.
-    void CreateModule(int iType, ozl::DRef<ozl::DMsgHandler>& refHandler, IKelvoLogic*& pModule);
-
+    const ModuleCatalog* m_pCatalog;  // null: no modules
     std::atomic<const Tarsdk::ITARSDKEntity*> m_pEntity;
     std::string m_strConfigDir;
     ozl::DMsgBus* m_pBus;

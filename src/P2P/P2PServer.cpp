@@ -1,4 +1,4 @@
-#include "DeviceManager/P2PServer.h"
+#include "P2PServer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "KelvoLogicEvent.h"
-#include "VideoTalkEvents.h"
 
 namespace KelvoLogic {
 
@@ -54,14 +53,6 @@ class InternalNotifyHangupCallGroupEvent : public KelvoLogicEvent {
 public:
     InternalNotifyHangupCallGroupEvent() : KelvoLogicEvent(1176) {}
     std::vector<std::string> m_vecMembers;
-};
-
-// 1131 as the library builds it: the exported add-card event plus the card record id the device gives
-// back, which the intercom module keeps with the person-device relation.
-class InheritVideoTalkAddCardEvent : public VideoTalkAddCardEvent {
-public:
-    InheritVideoTalkAddCardEvent() : VideoTalkAddCardEvent(), m_iRecordID(-1) {}
-    int32_t m_iRecordID;
 };
 
 }  // namespace KelvoLogic

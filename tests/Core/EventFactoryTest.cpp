@@ -2,6 +2,7 @@
 // copies, and the message's time stamp.
 #include <gtest/gtest.h>
 
+#include "InheritVideoTalkAddCardEvent.h"
 #include "InternalEvents.h"
 #include "KelvoLogicMsg.h"
 #include "ozl/DTime.h"

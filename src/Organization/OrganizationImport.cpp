@@ -3,8 +3,8 @@
 #include <boost/filesystem.hpp>
 
 #include "AtomicFile.h"
-#include "DeviceManager/OrganizationManager.h"
-#include "DeviceManager/OrganizationXml.h"
+#include "OrganizationManager.h"
+#include "OrganizationXml.h"
 
 namespace KelvoLogic {
 

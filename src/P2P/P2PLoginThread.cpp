@@ -1,4 +1,4 @@
-#include "DeviceManager/P2PLoginThread.h"
+#include "P2PLoginThread.h"
 
 #include "InstallationSettings.h"
 #include "SettingsDirectory.h"

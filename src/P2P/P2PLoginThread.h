@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CheckPortThread.h"
-#include "DeviceManager/FarvoyServer.h"
-#include "DeviceManager/P2PServer.h"
-#include "DeviceManager/TCPSocket.h"
+#include "FarvoyServer.h"
+#include "P2PServer.h"
+#include "TCPSocket.h"
 #include "P2PDeviceEntry.h"
 #include "ozl/DMutex.h"
 #include "ozl/DTimer.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/P2PServer.h"
-#include "DeviceManager/TCPSocket.h"
+#include "P2PServer.h"
+#include "TCPSocket.h"
 #include "P2PDeviceEntry.h"
 #include "ozl/DHttp.h"
 #include "ozl/DMutex.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 #include "ozl/ozl.h"
 
 namespace KelvoLogic {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "KelvoLogicEvent.h"
+#include "ModuleCatalog.h"
 #include "ozl/DMsgBus.h"
 
 namespace KelvoLogic {
@@ -19,6 +20,9 @@ public:
 
     // The event factory: a new default-constructed event of the code's class, or null.
     static KelvoLogicEvent* CreateEvent(int iCode);
+    // Adds a module's rows to the factory (the core's own internal events are always there). A code
+    // that already has a row keeps it. Called while the library starts; safe beside CreateEvent.
+    static void AddEventRows(EventRows rows);
 
     // The event as its own class (the caller knows the code).
     template <class E>

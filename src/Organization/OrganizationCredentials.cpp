@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 #include "InstallationSettings.h"
 #include "security/KelvoSecurity.h"
 

@@ -10,6 +10,7 @@
 #include "InternalEvents.h"
 #include "KelvoLogic.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryModules.h"
 #include "KelvoLogicMsg.h"
 #include "TempDir.h"
 #include "tarsdk/SimSdk.h"
@@ -21,7 +22,7 @@ using namespace KelvoLogic;
 TEST(FacadeConcurrency, ModulesByTypeAreMadeOnceAndHandlerIdsFollowTheirLife) {
     kelvotest::TempDir dir(true);
     Tarsdk::SimSdk sdk;
-    KelvoLogicImpl impl;
+    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     for (int iType : {0, 7, -1, 100}) EXPECT_EQ(impl.GetLogicMdl(iType), nullptr) << iType;
     EXPECT_EQ(impl.GetHandlerID(2), ozl::NO_HANDLER_ID);
     impl.Init(&sdk, dir.Path().c_str());
@@ -46,7 +47,7 @@ TEST(FacadeConcurrency, ModulesByTypeAreMadeOnceAndHandlerIdsFollowTheirLife) {
 }
 
 TEST(FacadeConcurrency, ConcurrentFirstRequestsMakeOneModule) {
-    KelvoLogicImpl impl;
+    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     impl.Init(nullptr, "");
     std::vector<IKelvoLogic*> seen(8, nullptr);
     std::vector<std::thread> threads;
@@ -57,7 +58,7 @@ TEST(FacadeConcurrency, ConcurrentFirstRequestsMakeOneModule) {
 }
 
 TEST(FacadeConcurrency, ModulesPassOnlyTheirOwnNotifications) {
-    KelvoLogicImpl impl;
+    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     impl.Init(nullptr, "");
     IKelvoLogic* pTalk = impl.GetLogicMdl(LOGIC_MDL_VIDEO_TALK);
     IKelvoLogic* pWall = impl.GetLogicMdl(LOGIC_MDL_VIDEO_WALL);
@@ -84,7 +85,7 @@ TEST(FacadeConcurrency, ModulesPassOnlyTheirOwnNotifications) {
 }
 
 TEST(FacadeConcurrency, SequenceNumbersAreUniqueAcrossThreads) {
-    KelvoLogicImpl impl;
+    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
     std::vector<std::vector<int>> got(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -1,4 +1,4 @@
-#include "DeviceManager/TCPSocket.h"
+#include "TCPSocket.h"
 
 #include <cctype>
 #include <chrono>

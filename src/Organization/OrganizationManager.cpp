@@ -1,6 +1,6 @@
 // The files of OrganizationManager: loading and saving the index and the five per-kind files, the old
 // formats, the safe replacement of the index, the damage check, and keeping damaged files.
-#include "DeviceManager/OrganizationManager.h"
+#include "OrganizationManager.h"
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "AtomicFile.h"
-#include "DeviceManager/OrganizationXml.h"
+#include "OrganizationXml.h"
 
 namespace KelvoLogic {
 

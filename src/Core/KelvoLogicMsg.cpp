@@ -1,0 +1,76 @@
+#include "KelvoLogicMsg.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "InternalEvents.h"
+#include "ozl/DTime.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+// The core's own rows: the events modules send one another.
+const EventRow kCoreEventRows[] = {
+    {1171, &MakeEvent<InternalNotifyDeviceChangedEvent>},
+    {1172, &MakeEvent<InternalNotifySchemeTourEvent>},
+    {1173, &MakeEvent<InternalNotifyStartShoutEvent>},
+    {1174, &MakeEvent<InternalNotifyStopShoutEvent>},
+    {1175, &MakeEvent<InternalNotifyInterruptShoutEvent>},
+    {1176, &MakeEvent<InternalNotifyHangupCallGroupEvent>},
+};
+
+using EventMap = std::map<int, KelvoLogicEvent* (*)()>;
+
+// Readers take the published map without a lock; a writer publishes a new map that holds the old rows
+// and the added ones. Maps are never freed: there are as many as blocks of rows added.
+std::mutex g_addMutex;
+std::atomic<const EventMap*> g_pEventMap{nullptr};
+
+const EventMap* CoreMap() {
+    static const EventMap* s_pMap = [] {
+        auto* pMap = new EventMap;
+        for (const EventRow& row : kCoreEventRows) pMap->emplace(row.iCode, row.pfnMake);
+        return pMap;
+    }();
+    return s_pMap;
+}
+
+const EventMap* PublishedMap() {
+    const EventMap* pMap = g_pEventMap.load(std::memory_order_acquire);
+    return pMap != nullptr ? pMap : CoreMap();
+}
+
+}  // namespace
+
+KelvoLogicMsg::KelvoLogicMsg(int iCode)
+    : ozl::DMsg(iCode, ozl::NO_HANDLER_ID, ozl::NO_HANDLER_ID), m_pEvent(CreateEvent(iCode)) {
+    if (m_pEvent != nullptr) m_pEvent->m_i64Time = ozl::DTime::Now();
+}
+
+KelvoLogicMsg::~KelvoLogicMsg() {
+    delete m_pEvent;
+    m_pEvent = nullptr;
+}
+
+KelvoLogicEvent* KelvoLogicMsg::CreateEvent(int iCode) {
+    if (iCode < 1002 || iCode > 1176) return nullptr;
+    const EventMap* pMap = PublishedMap();
+    auto it = pMap->find(iCode);
+    return it == pMap->end() ? nullptr : it->second();
+}
+
+void KelvoLogicMsg::AddEventRows(EventRows rows) {
+    if (rows.pRows == nullptr || rows.uCount == 0) return;
+    std::lock_guard<std::mutex> lock(g_addMutex);
+    const EventMap* pOld = PublishedMap();
+    bool bNew = false;
+    for (size_t i = 0; i < rows.uCount && !bNew; ++i) bNew = pOld->count(rows.pRows[i].iCode) == 0;
+    if (!bNew) return;
+    auto* pMap = new EventMap(*pOld);
+    for (size_t i = 0; i < rows.uCount; ++i) pMap->emplace(rows.pRows[i].iCode, rows.pRows[i].pfnMake);
+    g_pEventMap.store(pMap, std::memory_order_release);
+}
+
+}  // namespace KelvoLogic
