@@ -98,4 +98,9 @@ uint32_t KelvoLogicImpl::GetHandlerID(int iType) const {
     return it == m_mapHandlerID.end() ? ozl::NO_HANDLER_ID : it->second;
 }
 
+void KelvoLogicImpl::SetHandlerIDForTest(int iType, uint32_t uID) {
+    std::lock_guard<std::mutex> lock(m_handlerMutex);
+    m_mapHandlerID[iType] = uID;
+}
+
 }  // namespace KelvoLogic

@@ -40,6 +40,9 @@ public:
     // mutex: a module's Init runs under it and may wait for the bus thread, which calls this.
     uint32_t GetHandlerID(int iType) const;
     int NextSeq() { return m_pSeq->Inc(); }
+    // Tests only: points a module type that the test never creates at a handler of its own on the bus,
+    // so that what modules post to that type can be seen. UnInit forgets it like any other id.
+    void SetHandlerIDForTest(int iType, uint32_t uID);
 
     static constexpr int kModuleTypes = ModuleCatalog::kModuleTypes;
 
