@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "InternalEvents.h"
+#include "KelvoEventCodes.h"
 #include "ozl/DTime.h"
 
 namespace KelvoLogic {
@@ -13,12 +14,12 @@ namespace {
 
 // The core's own rows: the events modules send one another.
 const EventRow kCoreEventRows[] = {
-    {1171, &MakeEvent<InternalNotifyDeviceChangedEvent>},
-    {1172, &MakeEvent<InternalNotifySchemeTourEvent>},
-    {1173, &MakeEvent<InternalNotifyStartShoutEvent>},
-    {1174, &MakeEvent<InternalNotifyStopShoutEvent>},
-    {1175, &MakeEvent<InternalNotifyInterruptShoutEvent>},
-    {1176, &MakeEvent<InternalNotifyHangupCallGroupEvent>},
+    {EventCode::InternalNotifyDeviceChanged, &MakeEvent<InternalNotifyDeviceChangedEvent>},
+    {EventCode::InternalNotifySchemeTour, &MakeEvent<InternalNotifySchemeTourEvent>},
+    {EventCode::InternalNotifyStartShout, &MakeEvent<InternalNotifyStartShoutEvent>},
+    {EventCode::InternalNotifyStopShout, &MakeEvent<InternalNotifyStopShoutEvent>},
+    {EventCode::InternalNotifyInterruptShout, &MakeEvent<InternalNotifyInterruptShoutEvent>},
+    {EventCode::InternalNotifyHangupCallGroup, &MakeEvent<InternalNotifyHangupCallGroupEvent>},
 };
 
 using EventMap = std::map<int, KelvoLogicEvent* (*)()>;

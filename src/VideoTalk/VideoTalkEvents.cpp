@@ -1,6 +1,7 @@
 #include "VideoTalkEvents.h"
 
 #include "InheritVideoTalkAddCardEvent.h"
+#include "KelvoEventCodes.h"
 #include "VideoTalk.h"
 
 namespace KelvoLogic {
@@ -13,7 +14,7 @@ VideoTalkAddCardEvent::~VideoTalkAddCardEvent() = default;
 namespace {
 
 const EventRow kVideoTalkEventRows[] = {
-    {1131, &MakeEvent<InheritVideoTalkAddCardEvent>},
+    {EventCode::VideoTalkAddCard, &MakeEvent<InheritVideoTalkAddCardEvent>},
 };
 
 }  // namespace

@@ -1,0 +1,39 @@
+// What each module's part of the host's scenario gets from the host: the library, its modules, the
+// simulated devices, and steps that wait for and check what came back. Every step prints one line
+// (the event's name and its result in words); a step that does not get its expected result is counted
+// as a failure, and the host then exits non-zero. Called on the host's main thread only.
+#pragma once
+
+#include <string>
+
+#include "IKelvoLogic.h"
+#include "KelvoLogic.h"
+#include "tarsdk/SimSdk.h"
+
+class HostSteps {
+public:
+    virtual ~HostSteps() = default;
+
+    virtual const KelvoLogic::KelvoLogic& Logic() const = 0;
+    // The module of the type (KelvoLogic::LOGIC_MDL_*) as the host calls it, observed by the host; null
+    // when the library has none.
+    virtual KelvoLogic::IKelvoLogic* Module(int iType) const = 0;
+    virtual Tarsdk::SimSdk& Sdk() = 0;
+    // The configuration directory given to Init (absolute); also the working directory.
+    virtual const std::string& ConfigDir() const = 0;
+
+    // Waits for the response to a request (iSequence as its request operation returned it; -1, a request
+    // refused at once, fails the step) and checks that its result is iExpected. A step meant to fail
+    // passes the non-zero result it must get and says so in strWhat ("... (refused on purpose)").
+    virtual bool Expect(const std::string& strWhat, int iSequence, int iExpected = 0) = 0;
+    // Waits until at least iCount notifications of the code have come since the host started.
+    virtual bool ExpectNotify(const std::string& strWhat, int iCode, int iCount = 1,
+                              int iTimeoutMs = 10000) = 0;
+    // A check of something the host reads itself (a synchronous result, a file); counted like a step.
+    virtual bool Check(const std::string& strWhat, bool bOk, const std::string& strDetail = "") = 0;
+    // One line of progress while the scenario waits for something outside a step.
+    virtual void Progress(const std::string& strLine) = 0;
+};
+
+// Each module's part of the scenario, in examples/host/<Module>Steps.cpp; the host calls them in module
+// order after device management's part, each only when the module is there.
