@@ -9,7 +9,7 @@ mode="${1:-plain}"
 jobs="$(nproc)"
 bash scripts/install-deps.sh
 case "$mode" in
-  plain) dir=build; flags=(); filter=() ;;
+  plain) dir=build; flags=(-DKELVO_THREAD_CHECKS=ON); filter=() ;;
   asan)  dir=build-asan; flags=(-DKELVO_SANITIZE=address,undefined); filter=() ;;
   tsan)  dir=build-tsan; flags=(-DKELVO_SANITIZE=thread); filter=(-L concurrency) ;;
   *) echo "unknown mode: $mode" >&2; exit 2 ;;

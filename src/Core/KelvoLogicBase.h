@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <map>
 #include <mutex>
@@ -181,6 +182,18 @@ protected:
         return m_mapPending.size();
     }
 
+    // Observers of a module on the bus are called, and its stage handlers run, on the bus thread only. A
+    // call from elsewhere is a fault of the caller: logged, and fatal in builds with thread checks (debug
+    // and test builds).
+    void ExpectBusThread(const char* pszWhere) const {
+        if (m_pBus == nullptr || GetID() == ozl::NO_HANDLER_ID || !m_pBus->IsRunning()) return;
+        if (m_pBus->IsDispatchThread()) return;
+        OZL_LOG(ozl::LOG_ERROR, "%s::%s called off the bus thread", GetName(), pszWhere);
+#ifdef KELVO_THREAD_CHECKS
+        std::abort();
+#endif
+    }
+
     static KelvoLogicEvent* EventOf(const ozl::DRef<ozl::DMsg>& msg) {
         auto* p = dynamic_cast<KelvoLogicMsg*>(msg.Get());
         return p ? p->m_pEvent : nullptr;
@@ -200,6 +213,7 @@ protected:
 private:
     int Fire(KelvoLogicEvent* pEvent, int iStage) {
         if (pEvent == nullptr) return -1;
+        ExpectBusThread("Fire");
         pEvent->m_iStage = iStage;
         ozl::DMutexGuard guard(m_pObserverMutex);
         // A call-back may add or remove observers (the mutex is re-entrant): walk a snapshot and call

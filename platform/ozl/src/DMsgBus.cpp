@@ -31,8 +31,11 @@ struct DMsgBus::Impl {
     // it is joined by the next Start or by the destructor.
     std::thread zombie;
 
+    static thread_local const Impl* t_pDispatching;
+
     void Loop(uint64_t u64Gen, std::shared_ptr<Impl> self) {
         (void)self;  // keeps the state alive if the bus is destroyed from inside HandleMsg
+        t_pDispatching = this;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             cv.wait(lock, [&] { return !bRunning || u64Generation != u64Gen || !queue.empty(); });
@@ -56,6 +59,10 @@ struct DMsgBus::Impl {
         }
     }
 };
+
+thread_local const DMsgBus::Impl* DMsgBus::Impl::t_pDispatching = nullptr;
+
+bool DMsgBus::IsDispatchThread() const { return Impl::t_pDispatching == m_pImpl.get(); }
 
 DMsgBus::DMsgBus(uint32_t uThreads, uint32_t uHighWater) : m_pImpl(std::make_shared<Impl>()) {
     (void)uThreads;  // one dispatch thread always: handlers rely on push order

@@ -71,6 +71,8 @@ public:
 
     // Messages queued and not yet dispatched.
     size_t QueueLength() const;
+    // True on this bus's dispatch thread (inside a HandleMsg it called), false on every other thread.
+    bool IsDispatchThread() const;
 
     struct Impl;
 
