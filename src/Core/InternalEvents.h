@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KelvoEventCodes.h"
 #include "KelvoLogicEvent.h"
 
 namespace KelvoLogic {
@@ -14,7 +15,7 @@ enum DeviceChangeType { DEVICE_CHANGE_ADDED = 1, DEVICE_CHANGE_DELETED = 2, DEVI
 // 1171: device management tells modules 2 to 6 that a device was added, deleted or updated.
 class InternalNotifyDeviceChangedEvent : public KelvoLogicEvent {
 public:
-    InternalNotifyDeviceChangedEvent() : KelvoLogicEvent(1171) {}
+    InternalNotifyDeviceChangedEvent() : KelvoLogicEvent(EventCode::InternalNotifyDeviceChanged) {}
     int64_t m_i64DeviceID = -1;
     int32_t m_iDeviceType = 0;
     int32_t m_iChangeType = 0;
@@ -23,7 +24,7 @@ public:
 // 1172: the video wall's tour timer says which scheme is due.
 class InternalNotifySchemeTourEvent : public KelvoLogicEvent {
 public:
-    InternalNotifySchemeTourEvent() : KelvoLogicEvent(1172) {}
+    InternalNotifySchemeTourEvent() : KelvoLogicEvent(EventCode::InternalNotifySchemeTour) {}
     int64_t m_i64DeviceID = -1;
     int32_t m_iLayoutID = -1;
     std::string m_strSchemeName;
@@ -32,26 +33,26 @@ public:
 // 1173-1175: the intercom client stack's shout (monitor) call changed state.
 class InternalNotifyStartShoutEvent : public KelvoLogicEvent {
 public:
-    InternalNotifyStartShoutEvent() : KelvoLogicEvent(1173) {}
+    InternalNotifyStartShoutEvent() : KelvoLogicEvent(EventCode::InternalNotifyStartShout) {}
     int32_t m_iCallID = 0;
 };
 
 class InternalNotifyStopShoutEvent : public KelvoLogicEvent {
 public:
-    InternalNotifyStopShoutEvent() : KelvoLogicEvent(1174) {}
+    InternalNotifyStopShoutEvent() : KelvoLogicEvent(EventCode::InternalNotifyStopShout) {}
     int32_t m_iCallID = 0;
 };
 
 class InternalNotifyInterruptShoutEvent : public KelvoLogicEvent {
 public:
-    InternalNotifyInterruptShoutEvent() : KelvoLogicEvent(1175) {}
+    InternalNotifyInterruptShoutEvent() : KelvoLogicEvent(EventCode::InternalNotifyInterruptShout) {}
     int32_t m_iCallID = 0;
 };
 
 // 1176: the members of a call group to hang up.
 class InternalNotifyHangupCallGroupEvent : public KelvoLogicEvent {
 public:
-    InternalNotifyHangupCallGroupEvent() : KelvoLogicEvent(1176) {}
+    InternalNotifyHangupCallGroupEvent() : KelvoLogicEvent(EventCode::InternalNotifyHangupCallGroup) {}
     std::vector<std::string> m_vecMembers;
 };
 

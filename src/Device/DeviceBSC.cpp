@@ -5,7 +5,7 @@
 
 namespace KelvoLogic {
 
-DeviceBSC::DeviceBSC(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_BSC, pEntity) {}
+DeviceBSC::DeviceBSC(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_BSC, pEntity) {}
 
 IDevice* DeviceBSC::Clone() const { return NewCopyOrNull(*this); }
 

@@ -11,7 +11,7 @@ namespace KelvoLogic {
 
 class DeviceBSC final : public DeviceBase<IDeviceBSC> {
 public:
-    explicit DeviceBSC(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceBSC(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceBSC(const DeviceBSC& other) = default;
     IDevice* Clone() const override;
 

@@ -20,7 +20,7 @@ bool CheckChannelType(int32_t iChannelType) {
 }  // namespace
 
 template <class I>
-DeviceBase<I>::DeviceBase(int32_t iType, Tarsdk::ITARSDKEntity* pEntity)
+DeviceBase<I>::DeviceBase(int32_t iType, const Tarsdk::ITARSDKEntity* pEntity)
     : m_pEntity(pEntity),
       m_pDeviceModule(pEntity != nullptr ? static_cast<Tarsdk::DeviceSubModule*>(
                                                pEntity->GetSubModule(Tarsdk::SDK_MODULE_DEVICE))

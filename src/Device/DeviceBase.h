@@ -17,7 +17,7 @@ namespace KelvoLogic {
 template <class I>
 class DeviceBase : public I, public ChannelLoaders {
 public:
-    DeviceBase(int32_t iType, Tarsdk::ITARSDKEntity* pEntity);
+    DeviceBase(int32_t iType, const Tarsdk::ITARSDKEntity* pEntity);
     // Shares the entity and sub-interface, clones every channel; throws std::bad_alloc (leaving nothing
     // behind) when memory runs out, which Clone turns into null.
     DeviceBase(const DeviceBase& other);
@@ -83,7 +83,7 @@ protected:
     static constexpr int32_t kKeepNoCount = -1;
     void ZeroChannelCountsExcept(int32_t iKeptType);
 
-    Tarsdk::ITARSDKEntity* m_pEntity;
+    const Tarsdk::ITARSDKEntity* m_pEntity;
     Tarsdk::DeviceSubModule* m_pDeviceModule;
     int32_t m_iType;
     std::string m_strName;

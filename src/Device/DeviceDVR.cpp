@@ -5,7 +5,7 @@
 
 namespace KelvoLogic {
 
-DeviceDVR::DeviceDVR(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_DVR, pEntity) {}
+DeviceDVR::DeviceDVR(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_DVR, pEntity) {}
 
 IDevice* DeviceDVR::Clone() const { return NewCopyOrNull(*this); }
 

@@ -11,7 +11,7 @@ namespace KelvoLogic {
 
 class DeviceDVR final : public DeviceBase<IDeviceDVR> {
 public:
-    explicit DeviceDVR(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceDVR(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceDVR(const DeviceDVR& other) = default;
     IDevice* Clone() const override;
 

@@ -4,7 +4,7 @@
 
 namespace KelvoLogic {
 
-DeviceIPC::DeviceIPC(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_IPC, pEntity) {}
+DeviceIPC::DeviceIPC(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_IPC, pEntity) {}
 
 IDevice* DeviceIPC::Clone() const { return NewCopyOrNull(*this); }
 

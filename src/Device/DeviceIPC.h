@@ -11,7 +11,7 @@ namespace KelvoLogic {
 
 class DeviceIPC final : public DeviceBase<IDeviceIPC> {
 public:
-    explicit DeviceIPC(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceIPC(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceIPC(const DeviceIPC& other) = default;
     IDevice* Clone() const override;
 

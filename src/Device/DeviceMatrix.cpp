@@ -39,13 +39,13 @@ int32_t LoadMatrixChannels(Tarsdk::DeviceSubModule* pModule, int64_t llLoginHand
 
 }  // namespace
 
-DeviceMatrix::DeviceMatrix(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_MATRIX, pEntity) {}
+DeviceMatrix::DeviceMatrix(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_MATRIX, pEntity) {}
 IDevice* DeviceMatrix::Clone() const { return NewCopyOrNull(*this); }
 int32_t DeviceMatrix::LoadChannels() {
     return LoadMatrixChannels(m_pDeviceModule, m_llLoginHandle, m_iChannelCount, m_mapChannel);
 }
 
-DeviceDscon::DeviceDscon(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_DSCON, pEntity) {}
+DeviceDscon::DeviceDscon(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_DSCON, pEntity) {}
 IDevice* DeviceDscon::Clone() const { return NewCopyOrNull(*this); }
 int32_t DeviceDscon::LoadChannels() {
     return LoadMatrixChannels(m_pDeviceModule, m_llLoginHandle, m_iChannelCount, m_mapChannel);

@@ -11,7 +11,7 @@ namespace KelvoLogic {
 
 class DeviceMatrix final : public DeviceBase<IDeviceMatrix> {
 public:
-    explicit DeviceMatrix(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceMatrix(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceMatrix(const DeviceMatrix& other) = default;
     IDevice* Clone() const override;
 
@@ -20,7 +20,7 @@ public:
 
 class DeviceDscon final : public DeviceBase<IDeviceDscon> {
 public:
-    explicit DeviceDscon(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceDscon(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceDscon(const DeviceDscon& other) = default;
     IDevice* Clone() const override;
 

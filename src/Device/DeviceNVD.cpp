@@ -12,7 +12,7 @@
 
 namespace KelvoLogic {
 
-DeviceNVD::DeviceNVD(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_NVD, pEntity) {}
+DeviceNVD::DeviceNVD(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_NVD, pEntity) {}
 
 IDevice* DeviceNVD::Clone() const { return NewCopyOrNull(*this); }
 

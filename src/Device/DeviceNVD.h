@@ -12,7 +12,7 @@ namespace KelvoLogic {
 
 class DeviceNVD final : public DeviceBase<IDeviceNVD> {
 public:
-    explicit DeviceNVD(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceNVD(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceNVD(const DeviceNVD& other) = default;
     IDevice* Clone() const override;
 

@@ -5,7 +5,7 @@
 
 namespace KelvoLogic {
 
-DeviceNVR::DeviceNVR(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_NVR, pEntity) {}
+DeviceNVR::DeviceNVR(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_NVR, pEntity) {}
 
 IDevice* DeviceNVR::Clone() const { return NewCopyOrNull(*this); }
 

@@ -12,7 +12,7 @@ namespace KelvoLogic {
 
 class DeviceNVR final : public DeviceBase<IDeviceNVR> {
 public:
-    explicit DeviceNVR(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceNVR(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceNVR(const DeviceNVR& other) = default;
     IDevice* Clone() const override;
 

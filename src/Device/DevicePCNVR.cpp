@@ -7,7 +7,7 @@
 
 namespace KelvoLogic {
 
-DevicePCNVR::DevicePCNVR(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_PCNVR, pEntity) {}
+DevicePCNVR::DevicePCNVR(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_PCNVR, pEntity) {}
 
 IDevice* DevicePCNVR::Clone() const { return NewCopyOrNull(*this); }
 

@@ -14,7 +14,7 @@ public:
     static constexpr int32_t kAskedVideoInputs = 64;
     static constexpr int32_t kMaxVideoInputs = 32;
 
-    explicit DevicePCNVR(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DevicePCNVR(const Tarsdk::ITARSDKEntity* pEntity);
     DevicePCNVR(const DevicePCNVR& other) = default;
     IDevice* Clone() const override;
 

@@ -4,19 +4,20 @@
 
 namespace KelvoLogic {
 
-DeviceUnknown::DeviceUnknown(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_UNKNOWN, pEntity) {}
+DeviceUnknown::DeviceUnknown(const Tarsdk::ITARSDKEntity* pEntity)
+    : DeviceBase(DEVICE_TYPE_UNKNOWN, pEntity) {}
 IDevice* DeviceUnknown::Clone() const { return NewCopyOrNull(*this); }
 
-DeviceEVS::DeviceEVS(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_EVS, pEntity) {}
+DeviceEVS::DeviceEVS(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_EVS, pEntity) {}
 IDevice* DeviceEVS::Clone() const { return NewCopyOrNull(*this); }
 
-DeviceNVS::DeviceNVS(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_NVS, pEntity) {}
+DeviceNVS::DeviceNVS(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_NVS, pEntity) {}
 IDevice* DeviceNVS::Clone() const { return NewCopyOrNull(*this); }
 
-DeviceVTS::DeviceVTS(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_VTS, pEntity) {}
+DeviceVTS::DeviceVTS(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_VTS, pEntity) {}
 IDevice* DeviceVTS::Clone() const { return NewCopyOrNull(*this); }
 
-DeviceATM::DeviceATM(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_ATM, pEntity) {}
+DeviceATM::DeviceATM(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_ATM, pEntity) {}
 IDevice* DeviceATM::Clone() const { return NewCopyOrNull(*this); }
 
 }  // namespace KelvoLogic

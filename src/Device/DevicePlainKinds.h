@@ -10,35 +10,35 @@ namespace KelvoLogic {
 
 class DeviceUnknown final : public DeviceBase<IDevice> {
 public:
-    explicit DeviceUnknown(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceUnknown(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceUnknown(const DeviceUnknown& other) = default;
     IDevice* Clone() const override;
 };
 
 class DeviceEVS final : public DeviceBase<IDeviceEVS> {
 public:
-    explicit DeviceEVS(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceEVS(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceEVS(const DeviceEVS& other) = default;
     IDevice* Clone() const override;
 };
 
 class DeviceNVS final : public DeviceBase<IDeviceNVS> {
 public:
-    explicit DeviceNVS(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceNVS(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceNVS(const DeviceNVS& other) = default;
     IDevice* Clone() const override;
 };
 
 class DeviceVTS final : public DeviceBase<IDeviceVTS> {
 public:
-    explicit DeviceVTS(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceVTS(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceVTS(const DeviceVTS& other) = default;
     IDevice* Clone() const override;
 };
 
 class DeviceATM final : public DeviceBase<IDeviceATM> {
 public:
-    explicit DeviceATM(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceATM(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceATM(const DeviceATM& other) = default;
     IDevice* Clone() const override;
 };

@@ -8,7 +8,7 @@
 
 namespace KelvoLogic {
 
-DeviceVTO::DeviceVTO(Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_VTO, pEntity) {}
+DeviceVTO::DeviceVTO(const Tarsdk::ITARSDKEntity* pEntity) : DeviceBase(DEVICE_TYPE_VTO, pEntity) {}
 
 IDevice* DeviceVTO::Clone() const { return NewCopyOrNull(*this); }
 

@@ -13,7 +13,7 @@ namespace KelvoLogic {
 
 class DeviceVTO final : public DeviceBase<IDeviceVTO> {
 public:
-    explicit DeviceVTO(Tarsdk::ITARSDKEntity* pEntity);
+    explicit DeviceVTO(const Tarsdk::ITARSDKEntity* pEntity);
     DeviceVTO(const DeviceVTO& other) = default;
     IDevice* Clone() const override;
 

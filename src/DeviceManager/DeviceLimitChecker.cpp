@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "DeviceManagerEvents.h"
+#include "KelvoEventCodes.h"
 
 namespace KelvoLogic {
 
@@ -105,7 +106,7 @@ int32_t DeviceLimitChecker::IsChannelLimitExceeded(int32_t iExisting, int32_t iA
 ozl::DRef<KelvoLogicMsg> DeviceLimitChecker::NewLimitMsg(int64_t i64DeviceID, int32_t iResult,
                                                          const char* pszName, int32_t iLimit) {
     if (iResult != kDeviceLimitReached && iResult != kChannelLimitExceeded) return ozl::DRef<KelvoLogicMsg>();
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1039));
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::DeviceManagerNotifyDeviceLimit));
     auto* pEvent = msg->EventAs<DeviceManagerNotifyDeviceLimitEvent>();
     if (pEvent == nullptr) return ozl::DRef<KelvoLogicMsg>();
     pEvent->m_i64DeviceID = i64DeviceID;

@@ -2,8 +2,8 @@
 // P2P operations, and the dispatch of bus messages.
 #include "DeviceManager.h"
 
-#include "DevicePlainKinds.h"
 #include "DeviceUpdater.h"
+#include "KelvoEventCodes.h"
 #include "OrganizationManager.h"
 
 namespace KelvoLogic {
@@ -138,249 +138,281 @@ void DeviceManager::OnTimer(uint32_t uTimerID) {
 // Requests: each only posts its event
 
 int DeviceManager::Load(const char* pszPath) {
-    return Post<DeviceManagerLoadEvent>(1002,
+    return Post<DeviceManagerLoadEvent>(EventCode::DeviceManagerLoad,
                                         [&](DeviceManagerLoadEvent& e) { e.m_strPath = Text(pszPath); });
 }
 
 int DeviceManager::Save(const char* pszPath) {
-    return Post<DeviceManagerSaveEvent>(1003,
+    return Post<DeviceManagerSaveEvent>(EventCode::DeviceManagerSave,
                                         [&](DeviceManagerSaveEvent& e) { e.m_strPath = Text(pszPath); });
 }
 
 int DeviceManager::AddGroup(int64_t i64ParentID, const char* pszName) {
-    return Post<DeviceManagerAddGroupEvent>(1004, [&](DeviceManagerAddGroupEvent& e) {
-        e.m_i64ParentID = i64ParentID;
-        e.m_strName = Text(pszName);
-    });
+    return Post<DeviceManagerAddGroupEvent>(EventCode::DeviceManagerAddGroup,
+                                            [&](DeviceManagerAddGroupEvent& e) {
+                                                e.m_i64ParentID = i64ParentID;
+                                                e.m_strName = Text(pszName);
+                                            });
 }
 
 int DeviceManager::DelGroup(int64_t i64GroupID) {
     return Post<DeviceManagerDelGroupEvent>(
-        1005, [&](DeviceManagerDelGroupEvent& e) { e.m_i64GroupID = i64GroupID; });
+        EventCode::DeviceManagerDelGroup,
+        [&](DeviceManagerDelGroupEvent& e) { e.m_i64GroupID = i64GroupID; });
 }
 
 int DeviceManager::ModifyGroup(int64_t i64GroupID, const char* pszName) {
-    return Post<DeviceManagerModifyGroupEvent>(1006, [&](DeviceManagerModifyGroupEvent& e) {
-        e.m_i64GroupID = i64GroupID;
-        e.m_strName = Text(pszName);
-    });
+    return Post<DeviceManagerModifyGroupEvent>(EventCode::DeviceManagerModifyGroup,
+                                               [&](DeviceManagerModifyGroupEvent& e) {
+                                                   e.m_i64GroupID = i64GroupID;
+                                                   e.m_strName = Text(pszName);
+                                               });
 }
 
 int DeviceManager::MoveGroup(int64_t i64GroupID, int64_t i64ParentID) {
-    return Post<DeviceManagerMoveGroupEvent>(1007, [&](DeviceManagerMoveGroupEvent& e) {
-        e.m_i64GroupID = i64GroupID;
-        e.m_i64ParentID = i64ParentID;
-    });
+    return Post<DeviceManagerMoveGroupEvent>(EventCode::DeviceManagerMoveGroup,
+                                             [&](DeviceManagerMoveGroupEvent& e) {
+                                                 e.m_i64GroupID = i64GroupID;
+                                                 e.m_i64ParentID = i64ParentID;
+                                             });
 }
 
 int DeviceManager::AddRegion(int64_t i64ParentID, const char* pszName) {
-    return Post<DeviceManagerAddRegionEvent>(1008, [&](DeviceManagerAddRegionEvent& e) {
-        e.m_i64ParentID = i64ParentID;
-        e.m_strName = Text(pszName);
-    });
+    return Post<DeviceManagerAddRegionEvent>(EventCode::DeviceManagerAddRegion,
+                                             [&](DeviceManagerAddRegionEvent& e) {
+                                                 e.m_i64ParentID = i64ParentID;
+                                                 e.m_strName = Text(pszName);
+                                             });
 }
 
 int DeviceManager::DelRegion(int64_t i64RegionID) {
     return Post<DeviceManagerDelRegionEvent>(
-        1009, [&](DeviceManagerDelRegionEvent& e) { e.m_i64RegionID = i64RegionID; });
+        EventCode::DeviceManagerDelRegion,
+        [&](DeviceManagerDelRegionEvent& e) { e.m_i64RegionID = i64RegionID; });
 }
 
 int DeviceManager::ModifyRegion(int64_t i64RegionID, const char* pszName) {
-    return Post<DeviceManagerModifyRegionEvent>(1010, [&](DeviceManagerModifyRegionEvent& e) {
-        e.m_i64RegionID = i64RegionID;
-        e.m_strName = Text(pszName);
-    });
+    return Post<DeviceManagerModifyRegionEvent>(EventCode::DeviceManagerModifyRegion,
+                                                [&](DeviceManagerModifyRegionEvent& e) {
+                                                    e.m_i64RegionID = i64RegionID;
+                                                    e.m_strName = Text(pszName);
+                                                });
 }
 
 int DeviceManager::MoveRegion(int64_t i64RegionID, int64_t i64ParentID) {
-    return Post<DeviceManagerMoveRegionEvent>(1011, [&](DeviceManagerMoveRegionEvent& e) {
-        e.m_i64RegionID = i64RegionID;
-        e.m_i64ParentID = i64ParentID;
-    });
+    return Post<DeviceManagerMoveRegionEvent>(EventCode::DeviceManagerMoveRegion,
+                                              [&](DeviceManagerMoveRegionEvent& e) {
+                                                  e.m_i64RegionID = i64RegionID;
+                                                  e.m_i64ParentID = i64ParentID;
+                                              });
 }
 
 int DeviceManager::StartSearchDevice() {
-    return Post<DeviceManagerStartSearchDeviceEvent>(1012, [](DeviceManagerStartSearchDeviceEvent&) {});
+    return Post<DeviceManagerStartSearchDeviceEvent>(EventCode::DeviceManagerStartSearchDevice,
+                                                     [](DeviceManagerStartSearchDeviceEvent&) {});
 }
 
 int DeviceManager::StopSearchDevice(int64_t i64SearchHandle) {
     return Post<DeviceManagerStopSearchDeviceEvent>(
-        1013, [&](DeviceManagerStopSearchDeviceEvent& e) { e.m_i64SearchHandle = i64SearchHandle; });
+        EventCode::DeviceManagerStopSearchDevice,
+        [&](DeviceManagerStopSearchDeviceEvent& e) { e.m_i64SearchHandle = i64SearchHandle; });
 }
 
 int DeviceManager::SearchDevice(const char* pszText, const std::vector<std::string>& vecList) {
-    return Post<DeviceManagerSearchDeviceEvent>(1014, [&](DeviceManagerSearchDeviceEvent& e) {
-        e.m_strSearchText = Text(pszText);
-        e.m_pSearchList = new std::vector<std::string>(vecList);
-    });
+    return Post<DeviceManagerSearchDeviceEvent>(EventCode::DeviceManagerSearchDevice,
+                                                [&](DeviceManagerSearchDeviceEvent& e) {
+                                                    e.m_strSearchText = Text(pszText);
+                                                    e.m_pSearchList = new std::vector<std::string>(vecList);
+                                                });
 }
 
 int DeviceManager::ModifyDeviceIp(const char* pszText1, int iValue, const char* pszText2,
                                   const char* pszText3, const IpSettingsRecord* pSettings) {
-    return Post<DeviceManagerModifyDeviceIpEvent>(1015, [&](DeviceManagerModifyDeviceIpEvent& e) {
-        e.m_strText1 = Text(pszText1);
-        e.m_iValue = iValue;
-        e.m_strText2 = Text(pszText2);
-        e.m_strText3 = Text(pszText3);
-        if (pSettings != nullptr) e.m_pIpSettings = new IpSettingsRecord(*pSettings);
-    });
+    return Post<DeviceManagerModifyDeviceIpEvent>(EventCode::DeviceManagerModifyDeviceIp,
+                                                  [&](DeviceManagerModifyDeviceIpEvent& e) {
+                                                      e.m_strText1 = Text(pszText1);
+                                                      e.m_iValue = iValue;
+                                                      e.m_strText2 = Text(pszText2);
+                                                      e.m_strText3 = Text(pszText3);
+                                                      if (pSettings != nullptr)
+                                                          e.m_pIpSettings = new IpSettingsRecord(*pSettings);
+                                                  });
 }
 
 int DeviceManager::AddDevice(int64_t i64GroupID, const char* pszName, const char* pszDomain, int iPort,
                              const char* pszUserName, const char* pszPassword, int iProtocol, int iConnect,
                              int iP2PWay) {
-    return Post<DeviceManagerAddDeviceEvent>(1016, [&](DeviceManagerAddDeviceEvent& e) {
-        e.m_i64GroupID = i64GroupID;
-        e.m_strName = Text(pszName);
-        e.m_strDomain = Text(pszDomain);
-        e.m_iPort = iPort;
-        e.m_strUserName = Text(pszUserName);
-        e.m_strPassword = Text(pszPassword);
-        e.m_iProtocol = iProtocol;
-        e.m_iConnect = iConnect;
-        e.m_iP2PWay = iP2PWay;
-    });
+    return Post<DeviceManagerAddDeviceEvent>(EventCode::DeviceManagerAddDevice,
+                                             [&](DeviceManagerAddDeviceEvent& e) {
+                                                 e.m_i64GroupID = i64GroupID;
+                                                 e.m_strName = Text(pszName);
+                                                 e.m_strDomain = Text(pszDomain);
+                                                 e.m_iPort = iPort;
+                                                 e.m_strUserName = Text(pszUserName);
+                                                 e.m_strPassword = Text(pszPassword);
+                                                 e.m_iProtocol = iProtocol;
+                                                 e.m_iConnect = iConnect;
+                                                 e.m_iP2PWay = iP2PWay;
+                                             });
 }
 
 int DeviceManager::DelDevice(int64_t i64DeviceID) {
     return Post<DeviceManagerDelDeviceEvent>(
-        1017, [&](DeviceManagerDelDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+        EventCode::DeviceManagerDelDevice,
+        [&](DeviceManagerDelDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
 }
 
 int DeviceManager::ModifyDevice(int64_t i64DeviceID, const char* pszName, const char* pszDomain, int iPort,
                                 const char* pszUserName, const char* pszPassword, int iProtocol, int iConnect,
                                 int iP2PWay) {
-    return Post<DeviceManagerModifyDeviceEvent>(1018, [&](DeviceManagerModifyDeviceEvent& e) {
-        e.m_i64DeviceID = i64DeviceID;
-        e.m_strName = Text(pszName);
-        e.m_strDomain = Text(pszDomain);
-        e.m_iPort = iPort;
-        e.m_strUserName = Text(pszUserName);
-        e.m_strPassword = Text(pszPassword);
-        e.m_iProtocol = iProtocol;
-        e.m_iConnect = iConnect;
-        e.m_iP2PWay = iP2PWay;
-    });
+    return Post<DeviceManagerModifyDeviceEvent>(EventCode::DeviceManagerModifyDevice,
+                                                [&](DeviceManagerModifyDeviceEvent& e) {
+                                                    e.m_i64DeviceID = i64DeviceID;
+                                                    e.m_strName = Text(pszName);
+                                                    e.m_strDomain = Text(pszDomain);
+                                                    e.m_iPort = iPort;
+                                                    e.m_strUserName = Text(pszUserName);
+                                                    e.m_strPassword = Text(pszPassword);
+                                                    e.m_iProtocol = iProtocol;
+                                                    e.m_iConnect = iConnect;
+                                                    e.m_iP2PWay = iP2PWay;
+                                                });
 }
 
 int DeviceManager::MoveDevice(int64_t i64DeviceID, int64_t i64GroupID) {
-    return Post<DeviceManagerMoveDeviceEvent>(1019, [&](DeviceManagerMoveDeviceEvent& e) {
-        e.m_i64DeviceID = i64DeviceID;
-        e.m_i64GroupID = i64GroupID;
-    });
+    return Post<DeviceManagerMoveDeviceEvent>(EventCode::DeviceManagerMoveDevice,
+                                              [&](DeviceManagerMoveDeviceEvent& e) {
+                                                  e.m_i64DeviceID = i64DeviceID;
+                                                  e.m_i64GroupID = i64GroupID;
+                                              });
 }
 
 int DeviceManager::UpdateDevice(int64_t i64DeviceID) {
     return Post<DeviceManagerUpdateDeviceEvent>(
-        1020, [&](DeviceManagerUpdateDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+        EventCode::DeviceManagerUpdateDevice,
+        [&](DeviceManagerUpdateDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
 }
 
 int DeviceManager::RebootDevice(int64_t i64DeviceID) {
     return Post<DeviceManagerRebootDeviceEvent>(
-        1021, [&](DeviceManagerRebootDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+        EventCode::DeviceManagerRebootDevice,
+        [&](DeviceManagerRebootDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
 }
 
 int DeviceManager::ManualLoginDevice(int64_t i64DeviceID) {
     return Post<DeviceManagerManualLoginDeviceEvent>(
-        1022, [&](DeviceManagerManualLoginDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+        EventCode::DeviceManagerManualLoginDevice,
+        [&](DeviceManagerManualLoginDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
 }
 
 int DeviceManager::ManualLogoutDevice(int64_t i64DeviceID) {
     return Post<DeviceManagerManualLogoutDeviceEvent>(
-        1023, [&](DeviceManagerManualLogoutDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
+        EventCode::DeviceManagerManualLogoutDevice,
+        [&](DeviceManagerManualLogoutDeviceEvent& e) { e.m_i64DeviceID = i64DeviceID; });
 }
 
 int DeviceManager::EnableShowBinding(int64_t i64DeviceID, bool bEnable) {
-    return Post<DeviceManagerEnableShowBindingEvent>(1024, [&](DeviceManagerEnableShowBindingEvent& e) {
-        e.m_i64DeviceID = i64DeviceID;
-        e.m_bEnable = bEnable;
-    });
+    return Post<DeviceManagerEnableShowBindingEvent>(EventCode::DeviceManagerEnableShowBinding,
+                                                     [&](DeviceManagerEnableShowBindingEvent& e) {
+                                                         e.m_i64DeviceID = i64DeviceID;
+                                                         e.m_bEnable = bEnable;
+                                                     });
 }
 
 int DeviceManager::SetDeviceTime(int64_t i64DeviceID, int64_t i64Time) {
-    return Post<DeviceManagerSetDeviceTimeEvent>(1025, [&](DeviceManagerSetDeviceTimeEvent& e) {
-        e.m_i64DeviceID = i64DeviceID;
-        e.m_i64DeviceTime = i64Time;
-    });
+    return Post<DeviceManagerSetDeviceTimeEvent>(EventCode::DeviceManagerSetDeviceTime,
+                                                 [&](DeviceManagerSetDeviceTimeEvent& e) {
+                                                     e.m_i64DeviceID = i64DeviceID;
+                                                     e.m_i64DeviceTime = i64Time;
+                                                 });
 }
 
 int DeviceManager::SetDeviceTimeZone(int64_t i64DeviceID, int iTimeZone) {
-    return Post<DeviceManagerSetDeviceTimeZoneEvent>(1026, [&](DeviceManagerSetDeviceTimeZoneEvent& e) {
-        e.m_i64DeviceID = i64DeviceID;
-        e.m_iTimeZone = iTimeZone;
-    });
+    return Post<DeviceManagerSetDeviceTimeZoneEvent>(EventCode::DeviceManagerSetDeviceTimeZone,
+                                                     [&](DeviceManagerSetDeviceTimeZoneEvent& e) {
+                                                         e.m_i64DeviceID = i64DeviceID;
+                                                         e.m_iTimeZone = iTimeZone;
+                                                     });
 }
 
 int DeviceManager::QueryFarvoyDevice(const char* pszEmail, const char* pszPassword) {
-    return Post<DeviceManagerQueryFarvoyDeviceEvent>(1027, [&](DeviceManagerQueryFarvoyDeviceEvent& e) {
-        e.m_strEmail = Text(pszEmail);
-        e.m_strPassword = Text(pszPassword);
-    });
+    return Post<DeviceManagerQueryFarvoyDeviceEvent>(EventCode::DeviceManagerQueryFarvoyDevice,
+                                                     [&](DeviceManagerQueryFarvoyDeviceEvent& e) {
+                                                         e.m_strEmail = Text(pszEmail);
+                                                         e.m_strPassword = Text(pszPassword);
+                                                     });
 }
 
 int DeviceManager::ModifyChannel(int64_t i64ChannelID, const char* pszName) {
-    return Post<DeviceManagerModifyChannelEvent>(1028, [&](DeviceManagerModifyChannelEvent& e) {
-        e.m_i64ChannelID = i64ChannelID;
-        e.m_strName = Text(pszName);
-    });
+    return Post<DeviceManagerModifyChannelEvent>(EventCode::DeviceManagerModifyChannel,
+                                                 [&](DeviceManagerModifyChannelEvent& e) {
+                                                     e.m_i64ChannelID = i64ChannelID;
+                                                     e.m_strName = Text(pszName);
+                                                 });
 }
 
 int DeviceManager::MoveChannel(int64_t i64ChannelID, int64_t i64RegionID) {
-    return Post<DeviceManagerMoveChannelEvent>(1029, [&](DeviceManagerMoveChannelEvent& e) {
-        e.m_i64ChannelID = i64ChannelID;
-        e.m_i64RegionID = i64RegionID;
-    });
+    return Post<DeviceManagerMoveChannelEvent>(EventCode::DeviceManagerMoveChannel,
+                                               [&](DeviceManagerMoveChannelEvent& e) {
+                                                   e.m_i64ChannelID = i64ChannelID;
+                                                   e.m_i64RegionID = i64RegionID;
+                                               });
 }
 
 int DeviceManager::EnableAlarmOut(int64_t i64DeviceID, int iIndex, bool bEnable) {
-    return Post<DeviceManagerEnableAlarmOutEvent>(1030, [&](DeviceManagerEnableAlarmOutEvent& e) {
-        e.m_i64DeviceID = i64DeviceID;
-        e.m_iIndex = iIndex;
-        e.m_bEnable = bEnable;
-    });
+    return Post<DeviceManagerEnableAlarmOutEvent>(EventCode::DeviceManagerEnableAlarmOut,
+                                                  [&](DeviceManagerEnableAlarmOutEvent& e) {
+                                                      e.m_i64DeviceID = i64DeviceID;
+                                                      e.m_iIndex = iIndex;
+                                                      e.m_bEnable = bEnable;
+                                                  });
 }
 
 int DeviceManager::AddEmap(int64_t i64ParentID, int64_t i64GroupID, int64_t i64RegionID, const char* pszName,
                            const char* pszHyperlink, const char* pszImage) {
-    return Post<DeviceManagerAddEmapEvent>(1031, [&](DeviceManagerAddEmapEvent& e) {
-        e.m_i64ParentID = i64ParentID;
-        e.m_i64GroupID = i64GroupID;
-        e.m_i64RegionID = i64RegionID;
-        e.m_strName = Text(pszName);
-        e.m_strHyperlink = Text(pszHyperlink);
-        e.m_strImage = Text(pszImage);
-    });
+    return Post<DeviceManagerAddEmapEvent>(EventCode::DeviceManagerAddEmap,
+                                           [&](DeviceManagerAddEmapEvent& e) {
+                                               e.m_i64ParentID = i64ParentID;
+                                               e.m_i64GroupID = i64GroupID;
+                                               e.m_i64RegionID = i64RegionID;
+                                               e.m_strName = Text(pszName);
+                                               e.m_strHyperlink = Text(pszHyperlink);
+                                               e.m_strImage = Text(pszImage);
+                                           });
 }
 
 int DeviceManager::DelEmap(int64_t i64EmapID) {
-    return Post<DeviceManagerDelEmapEvent>(1032,
+    return Post<DeviceManagerDelEmapEvent>(EventCode::DeviceManagerDelEmap,
                                            [&](DeviceManagerDelEmapEvent& e) { e.m_i64EmapID = i64EmapID; });
 }
 
 int DeviceManager::ModifyEmap(int64_t i64EmapID, const char* pszName, const char* pszHyperlink,
                               const char* pszImage) {
-    return Post<DeviceManagerModifyEmapEvent>(1033, [&](DeviceManagerModifyEmapEvent& e) {
-        e.m_i64EmapID = i64EmapID;
-        e.m_strName = Text(pszName);
-        e.m_strHyperlink = Text(pszHyperlink);
-        e.m_strImage = Text(pszImage);
-    });
+    return Post<DeviceManagerModifyEmapEvent>(EventCode::DeviceManagerModifyEmap,
+                                              [&](DeviceManagerModifyEmapEvent& e) {
+                                                  e.m_i64EmapID = i64EmapID;
+                                                  e.m_strName = Text(pszName);
+                                                  e.m_strHyperlink = Text(pszHyperlink);
+                                                  e.m_strImage = Text(pszImage);
+                                              });
 }
 
 int DeviceManager::MoveEmapToGroup(int64_t i64EmapID, int64_t i64GroupID) {
-    return Post<DeviceManagerMoveEmapEvent>(1034, [&](DeviceManagerMoveEmapEvent& e) {
-        e.m_i64EmapID = i64EmapID;
-        e.m_bToGroup = true;
-        e.m_i64GroupID = i64GroupID;
-    });
+    return Post<DeviceManagerMoveEmapEvent>(EventCode::DeviceManagerMoveEmap,
+                                            [&](DeviceManagerMoveEmapEvent& e) {
+                                                e.m_i64EmapID = i64EmapID;
+                                                e.m_bToGroup = true;
+                                                e.m_i64GroupID = i64GroupID;
+                                            });
 }
 
 int DeviceManager::MoveEmapToRegion(int64_t i64EmapID, int64_t i64RegionID) {
-    return Post<DeviceManagerMoveEmapEvent>(1034, [&](DeviceManagerMoveEmapEvent& e) {
-        e.m_i64EmapID = i64EmapID;
-        e.m_bToRegion = true;
-        e.m_i64RegionID = i64RegionID;
-    });
+    return Post<DeviceManagerMoveEmapEvent>(EventCode::DeviceManagerMoveEmap,
+                                            [&](DeviceManagerMoveEmapEvent& e) {
+                                                e.m_i64EmapID = i64EmapID;
+                                                e.m_bToRegion = true;
+                                                e.m_i64RegionID = i64RegionID;
+                                            });
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "DeviceLimitChecker.h"
-#include "P2PLoginThread.h"
 #include "DeviceManagerEvents.h"
 #include "IDevice.h"
 #include "IDeviceManager.h"
+#include "KelvoEventCodes.h"
 #include "KelvoLogicBase.h"
 #include "OrganizationNodes.h"
+#include "P2PLoginThread.h"
 #include "ozl/DTimer.h"
 #include "tarsdk/ITARSDKEntity.h"
 
@@ -145,9 +146,6 @@ public:
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
     // Stage 2 on the bus thread: the module's own block reaches the observers.
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
-    // A new object for the SDK's device class, owned by the caller; class numbers it does not know give
-    // the placeholder kind.
-    IDevice* CreateDevice(int32_t iSdkClass) const;
 
     // Logs in through the SDK the device whose tunnel came up (serial and device port); the request id,
     // or -1 when no such device is in the map. Tunnel-check thread (the P2P lists' lock held).
@@ -182,7 +180,7 @@ private:
         Handler pfnRequest;
         Handler pfnResponse;
     };
-    static constexpr int kFirstRequestCode = 1002;
+    static constexpr int kFirstRequestCode = EventCode::DeviceManagerLoad;
     static constexpr unsigned kRequestCodes = 33;  // 1002-1034
     static const HandlerRow kHandlers[kRequestCodes];
 

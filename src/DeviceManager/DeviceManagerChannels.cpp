@@ -4,8 +4,9 @@
 #include <set>
 
 #include "DeviceManager.h"
-#include "OrganizationManager.h"
 #include "InternalEvents.h"
+#include "KelvoEventCodes.h"
+#include "OrganizationManager.h"
 
 namespace KelvoLogic {
 
@@ -13,11 +14,11 @@ namespace {
 
 int32_t ChangeKindOf(int32_t iCode) {
     switch (iCode) {
-        case 1016:
+        case EventCode::DeviceManagerAddDevice:
             return DEVICE_CHANGE_ADDED;
-        case 1017:
+        case EventCode::DeviceManagerDelDevice:
             return DEVICE_CHANGE_DELETED;
-        case 1037:
+        case EventCode::DeviceManagerNotifyUpdateFinish:
             return DEVICE_CHANGE_UPDATED;
         default:
             return 0;
@@ -30,7 +31,7 @@ ozl::DRef<KelvoLogicMsg> DeviceManager::NewDeviceChangedMsg(int32_t iCode, int64
                                                             int32_t iDeviceType) {
     int32_t iKind = ChangeKindOf(iCode);
     if (iKind == 0) return ozl::DRef<KelvoLogicMsg>();
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1171));
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::InternalNotifyDeviceChanged));
     auto* pEvent = msg->EventAs<InternalNotifyDeviceChangedEvent>();
     pEvent->m_i64DeviceID = i64DeviceID;
     pEvent->m_iDeviceType = iDeviceType;

@@ -2,9 +2,9 @@
 // log-in through the SDK or a P2P tunnel.
 #include <vector>
 
-#include "DevicePlainKinds.h"
 #include "DeviceManager.h"
 #include "DeviceUpdater.h"
+#include "KelvoEventCodes.h"
 #include "OrganizationManager.h"
 #include "ozl/DPrintLog.h"
 
@@ -45,7 +45,7 @@ void DeviceManager::LogoutUnkept(const std::string& strDomain, int32_t iPort, bo
 }
 
 void DeviceManager::PostOffline(int64_t i64DeviceID) {
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1036));
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::DeviceManagerNotifyConnectStatus));
     auto* pEvent = msg->EventAs<DeviceManagerNotifyConnectStatusEvent>();
     if (pEvent == nullptr) return;
     pEvent->m_i64DeviceID = i64DeviceID;
@@ -109,7 +109,8 @@ int DeviceManager::OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
 int DeviceManager::OnResponseAddDevice(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
     auto* e = static_cast<DeviceManagerAddDeviceEvent*>(pEvent);
     if (e->m_iResult == 0) {
-        NotifyDeviceChanged(1016, e->m_i64DeviceID, GetDeviceType(e->m_i64DeviceID));
+        NotifyDeviceChanged(EventCode::DeviceManagerAddDevice, e->m_i64DeviceID,
+                            GetDeviceType(e->m_i64DeviceID));
     } else if (e->m_iResult == 1) {
         m_pOrganizationManager->DelDevice(e->m_i64DeviceID);
         // Kept in the map, the object of a device the tree no longer holds would live on unseen.
@@ -168,7 +169,7 @@ int DeviceManager::OnResponseDelDevice(const ozl::DRef<KelvoLogicMsg>&, KelvoLog
             }
             m_mapUpdateQueue.erase(i64ID);
         }
-        NotifyDeviceChanged(1017, i64ID, iKind);
+        NotifyDeviceChanged(EventCode::DeviceManagerDelDevice, i64ID, iKind);
     }
     return FireResponse(e);
 }

@@ -22,49 +22,50 @@ T* CopyOf(const T* p) {
     Class& Class::operator=(const Class& other) = default; \
     Class::~Class() = default
 
-KELVO_PLAIN_EVENT(DeviceManagerLoadEvent, 1002);
-KELVO_PLAIN_EVENT(DeviceManagerSaveEvent, 1003);
-KELVO_PLAIN_EVENT(DeviceManagerAddGroupEvent, 1004);
-KELVO_PLAIN_EVENT(DeviceManagerDelGroupEvent, 1005);
-KELVO_PLAIN_EVENT(DeviceManagerModifyGroupEvent, 1006);
-KELVO_PLAIN_EVENT(DeviceManagerMoveGroupEvent, 1007);
-KELVO_PLAIN_EVENT(DeviceManagerAddRegionEvent, 1008);
-KELVO_PLAIN_EVENT(DeviceManagerDelRegionEvent, 1009);
-KELVO_PLAIN_EVENT(DeviceManagerModifyRegionEvent, 1010);
-KELVO_PLAIN_EVENT(DeviceManagerMoveRegionEvent, 1011);
-KELVO_PLAIN_EVENT(DeviceManagerStartSearchDeviceEvent, 1012);
-KELVO_PLAIN_EVENT(DeviceManagerStopSearchDeviceEvent, 1013);
-KELVO_PLAIN_EVENT(DeviceManagerAddDeviceEvent, 1016);
-KELVO_PLAIN_EVENT(DeviceManagerDelDeviceEvent, 1017);
-KELVO_PLAIN_EVENT(DeviceManagerModifyDeviceEvent, 1018);
-KELVO_PLAIN_EVENT(DeviceManagerMoveDeviceEvent, 1019);
-KELVO_PLAIN_EVENT(DeviceManagerUpdateDeviceEvent, 1020);
-KELVO_PLAIN_EVENT(DeviceManagerRebootDeviceEvent, 1021);
-KELVO_PLAIN_EVENT(DeviceManagerManualLoginDeviceEvent, 1022);
-KELVO_PLAIN_EVENT(DeviceManagerManualLogoutDeviceEvent, 1023);
-KELVO_PLAIN_EVENT(DeviceManagerEnableShowBindingEvent, 1024);
-KELVO_PLAIN_EVENT(DeviceManagerSetDeviceTimeEvent, 1025);
-KELVO_PLAIN_EVENT(DeviceManagerSetDeviceTimeZoneEvent, 1026);
-KELVO_PLAIN_EVENT(DeviceManagerQueryFarvoyDeviceEvent, 1027);
-KELVO_PLAIN_EVENT(DeviceManagerModifyChannelEvent, 1028);
-KELVO_PLAIN_EVENT(DeviceManagerMoveChannelEvent, 1029);
-KELVO_PLAIN_EVENT(DeviceManagerEnableAlarmOutEvent, 1030);
-KELVO_PLAIN_EVENT(DeviceManagerAddEmapEvent, 1031);
-KELVO_PLAIN_EVENT(DeviceManagerDelEmapEvent, 1032);
-KELVO_PLAIN_EVENT(DeviceManagerModifyEmapEvent, 1033);
-KELVO_PLAIN_EVENT(DeviceManagerMoveEmapEvent, 1034);
-KELVO_PLAIN_EVENT(DeviceManagerNotifySearchDeviceEvent, 1035);
-KELVO_PLAIN_EVENT(DeviceManagerNotifyConnectStatusEvent, 1036);
+KELVO_PLAIN_EVENT(DeviceManagerLoadEvent, EventCode::DeviceManagerLoad);
+KELVO_PLAIN_EVENT(DeviceManagerSaveEvent, EventCode::DeviceManagerSave);
+KELVO_PLAIN_EVENT(DeviceManagerAddGroupEvent, EventCode::DeviceManagerAddGroup);
+KELVO_PLAIN_EVENT(DeviceManagerDelGroupEvent, EventCode::DeviceManagerDelGroup);
+KELVO_PLAIN_EVENT(DeviceManagerModifyGroupEvent, EventCode::DeviceManagerModifyGroup);
+KELVO_PLAIN_EVENT(DeviceManagerMoveGroupEvent, EventCode::DeviceManagerMoveGroup);
+KELVO_PLAIN_EVENT(DeviceManagerAddRegionEvent, EventCode::DeviceManagerAddRegion);
+KELVO_PLAIN_EVENT(DeviceManagerDelRegionEvent, EventCode::DeviceManagerDelRegion);
+KELVO_PLAIN_EVENT(DeviceManagerModifyRegionEvent, EventCode::DeviceManagerModifyRegion);
+KELVO_PLAIN_EVENT(DeviceManagerMoveRegionEvent, EventCode::DeviceManagerMoveRegion);
+KELVO_PLAIN_EVENT(DeviceManagerStartSearchDeviceEvent, EventCode::DeviceManagerStartSearchDevice);
+KELVO_PLAIN_EVENT(DeviceManagerStopSearchDeviceEvent, EventCode::DeviceManagerStopSearchDevice);
+KELVO_PLAIN_EVENT(DeviceManagerAddDeviceEvent, EventCode::DeviceManagerAddDevice);
+KELVO_PLAIN_EVENT(DeviceManagerDelDeviceEvent, EventCode::DeviceManagerDelDevice);
+KELVO_PLAIN_EVENT(DeviceManagerModifyDeviceEvent, EventCode::DeviceManagerModifyDevice);
+KELVO_PLAIN_EVENT(DeviceManagerMoveDeviceEvent, EventCode::DeviceManagerMoveDevice);
+KELVO_PLAIN_EVENT(DeviceManagerUpdateDeviceEvent, EventCode::DeviceManagerUpdateDevice);
+KELVO_PLAIN_EVENT(DeviceManagerRebootDeviceEvent, EventCode::DeviceManagerRebootDevice);
+KELVO_PLAIN_EVENT(DeviceManagerManualLoginDeviceEvent, EventCode::DeviceManagerManualLoginDevice);
+KELVO_PLAIN_EVENT(DeviceManagerManualLogoutDeviceEvent, EventCode::DeviceManagerManualLogoutDevice);
+KELVO_PLAIN_EVENT(DeviceManagerEnableShowBindingEvent, EventCode::DeviceManagerEnableShowBinding);
+KELVO_PLAIN_EVENT(DeviceManagerSetDeviceTimeEvent, EventCode::DeviceManagerSetDeviceTime);
+KELVO_PLAIN_EVENT(DeviceManagerSetDeviceTimeZoneEvent, EventCode::DeviceManagerSetDeviceTimeZone);
+KELVO_PLAIN_EVENT(DeviceManagerQueryFarvoyDeviceEvent, EventCode::DeviceManagerQueryFarvoyDevice);
+KELVO_PLAIN_EVENT(DeviceManagerModifyChannelEvent, EventCode::DeviceManagerModifyChannel);
+KELVO_PLAIN_EVENT(DeviceManagerMoveChannelEvent, EventCode::DeviceManagerMoveChannel);
+KELVO_PLAIN_EVENT(DeviceManagerEnableAlarmOutEvent, EventCode::DeviceManagerEnableAlarmOut);
+KELVO_PLAIN_EVENT(DeviceManagerAddEmapEvent, EventCode::DeviceManagerAddEmap);
+KELVO_PLAIN_EVENT(DeviceManagerDelEmapEvent, EventCode::DeviceManagerDelEmap);
+KELVO_PLAIN_EVENT(DeviceManagerModifyEmapEvent, EventCode::DeviceManagerModifyEmap);
+KELVO_PLAIN_EVENT(DeviceManagerMoveEmapEvent, EventCode::DeviceManagerMoveEmap);
+KELVO_PLAIN_EVENT(DeviceManagerNotifySearchDeviceEvent, EventCode::DeviceManagerNotifySearchDevice);
+KELVO_PLAIN_EVENT(DeviceManagerNotifyConnectStatusEvent, EventCode::DeviceManagerNotifyConnectStatus);
 // The device pointer is copied as a plain pointer: the event never owns the device.
-KELVO_PLAIN_EVENT(DeviceManagerNotifyUpdateFinishEvent, 1037);
-KELVO_PLAIN_EVENT(DeviceManagerNotifyChannelStatusEvent, 1038);
-KELVO_PLAIN_EVENT(DeviceManagerNotifyDeviceLimitEvent, 1039);
+KELVO_PLAIN_EVENT(DeviceManagerNotifyUpdateFinishEvent, EventCode::DeviceManagerNotifyUpdateFinish);
+KELVO_PLAIN_EVENT(DeviceManagerNotifyChannelStatusEvent, EventCode::DeviceManagerNotifyChannelStatus);
+KELVO_PLAIN_EVENT(DeviceManagerNotifyDeviceLimitEvent, EventCode::DeviceManagerNotifyDeviceLimit);
 
 #undef KELVO_PLAIN_EVENT
 
 // ---- 1014: owns its search list ----
 
-DeviceManagerSearchDeviceEvent::DeviceManagerSearchDeviceEvent() : KelvoLogicEvent(1014) {}
+DeviceManagerSearchDeviceEvent::DeviceManagerSearchDeviceEvent()
+    : KelvoLogicEvent(EventCode::DeviceManagerSearchDevice) {}
 
 DeviceManagerSearchDeviceEvent::DeviceManagerSearchDeviceEvent(const DeviceManagerSearchDeviceEvent& other)
     : KelvoLogicEvent(other),
@@ -89,7 +90,8 @@ DeviceManagerSearchDeviceEvent::~DeviceManagerSearchDeviceEvent() {
 
 // ---- 1015: owns its settings record ----
 
-DeviceManagerModifyDeviceIpEvent::DeviceManagerModifyDeviceIpEvent() : KelvoLogicEvent(1015) {}
+DeviceManagerModifyDeviceIpEvent::DeviceManagerModifyDeviceIpEvent()
+    : KelvoLogicEvent(EventCode::DeviceManagerModifyDeviceIp) {}
 
 DeviceManagerModifyDeviceIpEvent::DeviceManagerModifyDeviceIpEvent(
     const DeviceManagerModifyDeviceIpEvent& other)

@@ -2,7 +2,7 @@
 // e-maps) and the show-binding switch. Bus thread.
 #include <set>
 
-#include "DevicePlainKinds.h"
+#include "DeviceFactory.h"
 #include "DeviceManager.h"
 #include "OrganizationManager.h"
 
@@ -44,7 +44,7 @@ int DeviceManager::OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogic
 
 IDevice* DeviceManager::NewPlaceholder(const DeviceNode& node) const {
     // The device objects only call the entity's const operations; their constructor takes it non-const.
-    IDevice* pDevice = new DeviceUnknown(const_cast<Tarsdk::ITARSDKEntity*>(m_pEntity));
+    IDevice* pDevice = DeviceFactory::Create(DEVICE_TYPE_UNKNOWN, m_pEntity);
     pDevice->SetName(node.name.c_str());
     pDevice->SetDomain(node.domain.c_str());
     pDevice->SetPort(node.port);

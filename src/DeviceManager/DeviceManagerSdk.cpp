@@ -3,17 +3,10 @@
 // notifications on the bus thread.
 #include <utility>
 
-#include "DeviceBSC.h"
-#include "DeviceDVR.h"
-#include "DeviceIPC.h"
-#include "DeviceMatrix.h"
-#include "DeviceNVD.h"
-#include "DeviceNVR.h"
-#include "DevicePCNVR.h"
-#include "DevicePlainKinds.h"
-#include "DeviceVTO.h"
+#include "DeviceFactory.h"
 #include "DeviceManager.h"
 #include "DeviceUpdater.h"
+#include "KelvoEventCodes.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {
@@ -56,7 +49,8 @@ int DeviceManager::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     KelvoLogicEvent* pEvent = msg->m_pEvent;
     pEvent->m_iResult = pMsg->iErrorCode != 0 ? 1 : 0;
     // The handle goes only into the event that asked for a search: no other event has such a field.
-    if (pMsg->iErrorCode == 0 && pMsg->iType == Tarsdk::SDK_MSG_SEARCH_STARTED && pEvent->m_iCode == 1012) {
+    if (pMsg->iErrorCode == 0 && pMsg->iType == Tarsdk::SDK_MSG_SEARCH_STARTED &&
+        pEvent->m_iCode == EventCode::DeviceManagerStartSearchDevice) {
         static_cast<DeviceManagerStartSearchDeviceEvent*>(pEvent)->m_i64SearchHandle =
             static_cast<const Tarsdk::SdkSearchStartedMsg*>(pMsg)->llSearchHandle;
     }
@@ -68,7 +62,7 @@ int DeviceManager::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
     switch (pMsg->iType) {
         case Tarsdk::SDK_MSG_SEARCH_RESULT: {
             auto* pHit = static_cast<const Tarsdk::SdkSearchResultMsg*>(pMsg);
-            ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1035));
+            ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::DeviceManagerNotifySearchDevice));
             auto* pEvent = msg->EventAs<DeviceManagerNotifySearchDeviceEvent>();
             if (pEvent == nullptr) return 0;
             pEvent->m_strText1 = pHit->strText1;
@@ -117,7 +111,8 @@ int DeviceManager::OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg) {
                 continue;
             i64Matched = entry.first;
             if (pMsg->bOnline && !pMsg->bKeep) {
-                IDevice* pKind = CreateDevice(pMsg->iDeviceClass);
+                IDevice* pKind =
+                    DeviceFactory::Create(DeviceFactory::TypeOfSdkClass(pMsg->iDeviceClass), m_pEntity);
                 pKind->SetName(pDevice->GetName());
                 pKind->SetDomain(pDevice->GetDomain());
                 pKind->SetPort(pDevice->GetPort());
@@ -153,7 +148,7 @@ int DeviceManager::OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg) {
     if (stHandOver.bNeeded && m_refP2PLogin)
         m_refP2PLogin->RemoveDevice(stHandOver.strDomain.c_str(), stHandOver.iDevicePort);
     if (i64Matched != -1) {
-        ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1036));
+        ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::DeviceManagerNotifyConnectStatus));
         if (auto* pEvent = msg->EventAs<DeviceManagerNotifyConnectStatusEvent>()) {
             pEvent->m_i64DeviceID = i64Matched;
             pEvent->m_bOnline = pMsg->bOnline;
@@ -175,7 +170,7 @@ void DeviceManager::OnSdkChannelStatus(const Tarsdk::SdkChannelStatusMsg* pMsg) 
     auto it = m_mapDevice.find(pMsg->llDeviceID);
     if (it == m_mapDevice.end() || it->second == nullptr) return;
     const int32_t iOnline = it->second->IsOnline() ? kStatusOnline : kStatusOffline;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1038));
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::DeviceManagerNotifyChannelStatus));
     auto* pEvent = msg->EventAs<DeviceManagerNotifyChannelStatusEvent>();
     if (pEvent == nullptr) return;
     pEvent->m_i64DeviceID = pMsg->llDeviceID;
@@ -202,53 +197,20 @@ void DeviceManager::OnSdkChannelStatus(const Tarsdk::SdkChannelStatusMsg* pMsg) 
     PostNotifyToSelf(msg);
 }
 
-IDevice* DeviceManager::CreateDevice(int32_t iSdkClass) const {
-    // The device objects only call the entity's const operations; their constructors take it non-const.
-    auto* pEntity = const_cast<Tarsdk::ITARSDKEntity*>(m_pEntity);
-    switch (iSdkClass) {
-        case 1:
-            return new DeviceIPC(pEntity);
-        case 2:
-            return new DeviceDVR(pEntity);
-        case 3:
-            return new DeviceNVR(pEntity);
-        case 4:
-            return new DeviceEVS(pEntity);
-        case 5:
-            return new DeviceNVS(pEntity);
-        case 6:
-            return new DeviceNVD(pEntity);
-        case 7:
-            return new DeviceMatrix(pEntity);
-        case 8:
-            return new DeviceDscon(pEntity);
-        case 9:
-            return new DeviceVTO(pEntity);
-        case 10:
-            return new DeviceVTS(pEntity);
-        case 11:
-            return new DeviceBSC(pEntity);
-        case 12:
-            return new DeviceATM(pEntity);
-        case 13:
-            return new DevicePCNVR(pEntity);
-        default:
-            return new DeviceUnknown(pEntity);
-    }
-}
-
 int DeviceManager::HandleNotify(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
-    if (pEvent->m_iCode < 1002 || pEvent->m_iCode > 1039) return 0;
+    if (pEvent->m_iCode < EventCode::DeviceManagerLoad ||
+        pEvent->m_iCode > EventCode::DeviceManagerNotifyDeviceLimit)
+        return 0;
     switch (pEvent->m_iCode) {
-        case 1036: {
+        case EventCode::DeviceManagerNotifyConnectStatus: {
             auto* pStatus = static_cast<DeviceManagerNotifyConnectStatusEvent*>(pEvent);
             if (!pStatus->m_bOnline && m_pEntity != nullptr) m_pEntity->DetachDevice(pStatus->m_i64DeviceID);
             break;
         }
-        case 1037:
+        case EventCode::DeviceManagerNotifyUpdateFinish:
             ApplyUpdate(static_cast<DeviceManagerNotifyUpdateFinishEvent*>(pEvent));
             break;
-        case 1038:
+        case EventCode::DeviceManagerNotifyChannelStatus:
             ApplyChannelStatus(static_cast<DeviceManagerNotifyChannelStatusEvent*>(pEvent));
             break;
         default:
@@ -296,7 +258,7 @@ void DeviceManager::ApplyUpdate(DeviceManagerNotifyUpdateFinishEvent* pEvent) {
         if (pSlot != nullptr) pSlot->Release();
         pSlot = pDevice;
     }
-    NotifyDeviceChanged(1037, i64ID, GetDeviceType(i64ID));
+    NotifyDeviceChanged(EventCode::DeviceManagerNotifyUpdateFinish, i64ID, GetDeviceType(i64ID));
     // The map's object may change under SDK threads; the check reads a copy of its own.
     IDevice* pCopy = GetDevice(i64ID);
     CheckDeviceLimit(i64ID, pCopy);

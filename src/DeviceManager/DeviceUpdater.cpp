@@ -3,15 +3,8 @@
 #include <iterator>
 #include <utility>
 
-#include "DeviceBSC.h"
-#include "DeviceDVR.h"
-#include "DeviceIPC.h"
-#include "DeviceMatrix.h"
-#include "DeviceNVD.h"
-#include "DeviceNVR.h"
-#include "DevicePCNVR.h"
-#include "DevicePlainKinds.h"
-#include "DeviceVTO.h"
+#include "DeviceFactory.h"
+#include "KelvoEventCodes.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {
@@ -24,7 +17,7 @@ constexpr uint32_t kIdleWaitMs = 1000;
 }  // namespace
 
 UpdateFinishMsg::UpdateFinishMsg(int64_t i64DeviceID, bool bRefreshed, IDevice* pDevice)
-    : KelvoLogicMsg(1037) {
+    : KelvoLogicMsg(EventCode::DeviceManagerNotifyUpdateFinish) {
     auto* pEvent = EventAs<DeviceManagerNotifyUpdateFinishEvent>();
     if (pEvent == nullptr) {
         if (pDevice != nullptr) pDevice->Release();
@@ -96,7 +89,8 @@ int DeviceUpdater::Prepare(int64_t i64DeviceID, const IDevice* pSource) {
     if (pSource == nullptr || IsBusy()) return -1;
     if (m_pDevice != nullptr) m_pDevice->Release();
     m_i64DeviceID = i64DeviceID;
-    m_pDevice = CreateDevice(pSource->GetType());
+    m_pDevice =
+        DeviceFactory::Create(pSource->GetType(), m_pOwner != nullptr ? m_pOwner->GetEntity() : nullptr);
     m_pDevice->SetName(pSource->GetName());
     m_pDevice->SetDomain(pSource->GetDomain());
     m_pDevice->SetPort(pSource->GetPort());
@@ -138,41 +132,6 @@ int DeviceUpdater::OnThreadRun() {
     }
     m_bBusy.store(false, std::memory_order_release);
     return 0;
-}
-
-IDevice* DeviceUpdater::CreateDevice(int32_t iType) const {
-    // The device objects only call the entity's const operations; their constructors take it non-const.
-    auto* pEntity = const_cast<Tarsdk::ITARSDKEntity*>(m_pOwner != nullptr ? m_pOwner->GetEntity() : nullptr);
-    switch (iType) {
-        case DEVICE_TYPE_IPC:
-            return new DeviceIPC(pEntity);
-        case DEVICE_TYPE_DVR:
-            return new DeviceDVR(pEntity);
-        case DEVICE_TYPE_NVR:
-            return new DeviceNVR(pEntity);
-        case DEVICE_TYPE_EVS:
-            return new DeviceEVS(pEntity);
-        case DEVICE_TYPE_NVS:
-            return new DeviceNVS(pEntity);
-        case DEVICE_TYPE_NVD:
-            return new DeviceNVD(pEntity);
-        case DEVICE_TYPE_MATRIX:
-            return new DeviceMatrix(pEntity);
-        case DEVICE_TYPE_DSCON:
-            return new DeviceDscon(pEntity);
-        case DEVICE_TYPE_VTO:
-            return new DeviceVTO(pEntity);
-        case DEVICE_TYPE_VTS:
-            return new DeviceVTS(pEntity);
-        case DEVICE_TYPE_BSC:
-            return new DeviceBSC(pEntity);
-        case DEVICE_TYPE_ATM:
-            return new DeviceATM(pEntity);
-        case DEVICE_TYPE_PCNVR:
-            return new DevicePCNVR(pEntity);
-        default:
-            return new DeviceUnknown(pEntity);
-    }
 }
 
 }  // namespace KelvoLogic

@@ -51,8 +51,6 @@ public:
     int Prepare(int64_t i64DeviceID, const IDevice* pSource);
     // One pass of the worker: refresh the copy and post its clone, when a device has been handed over.
     int OnThreadRun();
-    // A new object of the stored device type on the owner's entity, owned by the caller.
-    IDevice* CreateDevice(int32_t iType) const;
 
     int ThreadBody() override { return OnThreadRun(); }
 

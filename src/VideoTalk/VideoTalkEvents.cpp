@@ -6,7 +6,7 @@
 
 namespace KelvoLogic {
 
-VideoTalkAddCardEvent::VideoTalkAddCardEvent() : KelvoLogicEvent(1131) {}
+VideoTalkAddCardEvent::VideoTalkAddCardEvent() : KelvoLogicEvent(EventCode::VideoTalkAddCard) {}
 VideoTalkAddCardEvent::VideoTalkAddCardEvent(const VideoTalkAddCardEvent& other) = default;
 VideoTalkAddCardEvent& VideoTalkAddCardEvent::operator=(const VideoTalkAddCardEvent& other) = default;
 VideoTalkAddCardEvent::~VideoTalkAddCardEvent() = default;

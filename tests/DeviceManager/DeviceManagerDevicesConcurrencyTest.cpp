@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceFactory.h"
 #include "DeviceManagerTestSupport.h"
 
 namespace {
@@ -272,7 +273,7 @@ namespace {
 // A finished update as a worker would post it: a copy of the map's object, changed by fnChange.
 uint32_t PushUpdate(World& w, int64_t id, const std::function<void(IDevice*)>& fnChange) {
     IDevice* pCopy = w->GetDevice(id);
-    if (pCopy == nullptr) pCopy = w->CreateDevice(1);
+    if (pCopy == nullptr) pCopy = DeviceFactory::Create(DEVICE_TYPE_IPC, nullptr);
     fnChange(pCopy);
     return w.Push(1037, EVENT_STAGE_NOTIFY, [&](KelvoLogicEvent* pEvent) {
         auto* e = static_cast<DeviceManagerNotifyUpdateFinishEvent*>(pEvent);

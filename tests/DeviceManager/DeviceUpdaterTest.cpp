@@ -1,10 +1,8 @@
-// The device updater on the test's thread alone (its worker threads not started): the object built for
-// each stored type, the busy flag that guards a hand-over, and how a tick walks the update queue.
+// The device updater on the test's thread alone (its worker threads not started): the busy flag that
+// guards a hand-over, and how a tick walks the update queue.
 #include <gtest/gtest.h>
 
 #include <map>
-#include <typeindex>
-#include <typeinfo>
 #include <utility>
 
 #include "DeviceTestSupport.h"
@@ -16,30 +14,6 @@ namespace {
 
 using namespace KelvoLogic;
 using devicetest::Owned;
-
-TEST(DeviceUpdaterTest, CreateDeviceBuildsTheObjectOfEachStoredType) {
-    struct Row {
-        int32_t iStored;
-        std::type_index kind;
-        int32_t iReported;
-    };
-    const Row rows[] = {
-        {0, typeid(DeviceUnknown), 0},  {1, typeid(DeviceIPC), 1},      {2, typeid(DeviceDVR), 2},
-        {3, typeid(DeviceNVR), 3},      {4, typeid(DeviceEVS), 4},      {5, typeid(DeviceUnknown), 0},
-        {6, typeid(DeviceNVS), 6},      {7, typeid(DeviceNVD), 7},      {8, typeid(DeviceMatrix), 8},
-        {9, typeid(DeviceDscon), 9},    {10, typeid(DeviceVTO), 10},    {11, typeid(DeviceVTS), 11},
-        {12, typeid(DeviceBSC), 12},    {13, typeid(DeviceATM), 13},    {14, typeid(DevicePCNVR), 14},
-        {15, typeid(DeviceUnknown), 0}, {-1, typeid(DeviceUnknown), 0},
-    };
-    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
-    DeviceUpdater updater(&impl);
-    for (const Row& row : rows) {
-        Owned<IDevice> pDevice(updater.CreateDevice(row.iStored));
-        ASSERT_TRUE(pDevice) << row.iStored;
-        EXPECT_EQ(std::type_index(typeid(*pDevice)), row.kind) << row.iStored;
-        EXPECT_EQ(pDevice->GetType(), row.iReported) << row.iStored;
-    }
-}
 
 TEST(DeviceUpdaterTest, PrepareMakesTheWorkerBusyAndIsRefusedWhileItIs) {
     KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
