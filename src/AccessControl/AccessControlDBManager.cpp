@@ -49,6 +49,10 @@ const char* const kInsertData = "INSERT INTO ATNDData VALUES(?, ?, ?, ?)";
 
 bool IsOne(const SqliteStatement& s, int iColumn) { return s.ColumnInt64(iColumn) == 1; }
 
+void ReadData(const SqliteStatement& s, std::vector<ATNDDataRecord>& v) {
+    v.push_back(ATNDDataRecord{s.ColumnInt64(0), s.ColumnInt64(1), s.ColumnInt64(2), s.ColumnText(3)});
+}
+
 int64_t TemporaryPeriod(const ATNDTemporarySchedulingRecord& r, size_t i) {
     return i < r.PeriodIDs.size() ? r.PeriodIDs[i] : kNoPeriod;
 }
@@ -124,15 +128,18 @@ std::unique_ptr<SqliteStatement> AccessControlDBManager::Query(const char* pszSq
     return stmt;
 }
 
-int AccessControlDBManager::ReadRows(SqliteStatement* pStmt,
-                                     const std::function<void(const SqliteStatement&)>& row) {
+template <typename T, typename Row>
+int AccessControlDBManager::ReadList(SqliteStatement* pStmt, std::vector<T>& vecOut, Row row) {
     if (pStmt == nullptr) return -1;
+    std::vector<T> vecRead;
     int rc;
-    while ((rc = pStmt->Step()) == 1) row(*pStmt);
+    while ((rc = pStmt->Step()) == 1) row(*pStmt, vecRead);
     if (rc < 0) {
         OZL_LOG(ozl::LOG_ERROR, "Query failed, error = %s", m_db.ErrorText());
         return -1;
     }
+    vecOut.insert(vecOut.end(), std::make_move_iterator(vecRead.begin()),
+                  std::make_move_iterator(vecRead.end()));
     return 0;
 }
 
@@ -195,19 +202,11 @@ int AccessControlDBManager::DeleteByID(const char* pszTable, int64_t i64ID) {
 
 int AccessControlDBManager::GetATNDPoints(std::vector<ATNDPointRecord>& vecPoints) {
     ozl::DMutexGuard guard(m_mutex);
-    std::vector<ATNDPointRecord> vecRead;
-    auto stmt = Query("SELECT DeviceID, Channel, Enable, Remarks FROM ATNDPoint", {});
-    int rc = ReadRows(stmt.get(), [&](const SqliteStatement& s) {
-        ATNDPointRecord r;
-        r.DeviceID = s.ColumnInt64(0);
-        r.Channel = s.ColumnInt(1);
-        r.Enable = IsOne(s, 2);
-        r.Remarks = s.ColumnText(3);
-        vecRead.push_back(std::move(r));
-    });
-    if (rc != 0) return -1;
-    vecPoints.insert(vecPoints.end(), vecRead.begin(), vecRead.end());
-    return 0;
+    return ReadList(
+        Query("SELECT DeviceID, Channel, Enable, Remarks FROM ATNDPoint", {}).get(), vecPoints,
+        [](const SqliteStatement& s, std::vector<ATNDPointRecord>& v) {
+            v.push_back(ATNDPointRecord{s.ColumnInt64(0), s.ColumnInt(1), IsOne(s, 2), s.ColumnText(3)});
+        });
 }
 
 int AccessControlDBManager::SetATNDPoint(const ATNDPointRecord& point) {
@@ -236,16 +235,15 @@ int AccessControlDBManager::ModifyATNDPoint(const ATNDPointRecord& point) {
 
 int AccessControlDBManager::GetATNDPeriods(std::vector<ATNDPeriodRecord>& vecPeriods) {
     ozl::DMutexGuard guard(m_mutex);
-    std::vector<ATNDPeriodRecord> vecRead;
     auto stmt = Query(
         "SELECT a.ID, a.Name, a.Later, a.Early, a.LaterAbsenteeism, a.EarlyAbsenteeism, a.Overtime, "
         "a.SupportCorssDays, b.Duration, b.BeginTime, b.EndTime, b.MustSignIn, b.BeginSignIn, b.EndSignIn, "
         "b.MustSignOut, b.BeginSignOut, b.EndSignOut FROM ATNDPeriod a LEFT JOIN ATNDPeriodSection b "
         "ON a.ID = b.PeriodID ORDER BY a.ID, b.BeginTime, b.rowid",
         {});
-    int rc = ReadRows(stmt.get(), [&](const SqliteStatement& s) {
+    return ReadList(stmt.get(), vecPeriods, [](const SqliteStatement& s, std::vector<ATNDPeriodRecord>& v) {
         int64_t i64ID = s.ColumnInt64(0);
-        if (vecRead.empty() || vecRead.back().ID != i64ID) {
+        if (v.empty() || v.back().ID != i64ID) {
             ATNDPeriodRecord p;
             p.ID = i64ID;
             p.Name = s.ColumnText(1);
@@ -255,7 +253,7 @@ int AccessControlDBManager::GetATNDPeriods(std::vector<ATNDPeriodRecord>& vecPer
             p.EarlyAbsenteeism = s.ColumnInt(5);
             p.Overtime = s.ColumnInt(6);
             p.SupportCorssDays = IsOne(s, 7);
-            vecRead.push_back(std::move(p));
+            v.push_back(std::move(p));
         }
         // A period without sections has one row of NULLs here: it reads as one all-zero section.
         ATNDPeriodSectionRecord sec;
@@ -268,12 +266,8 @@ int AccessControlDBManager::GetATNDPeriods(std::vector<ATNDPeriodRecord>& vecPer
         sec.MustSignOut = IsOne(s, 14);
         sec.BeginSignOut = s.ColumnInt64(15);
         sec.EndSignOut = s.ColumnInt64(16);
-        vecRead.back().Sections.push_back(sec);
+        v.back().Sections.push_back(sec);
     });
-    if (rc != 0) return -1;
-    vecPeriods.insert(vecPeriods.end(), std::make_move_iterator(vecRead.begin()),
-                      std::make_move_iterator(vecRead.end()));
-    return 0;
 }
 
 int AccessControlDBManager::InsertSections(int64_t i64ID,
@@ -335,27 +329,17 @@ bool AccessControlDBManager::IsATNDPeriodUsed(int64_t i64ID) {
 
 int AccessControlDBManager::GetATNDClasses(std::vector<ATNDClassRecord>& vecClasses) {
     ozl::DMutexGuard guard(m_mutex);
-    std::vector<ATNDClassRecord> vecRead;
     auto stmt = Query(
         "SELECT a.ID, a.Name, a.Type, b.PeriodID FROM ATNDClass a LEFT JOIN ATNDClassDetail b "
         "ON a.ID = b.ClassID ORDER BY a.ID, b.Day",
         {});
-    int rc = ReadRows(stmt.get(), [&](const SqliteStatement& s) {
+    return ReadList(stmt.get(), vecClasses, [](const SqliteStatement& s, std::vector<ATNDClassRecord>& v) {
         int64_t i64ID = s.ColumnInt64(0);
-        if (vecRead.empty() || vecRead.back().ID != i64ID) {
-            ATNDClassRecord c;
-            c.ID = i64ID;
-            c.Name = s.ColumnText(1);
-            c.Type = s.ColumnInt(2);
-            vecRead.push_back(std::move(c));
-        }
+        if (v.empty() || v.back().ID != i64ID)
+            v.push_back(ATNDClassRecord{i64ID, s.ColumnText(1), s.ColumnInt(2), {}});
         // A class without details reads as the single period id 0 (the NULL of the join).
-        vecRead.back().PeriodIDs.push_back(s.ColumnInt64(3));
+        v.back().PeriodIDs.push_back(s.ColumnInt64(3));
     });
-    if (rc != 0) return -1;
-    vecClasses.insert(vecClasses.end(), std::make_move_iterator(vecRead.begin()),
-                      std::make_move_iterator(vecRead.end()));
-    return 0;
 }
 
 int AccessControlDBManager::InsertDetails(int64_t i64ID, const std::vector<int64_t>& vecPeriodIDs) {
@@ -409,19 +393,12 @@ bool AccessControlDBManager::IsATNDClassUsed(int64_t i64ID) {
 
 int AccessControlDBManager::GetATNDHolidays(std::vector<ATNDHolidayRecord>& vecHolidays) {
     ozl::DMutexGuard guard(m_mutex);
-    std::vector<ATNDHolidayRecord> vecRead;
-    auto stmt = Query("SELECT ID, Name, BeginTime, EndTime FROM ATNDHoliday ORDER BY BeginTime DESC", {});
-    int rc = ReadRows(stmt.get(), [&](const SqliteStatement& s) {
-        ATNDHolidayRecord h;
-        h.ID = s.ColumnInt64(0);
-        h.Name = s.ColumnText(1);
-        h.BeginTime = s.ColumnInt64(2);
-        h.EndTime = s.ColumnInt64(3);
-        vecRead.push_back(std::move(h));
-    });
-    if (rc != 0) return -1;
-    vecHolidays.insert(vecHolidays.end(), vecRead.begin(), vecRead.end());
-    return 0;
+    return ReadList(
+        Query("SELECT ID, Name, BeginTime, EndTime FROM ATNDHoliday ORDER BY BeginTime DESC", {}).get(),
+        vecHolidays, [](const SqliteStatement& s, std::vector<ATNDHolidayRecord>& v) {
+            v.push_back(
+                ATNDHolidayRecord{s.ColumnInt64(0), s.ColumnText(1), s.ColumnInt64(2), s.ColumnInt64(3)});
+        });
 }
 
 int64_t AccessControlDBManager::AddATNDHoliday(const ATNDHolidayRecord& holiday) {
@@ -451,14 +428,10 @@ int AccessControlDBManager::ModifyATNDHoliday(const ATNDHolidayRecord& holiday) 
 int AccessControlDBManager::GetATNDDepartmentScheduling(
     std::vector<ATNDDepartmentSchedulingRecord>& vecRecords) {
     ozl::DMutexGuard guard(m_mutex);
-    std::vector<ATNDDepartmentSchedulingRecord> vecRead;
-    auto stmt = Query("SELECT DepartmentID, ClassID FROM ATNDDepartmentScheduling", {});
-    int rc = ReadRows(stmt.get(), [&](const SqliteStatement& s) {
-        vecRead.push_back(ATNDDepartmentSchedulingRecord{s.ColumnInt64(0), s.ColumnInt64(1)});
-    });
-    if (rc != 0) return -1;
-    vecRecords.insert(vecRecords.end(), vecRead.begin(), vecRead.end());
-    return 0;
+    return ReadList(Query("SELECT DepartmentID, ClassID FROM ATNDDepartmentScheduling", {}).get(), vecRecords,
+                    [](const SqliteStatement& s, std::vector<ATNDDepartmentSchedulingRecord>& v) {
+                        v.push_back(ATNDDepartmentSchedulingRecord{s.ColumnInt64(0), s.ColumnInt64(1)});
+                    });
 }
 
 int AccessControlDBManager::AddATNDDepartmentScheduling(const ATNDDepartmentSchedulingRecord& record) {
@@ -481,17 +454,14 @@ int AccessControlDBManager::SetATNDDepartmentScheduling(const ATNDDepartmentSche
 int AccessControlDBManager::GetATNDNormalScheduling(int64_t i64PersonID,
                                                     std::vector<ATNDNormalSchedulingRecord>& vecRecords) {
     ozl::DMutexGuard guard(m_mutex);
-    std::vector<ATNDNormalSchedulingRecord> vecRead;
     auto stmt =
         Query("SELECT PersonID, ClassID, BeginTime, EndTime FROM ATNDNormalScheduling WHERE PersonID = ?",
               {i64PersonID});
-    int rc = ReadRows(stmt.get(), [&](const SqliteStatement& s) {
-        vecRead.push_back(ATNDNormalSchedulingRecord{s.ColumnInt64(0), s.ColumnInt64(1), s.ColumnInt64(2),
-                                                     s.ColumnInt64(3)});
-    });
-    if (rc != 0) return -1;
-    vecRecords.insert(vecRecords.end(), vecRead.begin(), vecRead.end());
-    return 0;
+    return ReadList(stmt.get(), vecRecords,
+                    [](const SqliteStatement& s, std::vector<ATNDNormalSchedulingRecord>& v) {
+                        v.push_back(ATNDNormalSchedulingRecord{s.ColumnInt64(0), s.ColumnInt64(1),
+                                                               s.ColumnInt64(2), s.ColumnInt64(3)});
+                    });
 }
 
 int AccessControlDBManager::AddATNDNormalScheduling(const ATNDNormalSchedulingRecord& record) {
@@ -516,26 +486,20 @@ int AccessControlDBManager::GetATNDTemporaryScheduling(
     int64_t i64PersonID, int64_t i64From, int64_t i64To,
     std::vector<ATNDTemporarySchedulingRecord>& vecRecords) {
     ozl::DMutexGuard guard(m_mutex);
-    std::vector<ATNDTemporarySchedulingRecord> vecRead;
     auto stmt = Query(
         "SELECT PersonID, DateTime, PeriodID_1, PeriodID_2, PeriodID_3, PeriodID_4 FROM "
         "ATNDTemporaryScheduling "
         "WHERE PersonID = ? AND DateTime >= ? AND DateTime <= ?",
         {i64PersonID, i64From, i64To});
-    int rc = ReadRows(stmt.get(), [&](const SqliteStatement& s) {
-        ATNDTemporarySchedulingRecord r;
-        r.PersonID = s.ColumnInt64(0);
-        r.DateTime = s.ColumnInt64(1);
-        for (int i = 0; i < static_cast<int>(kTemporaryPeriods); ++i) {
-            int64_t i64Period = s.ColumnInt64(2 + i);
-            if (i64Period != kNoPeriod) r.PeriodIDs.push_back(i64Period);
-        }
-        vecRead.push_back(std::move(r));
-    });
-    if (rc != 0) return -1;
-    vecRecords.insert(vecRecords.end(), std::make_move_iterator(vecRead.begin()),
-                      std::make_move_iterator(vecRead.end()));
-    return 0;
+    return ReadList(stmt.get(), vecRecords,
+                    [](const SqliteStatement& s, std::vector<ATNDTemporarySchedulingRecord>& v) {
+                        ATNDTemporarySchedulingRecord r{s.ColumnInt64(0), s.ColumnInt64(1), {}};
+                        for (int i = 0; i < static_cast<int>(kTemporaryPeriods); ++i) {
+                            int64_t i64Period = s.ColumnInt64(2 + i);
+                            if (i64Period != kNoPeriod) r.PeriodIDs.push_back(i64Period);
+                        }
+                        v.push_back(std::move(r));
+                    });
 }
 
 int AccessControlDBManager::AddATNDTemporaryScheduling(const ATNDTemporarySchedulingRecord& record) {
@@ -567,18 +531,6 @@ int AccessControlDBManager::ModifyATNDTemporaryScheduling(const ATNDTemporarySch
 
 // ---- attendance data
 
-int AccessControlDBManager::GetData(SqliteStatement* pStmt, std::vector<ATNDDataRecord>& vecRecords) {
-    std::vector<ATNDDataRecord> vecRead;
-    int rc = ReadRows(pStmt, [&](const SqliteStatement& s) {
-        vecRead.push_back(
-            ATNDDataRecord{s.ColumnInt64(0), s.ColumnInt64(1), s.ColumnInt64(2), s.ColumnText(3)});
-    });
-    if (rc != 0) return -1;
-    vecRecords.insert(vecRecords.end(), std::make_move_iterator(vecRead.begin()),
-                      std::make_move_iterator(vecRead.end()));
-    return 0;
-}
-
 int AccessControlDBManager::GetATNDData(int64_t i64From, int64_t i64To,
                                         std::vector<ATNDDataRecord>& vecRecords) {
     ozl::DMutexGuard guard(m_mutex);
@@ -586,7 +538,7 @@ int AccessControlDBManager::GetATNDData(int64_t i64From, int64_t i64To,
         "SELECT PersonID, SignPersonID, DateTime, Remarks FROM ATNDData WHERE DateTime >= ? AND "
         "DateTime <= ?",
         {i64From, i64To});
-    return GetData(stmt.get(), vecRecords);
+    return ReadList(stmt.get(), vecRecords, ReadData);
 }
 
 int AccessControlDBManager::GetATNDDataOfPerson(int64_t i64PersonID, int64_t i64From, int64_t i64To,
@@ -596,7 +548,7 @@ int AccessControlDBManager::GetATNDDataOfPerson(int64_t i64PersonID, int64_t i64
         "SELECT PersonID, SignPersonID, DateTime, Remarks FROM ATNDData WHERE PersonID = ? AND "
         "DateTime >= ? AND DateTime <= ?",
         {i64PersonID, i64From, i64To});
-    return GetData(stmt.get(), vecRecords);
+    return ReadList(stmt.get(), vecRecords, ReadData);
 }
 
 int AccessControlDBManager::AddATNDData(const std::vector<ATNDDataRecord>& vecRecords) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -105,8 +104,10 @@ private:
     int ExecuteSQL(SqliteStatement* pStmt, Values values);
     // A query with its values bound, or null (logged).
     std::unique_ptr<SqliteStatement> Query(const char* pszSql, Values values);
-    // Steps through every row of the query; -1 (logged) when it is null or a step fails.
-    int ReadRows(SqliteStatement* pStmt, const std::function<void(const SqliteStatement&)>& row);
+    // Reads every row of the query through row and appends them to vecOut once all were read; -1 (logged)
+    // when the query is null or a step fails, vecOut unchanged.
+    template <typename T, typename Row>
+    int ReadList(SqliteStatement* pStmt, std::vector<T>& vecOut, Row row);
     int BindValues(SqliteStatement& stmt, Values values);
     // Transaction ends, logged when they fail.
     bool Began(const SqliteTransaction& txn);
@@ -119,7 +120,6 @@ private:
     int DeleteByID(const char* pszTable, int64_t i64ID);
     int InsertSections(int64_t i64ID, const std::vector<ATNDPeriodSectionRecord>& vecSections);
     int InsertDetails(int64_t i64ID, const std::vector<int64_t>& vecPeriodIDs);
-    int GetData(SqliteStatement* pStmt, std::vector<ATNDDataRecord>& vecRecords);
 
     ozl::DMutex m_mutex;
     SqliteDatabase m_db;
