@@ -1,5 +1,6 @@
 #include "AccessControlDBManager.h"
 
+#include <cstdint>
 #include <string>
 
 #include "ozl/DPrintLog.h"
@@ -159,7 +160,8 @@ int64_t AccessControlDBManager::GetMaxID(const char* pszTable) {
     std::string strSql = std::string("SELECT max(ID) FROM ") + pszTable;
     std::unique_ptr<SqliteStatement> stmt = Query(strSql.c_str(), {});
     if (!stmt || stmt->Step() < 0) return -1;
-    return stmt->ColumnInt64(0) + 1;
+    int64_t i64Max = stmt->ColumnInt64(0);
+    return i64Max < INT64_MAX ? i64Max + 1 : -1;  // no id above the largest one
 }
 
 int64_t AccessControlDBManager::NextPeriodID() {
@@ -178,6 +180,7 @@ int64_t AccessControlDBManager::NextPeriodID() {
         bool bNamed = stmt->ColumnInt(0) != 0;
         stmt->Reset();
         if (!bNamed) return i64ID;
+        if (i64ID == INT64_MAX) return -1;
         ++i64ID;
     }
 }

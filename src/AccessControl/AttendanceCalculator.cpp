@@ -7,7 +7,9 @@ namespace KelvoLogic {
 namespace {
 
 constexpr int32_t kMaxDaysOfMonth = 31;
-constexpr int64_t kMsPerDay = INT64_C(86400000);
+// The years whose days the local-time conversion always makes.
+constexpr int32_t kFirstYear = 1;
+constexpr int32_t kLastYear = 9999;
 
 // Days from 1970-01-01 to the civil date (proleptic Gregorian calendar).
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
@@ -19,13 +21,30 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
     return era * 146097 + doe - 719468;
 }
 
-// The local wall-clock reading of a time value, in milliseconds as if every day had 24 hours, so that
-// the days between two readings do not shift across a daylight-saving change.
-int64_t WallClockMs(int64_t i64Time) {
+// The local wall-clock reading of a time value: seconds as if every day had 24 hours, so that the days
+// between two readings do not shift across a daylight-saving change; and the milliseconds.
+struct WallClock {
+    int64_t i64Seconds;
+    int32_t iMs;
+};
+
+WallClock ReadWallClock(int64_t i64Time) {
     ozl::DTime t(i64Time);
-    int64_t i64Seconds = DaysFromCivil(t.m_nYear, t.m_nMonth, t.m_nDay) * 86400 + t.m_nHour * 3600 +
-                         t.m_nMinute * 60 + t.m_nSecond;
-    return i64Seconds * 1000 + t.m_nMilliSecond;
+    return WallClock{DaysFromCivil(t.m_nYear, t.m_nMonth, t.m_nDay) * 86400 + t.m_nHour * 3600 +
+                         t.m_nMinute * 60 + t.m_nSecond,
+                     t.m_nMilliSecond};
+}
+
+// Whole days from i64Begin to i64Date on the wall clock, each division truncating toward zero as
+// ((Date - Begin) / 1000) / 86400 does; worked in seconds so that no time value can overflow it.
+int64_t WallClockDays(int64_t i64Begin, int64_t i64Date) {
+    WallClock b = ReadWallClock(i64Begin);
+    WallClock d = ReadWallClock(i64Date);
+    int64_t i64Seconds = d.i64Seconds - b.i64Seconds;
+    int32_t iMs = d.iMs - b.iMs;
+    if (i64Seconds > 0 && iMs < 0) --i64Seconds;
+    if (i64Seconds < 0 && iMs > 0) ++i64Seconds;
+    return i64Seconds / 86400;
 }
 
 const ATNDPeriodRecord* FindPeriod(const std::vector<ATNDPeriodRecord>& periods, int64_t i64ID) {
@@ -39,7 +58,7 @@ const ATNDPeriodRecord* FindPeriod(const std::vector<ATNDPeriodRecord>& periods,
 
 std::vector<ATNDDayRecord> AttendanceCalculator::MonthDays(int32_t iYear, int32_t iMonth) {
     std::vector<ATNDDayRecord> vecDays;
-    if (iMonth < 1 || iMonth > 12) return vecDays;
+    if (iMonth < 1 || iMonth > 12 || iYear < kFirstYear || iYear > kLastYear) return vecDays;
     for (int32_t iDay = 1; iDay <= kMaxDaysOfMonth; ++iDay) {
         ozl::DTime date;
         date.m_nYear = iYear;
@@ -62,7 +81,7 @@ int64_t AttendanceCalculator::PeriodOfDay(const ATNDClassRecord& cls, int64_t i6
     switch (cls.Type) {
         case ATND_CLASS_CYCLE: {
             if (n == 0) return -1;
-            int64_t k = ((WallClockMs(i64Date) - WallClockMs(i64Begin)) / 1000) / 86400;
+            int64_t k = WallClockDays(i64Begin, i64Date);
             i64Entry = ((k % n) + n) % n;
             break;
         }

@@ -14,8 +14,8 @@ namespace KelvoLogic {
 class AttendanceCalculator {
 public:
     // Appends the month's days (local time) to vecDays and fills them from the store; 0, or -1 when
-    // the month has no days (outside 1..12) or the periods, classes or holidays cannot be read (the
-    // days are then left with nothing applied).
+    // the month has no days (a month outside 1..12, a year outside 1..9999) or the periods, classes or
+    // holidays cannot be read (the days are then left with nothing applied).
     static int CalcAttendance(AccessControlDBManager& store, int64_t i64PersonID, int32_t iYear,
                               int32_t iMonth, std::vector<ATNDDayRecord>& vecDays);
 
@@ -31,7 +31,7 @@ public:
     };
 
     // The days of the month, each with its start (00:00 local time) and nothing applied; none for a
-    // month outside 1..12.
+    // month outside 1..12 or a year outside 1..9999.
     static std::vector<ATNDDayRecord> MonthDays(int32_t iYear, int32_t iMonth);
     // Applies the lists to the days, in memory.
     static void ApplyToDays(const Inputs& inputs, std::vector<ATNDDayRecord>& vecDays);

@@ -281,6 +281,21 @@ TEST_F(AttendanceStore, IdsAreOneMoreThanTheHighestAndTheHighestIsReusedAfterIts
     }
 }
 
+TEST_F(AttendanceStore, NoIdIsHandedOutPastTheLargestOne) {
+    Raw raw(m_strPath);
+    ASSERT_EQ(0, raw.Exec("INSERT INTO ATNDPeriod VALUES(9223372036854775807, 'last', 0, 0, 0, 0, 0, 0)"));
+    ASSERT_EQ(0, raw.Exec("INSERT INTO ATNDClass VALUES(9223372036854775807, 'last', 0)"));
+    ASSERT_EQ(0, raw.Exec("INSERT INTO ATNDHoliday VALUES(9223372036854775807, 'last', 0, 0)"));
+    ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
+    EXPECT_EQ(-1, m_store.AddATNDPeriod(Period("p")));
+    EXPECT_EQ(-1, m_store.AddATNDClass(Class("c", ATND_CLASS_WEEK, {1})));
+    EXPECT_EQ(-1, m_store.AddATNDHoliday(Holiday("h", 1, 2)));
+    ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink());
+    EXPECT_EQ(1, raw.Int("SELECT count(*) FROM ATNDPeriod"));
+    EXPECT_EQ(1, raw.Int("SELECT count(*) FROM ATNDClass"));
+    EXPECT_EQ(1, raw.Int("SELECT count(*) FROM ATNDHoliday"));
+}
+
 TEST_F(AttendanceStore, APeriodIdStillNamedByClassesOrTemporaryRowsIsNotHandedOutAgain) {
     ASSERT_EQ(1, m_store.AddATNDPeriod(Period("one")));
     ASSERT_EQ(2, m_store.AddATNDPeriod(Period("two")));

@@ -125,9 +125,13 @@ TEST_F(Attendance, MonthsHaveTheirDaysFromLocalMidnight) {
         }
     }
     // Months that do not exist give no days and no work on the store.
-    for (int32_t iMonth : {0, 13, -1, 1000000}) {
+    for (int32_t iMonth : {0, 13, -1, 1000000, INT32_MIN}) {
         SCOPED_TRACE(iMonth);
         EXPECT_TRUE(Month(2024, iMonth, -1).empty());
+    }
+    for (int32_t iYear : {0, -5, 10000, INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(iYear);
+        EXPECT_TRUE(Month(iYear, 5, -1).empty());
     }
 }
 
@@ -255,6 +259,13 @@ TEST_F(Attendance, ClassesTooShortForTheDayGiveNoPeriod) {
     for (int32_t iType : {ATND_CLASS_CYCLE, ATND_CLASS_WEEK, ATND_CLASS_MONTH}) {
         SCOPED_TRACE(iType);
         EXPECT_EQ(-1, AttendanceCalculator::PeriodOfDay(Class(iType, {}), LocalTime(2024, 4, 1), i64Day));
+    }
+    // Times at the ends of the range give an entry in range, not an overflow.
+    for (int64_t i64Begin : {INT64_MIN, INT64_MAX, INT64_C(0), INT64_C(-1)}) {
+        SCOPED_TRACE(i64Begin);
+        int64_t i64Period =
+            AttendanceCalculator::PeriodOfDay(Class(ATND_CLASS_CYCLE, {m_a, m_b, m_c}), i64Begin, i64Day);
+        EXPECT_TRUE(i64Period == m_a || i64Period == m_b || i64Period == m_c);
     }
     // A scheduling beginning after the day (only reachable in memory) still gives an entry in range.
     EXPECT_EQ(m_b, AttendanceCalculator::PeriodOfDay(Class(ATND_CLASS_CYCLE, {m_a, m_b, m_c}),
