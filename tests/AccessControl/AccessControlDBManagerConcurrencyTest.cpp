@@ -43,8 +43,10 @@ TEST(AttendanceStoreConcurrency, ReadersSeeOnlyWholeWrites) {
             }
         });
     }
+    // One reader also calculates: glibc's local-time calls lock inside libc, where ThreadSanitizer cannot
+    // see it, so two threads converting times at once would be reported.
     for (int r = 0; r < 2; ++r) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, r] {
             while (!bStop) {
                 std::vector<ATNDPeriodRecord> periods;
                 if (store.GetATNDPeriods(periods) != 0) ++iBad;
@@ -53,6 +55,7 @@ TEST(AttendanceStoreConcurrency, ReadersSeeOnlyWholeWrites) {
                 }
                 std::vector<ATNDDataRecord> signs;
                 if (store.GetATNDData(0, kSigns, signs) != 0 || signs.size() % kSigns != 0) ++iBad;
+                if (r != 0) continue;
                 std::vector<ATNDDayRecord> days;
                 if (AttendanceCalculator::CalcAttendance(store, 5, 2024, 2, days) != 0 || days.size() != 29)
                     ++iBad;
