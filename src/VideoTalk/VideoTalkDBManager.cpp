@@ -119,6 +119,7 @@ VideoTalkDBManager::VideoTalkDBManager(const std::string& strPath) {
 
 VideoTalkDBManager::~VideoTalkDBManager() {
     ozl::DMutexGuard guard(m_mutex);
+    m_mapStatements.clear();
     m_db.Close();
 }
 
@@ -133,25 +134,44 @@ void VideoTalkDBManager::CreateTables() {
     }
 }
 
-std::unique_ptr<SqliteStatement> VideoTalkDBManager::Query(const char* pszSql,
-                                                           std::initializer_list<Value> values) {
-    std::unique_ptr<SqliteStatement> stmt = m_db.Prepare(pszSql);
-    if (!stmt) {
-        LogFailure(m_db);
-        return nullptr;
+VideoTalkDBManager::Statement& VideoTalkDBManager::Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_pStmt = other.m_pStmt;
+        other.m_pStmt = nullptr;
     }
+    return *this;
+}
+
+void VideoTalkDBManager::Statement::Release() {
+    if (m_pStmt == nullptr) return;
+    m_pStmt->Reset();
+    m_pStmt->ClearBindings();
+    m_pStmt = nullptr;
+}
+
+VideoTalkDBManager::Statement VideoTalkDBManager::Query(const char* pszSql,
+                                                        std::initializer_list<Value> values) {
+    std::unique_ptr<SqliteStatement>& cached = m_mapStatements[pszSql];
+    if (!cached) cached = m_db.Prepare(pszSql);
+    if (!cached) {
+        LogFailure(m_db);
+        m_mapStatements.erase(pszSql);
+        return Statement();
+    }
+    Statement stmt(cached.get());
     int iIndex = 1;
     for (const Value& value : values) {
         if (value.BindTo(*stmt, iIndex++) != 0) {
             LogFailure(m_db);
-            return nullptr;
+            return Statement();
         }
     }
     return stmt;
 }
 
 int VideoTalkDBManager::Write(const char* pszSql, std::initializer_list<Value> values) {
-    std::unique_ptr<SqliteStatement> stmt = Query(pszSql, values);
+    Statement stmt = Query(pszSql, values);
     if (!stmt) return -1;
     if (stmt->Step() != 0) {
         LogFailure(m_db);
@@ -176,7 +196,7 @@ int VideoTalkDBManager::InTransaction(F fnBody) {
 }
 
 int64_t VideoTalkDBManager::NextID(const char* pszMaxSql) {
-    std::unique_ptr<SqliteStatement> stmt = Query(pszMaxSql, {});
+    Statement stmt = Query(pszMaxSql, {});
     if (!stmt) return -1;
     if (stmt->Step() != 1) {
         LogFailure(m_db);
@@ -192,7 +212,7 @@ int64_t VideoTalkDBManager::NextID(const char* pszMaxSql) {
 }
 
 int64_t VideoTalkDBManager::Count(const char* pszSql, std::initializer_list<Value> values) {
-    std::unique_ptr<SqliteStatement> stmt = Query(pszSql, values);
+    Statement stmt = Query(pszSql, values);
     if (!stmt) return -1;
     if (stmt->Step() != 1) {
         LogFailure(m_db);
@@ -259,7 +279,7 @@ int VideoTalkDBManager::ReadPersons(SqliteStatement& stmt, std::vector<VTPersonR
 
 int64_t VideoTalkDBManager::GetDeviceIdByNumber(int iKind, const std::string& strNumber) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt =
+    Statement stmt =
         Query(iKind == kClientKind ? "SELECT DeviceID FROM Supervisor WHERE Number = ? AND DeviceID != -1"
                                    : "SELECT DeviceID FROM Room WHERE Number = ? AND DeviceID != -1",
               {strNumber});
@@ -271,7 +291,7 @@ int64_t VideoTalkDBManager::GetDeviceIdByNumber(int iKind, const std::string& st
 
 int VideoTalkDBManager::GetSupervisors(std::vector<VTSupervisorRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt = Query(
+    Statement stmt = Query(
         "SELECT Number, Domain, DeviceID, Priority, Master FROM Supervisor WHERE DeviceID != -1 "
         "ORDER BY Priority DESC, DeviceID",
         {});
@@ -340,13 +360,13 @@ int VideoTalkDBManager::SetSupervisorPriority(const std::vector<std::string>& ve
 
 int VideoTalkDBManager::GetRoomsByDevice(int64_t i64DeviceID, std::vector<VTRoomRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt = Query(KELVO_ROOM_SELECT "WHERE R.DeviceID = ?", {i64DeviceID});
+    Statement stmt = Query(KELVO_ROOM_SELECT "WHERE R.DeviceID = ?", {i64DeviceID});
     return stmt ? ReadRooms(*stmt, vecOut) : -1;
 }
 
 int VideoTalkDBManager::GetRoomsByUnit(int iBuilding, int iUnit, std::vector<VTRoomRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt =
+    Statement stmt =
         Query(KELVO_ROOM_SELECT "WHERE R.Building = ? AND R.Unit = ? AND R.Extension = 0 ORDER BY R.Room",
               {iBuilding, iUnit});
     return stmt ? ReadRooms(*stmt, vecOut) : -1;
@@ -383,7 +403,7 @@ int VideoTalkDBManager::SetContact(const std::string& strNumber, const std::stri
 
 int VideoTalkDBManager::GetRightGroups(int64_t i64ID, std::vector<VTRightGroupRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt;
+    Statement stmt;
     if (i64ID == -1) {
         stmt = Query(
             "SELECT G.ID, G.Name, D.DeviceID FROM RightGroup AS G LEFT JOIN RightGroupRelateDevice AS D "
@@ -448,7 +468,7 @@ int VideoTalkDBManager::ModifyRightGroup(const VTRightGroupRecord& group) {
 
 int VideoTalkDBManager::GetDepartments(int64_t i64ID, std::vector<VTDepartmentRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt = Query(
+    Statement stmt = Query(
         "SELECT D.ID, D.ParentID, D.Name, R.DeviceID FROM Department AS D LEFT JOIN DepartmentRelateDevice "
         "AS R ON D.ID = R.DepartmentID",
         {});
@@ -532,14 +552,14 @@ int VideoTalkDBManager::GetPersonsPaged(int iOffset, int iCount, std::vector<VTP
     ozl::DMutexGuard guard(m_mutex);
     // SQLite reads a negative limit as "no limit": a page is never that.
     if (iOffset < 0 || iCount < 0) return -1;
-    std::unique_ptr<SqliteStatement> stmt = Query(
-        KELVO_PERSON_SELECT "(SELECT * FROM Person LIMIT ?, ?) AS P " KELVO_PERSON_JOIN, {iOffset, iCount});
+    Statement stmt = Query(KELVO_PERSON_SELECT "(SELECT * FROM Person LIMIT ?, ?) AS P " KELVO_PERSON_JOIN,
+                           {iOffset, iCount});
     return stmt ? ReadPersons(*stmt, vecOut) : -1;
 }
 
 int VideoTalkDBManager::GetPersons(int64_t i64ID, std::vector<VTPersonRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt;
+    Statement stmt;
     if (i64ID == -1) {
         stmt = Query(KELVO_PERSON_SELECT "Person AS P " KELVO_PERSON_JOIN, {});
     } else {
@@ -550,8 +570,8 @@ int VideoTalkDBManager::GetPersons(int64_t i64ID, std::vector<VTPersonRecord>& v
 
 int VideoTalkDBManager::GetPersonByCard(const std::string& strCardNumber, VTPersonRecord& person) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt = Query(
-        KELVO_PERSON_SELECT "Person AS P " KELVO_PERSON_JOIN " WHERE P.CardNumber = ?", {strCardNumber});
+    Statement stmt = Query(KELVO_PERSON_SELECT "Person AS P " KELVO_PERSON_JOIN " WHERE P.CardNumber = ?",
+                           {strCardNumber});
     if (!stmt) return -1;
     int iStep = stmt->Step();
     if (iStep != 1) {
@@ -616,9 +636,8 @@ bool VideoTalkDBManager::IsCardNumberUsed(const std::string& strCardNumber) {
 
 int VideoTalkDBManager::GetPersonDeviceRecordID(int64_t i64PersonID, int64_t i64DeviceID) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt =
-        Query("SELECT RecordID FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
-              {i64PersonID, i64DeviceID});
+    Statement stmt = Query("SELECT RecordID FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
+                           {i64PersonID, i64DeviceID});
     if (!stmt) return -1;
     int iStep = stmt->Step();
     if (iStep < 0) LogFailure(m_db);
@@ -641,8 +660,7 @@ int VideoTalkDBManager::DelPersonDevice(int64_t i64PersonID, int64_t i64DeviceID
 
 int VideoTalkDBManager::GetAbnormalRights(std::vector<VTAbnormalRightRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt =
-        Query("SELECT PersonID, DeviceID, Operation FROM AbnormalRight", {});
+    Statement stmt = Query("SELECT PersonID, DeviceID, Operation FROM AbnormalRight", {});
     if (!stmt) return -1;
     std::vector<VTAbnormalRightRecord> vecRows;
     int iStep;
@@ -674,7 +692,7 @@ int VideoTalkDBManager::DelAbnormalRight(int64_t i64PersonID, int64_t i64DeviceI
 
 int VideoTalkDBManager::GetAbnormalPersons(std::vector<VTAbnormalPersonRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt = Query("SELECT PersonID, Operation FROM AbnormalPerson", {});
+    Statement stmt = Query("SELECT PersonID, Operation FROM AbnormalPerson", {});
     if (!stmt) return -1;
     std::vector<VTAbnormalPersonRecord> vecRows;
     int iStep;
@@ -706,7 +724,7 @@ int VideoTalkDBManager::DelAbnormalPerson(int64_t i64PersonID) {
 int VideoTalkDBManager::GetVtoAlarms(int64_t i64DeviceID, int64_t i64From, int64_t i64To,
                                      std::vector<VTAlarmRecord>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    std::unique_ptr<SqliteStatement> stmt = Query(
+    Statement stmt = Query(
         "SELECT AlarmTime, AlarmType FROM VtoAlarm WHERE DeviceID = ? AND AlarmTime >= ? AND AlarmTime <= ? "
         "ORDER BY AlarmTime DESC",
         {i64DeviceID, i64From, i64To});

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,9 +97,27 @@ private:
         const std::string* m_pText = nullptr;
     };
 
+    // A prepared statement of the store's cache, lent for one use: reset and its values cleared when the
+    // loan ends.
+    class Statement {
+    public:
+        explicit Statement(SqliteStatement* pStmt = nullptr) : m_pStmt(pStmt) {}
+        Statement(Statement&& other) noexcept : m_pStmt(other.m_pStmt) { other.m_pStmt = nullptr; }
+        Statement& operator=(Statement&& other) noexcept;
+        ~Statement() { Release(); }
+        explicit operator bool() const { return m_pStmt != nullptr; }
+        SqliteStatement* operator->() const { return m_pStmt; }
+        SqliteStatement& operator*() const { return *m_pStmt; }
+
+    private:
+        void Release();
+        SqliteStatement* m_pStmt;
+    };
+
     void CreateTables();
-    // The statement with its values bound, or null (logged).
-    std::unique_ptr<SqliteStatement> Query(const char* pszSql, std::initializer_list<Value> values);
+    // The statement with its values bound, or an empty one (logged). Statements are kept prepared by their
+    // text's address: pszSql must be a constant of the program.
+    Statement Query(const char* pszSql, std::initializer_list<Value> values);
     // Runs one writing statement; 0, or -1 (logged).
     int Write(const char* pszSql, std::initializer_list<Value> values);
     // Runs fnBody in one transaction; 0 when it returned 0 and the commit succeeded, else -1 and nothing
@@ -118,6 +137,7 @@ private:
 
     ozl::DMutex m_mutex;
     SqliteDatabase m_db;
+    std::map<const char*, std::unique_ptr<SqliteStatement>> m_mapStatements;
 };
 
 }  // namespace KelvoLogic
