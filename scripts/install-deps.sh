@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsqlite3-dev libpugixml-dev libboost-filesystem-dev libboost-system-dev
           libboost-dev libssl-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev)
+packages+=(tzdata)  # the time-zone tests need real zones
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,3 +13,11 @@ build-fuzz/fuzz/organization_fuzz_seed build-fuzz/fuzz/corpus
 build-fuzz/fuzz/organization_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict=fuzz/organization.dict build-fuzz/fuzz/corpus-work build-fuzz/fuzz/corpus
 echo "fuzzing: no crash, hang or leak in $seconds s"
+
+# The attendance store on damaged files (a short run: about 20 s).
+cmake --build build-fuzz -j4 --target attendance_store_fuzz attendance_store_fuzz_seed
+rm -rf build-fuzz/fuzz/attendance-corpus build-fuzz/fuzz/attendance-work && mkdir -p build-fuzz/fuzz/attendance-corpus build-fuzz/fuzz/attendance-work
+build-fuzz/fuzz/attendance_store_fuzz_seed build-fuzz/fuzz/attendance-corpus
+build-fuzz/fuzz/attendance_store_fuzz -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+    build-fuzz/fuzz/attendance-work build-fuzz/fuzz/attendance-corpus
+echo "attendance store fuzzing: no crash, hang or leak in 20 s"

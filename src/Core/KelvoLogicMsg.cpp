@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
@@ -25,7 +27,8 @@ const EventRow kCoreEventRows[] = {
 using EventMap = std::map<int, KelvoLogicEvent* (*)()>;
 
 // Readers take the published map without a lock; a writer publishes a new map that holds the old rows
-// and the added ones. Maps are never freed: there are as many as blocks of rows added.
+// and the added ones. Maps are never freed while the library is loaded (a reader may still hold an older
+// one); there are as many as blocks of rows added, all kept in one list.
 std::mutex g_addMutex;
 std::atomic<const EventMap*> g_pEventMap{nullptr};
 
@@ -69,9 +72,11 @@ void KelvoLogicMsg::AddEventRows(EventRows rows) {
     bool bNew = false;
     for (size_t i = 0; i < rows.uCount && !bNew; ++i) bNew = pOld->count(rows.pRows[i].iCode) == 0;
     if (!bNew) return;
-    auto* pMap = new EventMap(*pOld);
+    static auto* s_pKept = new std::vector<std::unique_ptr<const EventMap>>;
+    auto pMap = std::make_unique<EventMap>(*pOld);
     for (size_t i = 0; i < rows.uCount; ++i) pMap->emplace(rows.pRows[i].iCode, rows.pRows[i].pfnMake);
-    g_pEventMap.store(pMap, std::memory_order_release);
+    g_pEventMap.store(pMap.get(), std::memory_order_release);
+    s_pKept->push_back(std::move(pMap));
 }
 
 }  // namespace KelvoLogic

@@ -117,6 +117,10 @@ const char* SqliteDatabase::ErrorText() const {
     return sqlite3_errmsg(m_pDb);
 }
 
+bool SqliteDatabase::IsConstraintError() const {
+    return m_pDb != nullptr && m_strError.empty() && sqlite3_errcode(m_pDb) == SQLITE_CONSTRAINT;
+}
+
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db), m_bBegan(db.Execute("BEGIN") == 0) {}
 
 SqliteTransaction::~SqliteTransaction() {

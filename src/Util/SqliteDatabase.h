@@ -71,6 +71,9 @@ public:
     int Changes() const;
     // SQLite's text for the last failure, for the caller's own log line; never null.
     const char* ErrorText() const;
+    // The last failure was a refused key or constraint: that statement changed nothing and an open
+    // transaction goes on.
+    bool IsConstraintError() const;
 
 private:
     sqlite3* m_pDb = nullptr;

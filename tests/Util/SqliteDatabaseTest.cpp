@@ -109,3 +109,27 @@ TEST(SqliteTransaction, RollsBackUnlessCommittedAndWhenCommitFails) {
     SqliteTransaction again(db);  // no transaction was left open
     EXPECT_TRUE(again.Began());
 }
+
+TEST(SqliteDatabase, TellsARefusedKeyFromOtherFailures) {
+    kelvotest::TempDir dir;
+    SqliteDatabase db;
+    EXPECT_FALSE(db.IsConstraintError());
+    ASSERT_EQ(db.Open(dir.Path() + "/k.db"), 0);
+    ASSERT_EQ(db.Execute("CREATE TABLE K (ID int PRIMARY KEY)"), 0);
+    SqliteTransaction tx(db);
+    auto ins = db.Prepare("INSERT INTO K VALUES (?)");
+    ASSERT_TRUE(ins);
+    ASSERT_EQ(ins->BindInt(1, 1), 0);
+    ASSERT_EQ(ins->Step(), 0);
+    ins->Reset();
+    EXPECT_EQ(ins->Step(), -1);
+    EXPECT_TRUE(db.IsConstraintError());
+    ins->Reset();
+    EXPECT_TRUE(db.IsConstraintError());  // still known after the statement was reset
+    ASSERT_EQ(ins->BindInt(1, 2), 0);
+    EXPECT_EQ(ins->Step(), 0);  // the transaction went on
+    EXPECT_EQ(tx.Commit(), 0);
+    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM K"), 2);
+    EXPECT_FALSE(db.Prepare("SELECT * FROM Missing"));
+    EXPECT_FALSE(db.IsConstraintError());
+}

@@ -1,0 +1,128 @@
+// The attendance store: points, periods, classes, holidays, schedulings and sign records in the SQLite
+// file "AccessControl.db". Owned by the access-control module (made in Init, deleted in UnInit); any
+// thread may call it: every operation holds the store's mutex from start to end.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AccessControlRecords.h"
+#include "SqliteDatabase.h"
+#include "ozl/DMutex.h"
+
+namespace KelvoLogic {
+
+class AccessControlDBManager {
+public:
+    // Opens or creates the file at strPath; a failed open leaves a store on which every operation fails.
+    explicit AccessControlDBManager(const std::string& strPath);
+    virtual ~AccessControlDBManager();
+    AccessControlDBManager(const AccessControlDBManager&) = delete;
+    AccessControlDBManager& operator=(const AccessControlDBManager&) = delete;
+
+    bool IsOpen() const { return m_db.IsOpen(); }
+
+    // Lists handed in for output are appended to; on -1 they are left as they were.
+    int GetATNDPoints(std::vector<ATNDPointRecord>& vecPoints);
+    int SetATNDPoint(const ATNDPointRecord& point);
+    int DelATNDPoint(int64_t i64DeviceID, int32_t iChannel);
+    int DelATNDPointsOfDevice(int64_t i64DeviceID);
+    int ModifyATNDPoint(const ATNDPointRecord& point);
+
+    int GetATNDPeriods(std::vector<ATNDPeriodRecord>& vecPeriods);
+    // The new period's id (the record's own is ignored), or -1.
+    int64_t AddATNDPeriod(const ATNDPeriodRecord& period);
+    int DelATNDPeriod(int64_t i64ID);
+    int ModifyATNDPeriod(const ATNDPeriodRecord& period);
+    bool IsATNDPeriodUsed(int64_t i64ID);
+
+    int GetATNDClasses(std::vector<ATNDClassRecord>& vecClasses);
+    int64_t AddATNDClass(const ATNDClassRecord& cls);
+    int DelATNDClass(int64_t i64ID);
+    int ModifyATNDClass(const ATNDClassRecord& cls);
+    bool IsATNDClassUsed(int64_t i64ID);
+
+    // Latest BeginTime first.
+    int GetATNDHolidays(std::vector<ATNDHolidayRecord>& vecHolidays);
+    int64_t AddATNDHoliday(const ATNDHolidayRecord& holiday);
+    int DelATNDHoliday(int64_t i64ID);
+    int ModifyATNDHoliday(const ATNDHolidayRecord& holiday);
+
+    int GetATNDDepartmentScheduling(std::vector<ATNDDepartmentSchedulingRecord>& vecRecords);
+    int AddATNDDepartmentScheduling(const ATNDDepartmentSchedulingRecord& record);
+    int DelATNDDepartmentScheduling(int64_t i64DepartmentID);
+    int SetATNDDepartmentScheduling(const ATNDDepartmentSchedulingRecord& record);
+
+    int GetATNDNormalScheduling(int64_t i64PersonID, std::vector<ATNDNormalSchedulingRecord>& vecRecords);
+    int AddATNDNormalScheduling(const ATNDNormalSchedulingRecord& record);
+    int DelATNDNormalScheduling(int64_t i64PersonID);
+    // Every row of the person gets the record's class and times.
+    int ModifyATNDNormalScheduling(const ATNDNormalSchedulingRecord& record);
+
+    // The person's rows with i64From <= DateTime <= i64To.
+    int GetATNDTemporaryScheduling(int64_t i64PersonID, int64_t i64From, int64_t i64To,
+                                   std::vector<ATNDTemporarySchedulingRecord>& vecRecords);
+    int AddATNDTemporaryScheduling(const ATNDTemporarySchedulingRecord& record);
+    int DelATNDTemporaryScheduling(int64_t i64PersonID, int64_t i64DateTime);
+    int DelATNDTemporarySchedulingOfPerson(int64_t i64PersonID);
+    int ModifyATNDTemporaryScheduling(const ATNDTemporarySchedulingRecord& record);
+
+    virtual int GetATNDData(int64_t i64From, int64_t i64To, std::vector<ATNDDataRecord>& vecRecords);
+    virtual int GetATNDDataOfPerson(int64_t i64PersonID, int64_t i64From, int64_t i64To,
+                                    std::vector<ATNDDataRecord>& vecRecords);
+    // One transaction: a record whose person already signed at its DateTime is skipped (the first is
+    // kept); 0 once committed, -1 when nothing was stored.
+    virtual int AddATNDData(const std::vector<ATNDDataRecord>& vecRecords);
+
+private:
+    // One value bound to a statement parameter; texts are referred to, not copied.
+    struct SqlValue {
+        enum Kind { kInt, kDouble, kText };
+        SqlValue(int64_t v) : eKind(kInt), i64(v) {}
+        SqlValue(int32_t v) : eKind(kInt), i64(v) {}
+        SqlValue(bool v) : eKind(kInt), i64(v ? 1 : 0) {}
+        SqlValue(double v) : eKind(kDouble), d(v) {}
+        SqlValue(const std::string& v) : eKind(kText), pText(&v) {}
+        Kind eKind;
+        int64_t i64 = 0;
+        double d = 0.0;
+        const std::string* pText = nullptr;
+    };
+    using Values = std::initializer_list<SqlValue>;
+
+    int SetForeignKeys(bool bOn);
+    int CreateTables();
+
+    // The private operations below run with the mutex held by the public one.
+    // Constant SQL; failures are logged.
+    int ExecuteSQL(const char* pszSql);
+    // One statement with its values bound; failures (a null statement: the prepare failed) are logged.
+    int ExecuteSQL(const char* pszSql, Values values);
+    int ExecuteSQL(SqliteStatement* pStmt, Values values);
+    // A query with its values bound, or null (logged).
+    std::unique_ptr<SqliteStatement> Query(const char* pszSql, Values values);
+    // Reads every row of the query through row and appends them to vecOut once all were read; -1 (logged)
+    // when the query is null or a step fails, vecOut unchanged.
+    template <typename T, typename Row>
+    int ReadList(SqliteStatement* pStmt, std::vector<T>& vecOut, Row row);
+    int BindValues(SqliteStatement& stmt, Values values);
+    // Transaction ends, logged when they fail.
+    bool Began(const SqliteTransaction& txn);
+    int Commit(SqliteTransaction& txn);
+    int64_t GetMaxID(const char* pszTable);
+    // The next free period id: above every stored period, and not named by a class or a temporary row.
+    int64_t NextPeriodID();
+    bool CountWhere(const char* pszSql, Values values);
+    bool ExistsID(const char* pszTable, int64_t i64ID);
+    int DeleteByID(const char* pszTable, int64_t i64ID);
+    int InsertSections(int64_t i64ID, const std::vector<ATNDPeriodSectionRecord>& vecSections);
+    int InsertDetails(int64_t i64ID, const std::vector<int64_t>& vecPeriodIDs);
+
+    ozl::DMutex m_mutex;
+    SqliteDatabase m_db;
+};
+
+}  // namespace KelvoLogic
