@@ -131,6 +131,7 @@ int SqliteTransaction::Commit() {
     if (!m_bBegan || m_bDone) return -1;
     if (m_db.Execute("COMMIT") != 0) {
         // SQLite may leave the transaction open after a failed COMMIT (a busy database): end it here.
+        m_strCommitError = m_db.ErrorText();
         m_db.Execute("ROLLBACK");
         m_bDone = true;
         return -1;

@@ -91,11 +91,14 @@ public:
     bool Began() const { return m_bBegan; }
     // 0 when committed; -1 when it was not begun or COMMIT failed (then rolled back).
     int Commit();
+    // Why the COMMIT failed (the rollback after it would hide SQLite's text); empty otherwise.
+    const char* CommitError() const { return m_strCommitError.c_str(); }
 
 private:
     SqliteDatabase& m_db;
     bool m_bBegan;
     bool m_bDone = false;
+    std::string m_strCommitError;
 };
 
 }  // namespace KelvoLogic

@@ -103,6 +103,7 @@ TEST(SqliteTransaction, RollsBackUnlessCommittedAndWhenCommitFails) {
         ASSERT_EQ(db.Execute("INSERT INTO P VALUES (3)"), 0);
         ASSERT_EQ(db.Execute("INSERT INTO C VALUES (99)"), 0);
         EXPECT_EQ(tx.Commit(), -1);
+        EXPECT_NE(std::string(tx.CommitError()).find("FOREIGN KEY"), std::string::npos) << tx.CommitError();
     }
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM P"), 1);
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM C"), 0);

@@ -1,0 +1,754 @@
+#include "VideoTalkDBManager.h"
+
+#include <limits>
+#include <map>
+
+#include "SettingsDirectory.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+// The kind of terminal number that names a supervisor (a management client).
+constexpr int kClientKind = 1;
+
+const char* const kCreateTables[] = {
+    "CREATE TABLE IF NOT EXISTS Supervisor \t\t\t(Number varchar(32), DeviceID sqlite_int64, "
+    "Domain varchar(32) NOT NULL UNIQUE, Priority int, Master int)",
+    "CREATE TABLE IF NOT EXISTS Room \t\t\t(Number varchar(32) NOT NULL PRIMARY KEY, "
+    "DeviceID sqlite_int64 NOT NULL, Type int NOT NULL, \t\t\tBuilding int NOT NULL, Unit int NOT NULL, "
+    "Room int NOT NULL, Extension int NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS Contacts \t\t\t(Number varchar(32) NOT NULL UNIQUE, Username varchar(32), "
+    "ContactWay varchar(32))",
+    "CREATE TABLE IF NOT EXISTS RightGroup \t\t\t(ID sqlite_int64 NOT NULL PRIMARY KEY, Name varchar(32))",
+    "CREATE TABLE IF NOT EXISTS RightGroupRelateDevice \t\t\t(GroupID sqlite_int64 NOT NULL, "
+    "DeviceID sqlite_int64 NOT NULL, \t\t\tFOREIGN KEY(GroupID) REFERENCES RightGroup(ID) "
+    "ON UPDATE CASCADE ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS Department \t\t\t(ID sqlite_int64 NOT NULL PRIMARY KEY, "
+    "ParentID sqlite_int64 NOT NULL, Name varchar(32))",
+    "CREATE TABLE IF NOT EXISTS DepartmentRelateDevice \t\t\t(DepartmentID sqlite_int64 NOT NULL, "
+    "DeviceID sqlite_int64 NOT NULL, \t\t\tFOREIGN KEY(DepartmentID) REFERENCES Department(ID) "
+    "ON UPDATE CASCADE ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS Person \t\t\t(ID sqlite_int64 NOT NULL PRIMARY KEY, Name varchar(32), "
+    "DepartmentID sqlite_int64 NOT NULL, Room varchar(8) NOT NULL, \t\t\tCardNumber varchar(16) UNIQUE, "
+    "Type int, Status int, \t\t\tFOREIGN KEY(DepartmentID) REFERENCES Department(ID) "
+    "ON UPDATE CASCADE ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS PersonRelateRightGroup \t\t\t(PersonID sqlite_int64 NOT NULL, "
+    "GroupID sqlite_int64 NOT NULL, \t\t\tFOREIGN KEY(PersonID) REFERENCES Person(ID) "
+    "ON UPDATE CASCADE ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS PersonRelateDevice \t\t\t(PersonID sqlite_int64 NOT NULL, "
+    "DeviceID sqlite_int64 NOT NULL, RecordID int NOT NULL, \t\t\tPRIMARY KEY(PersonID, DeviceID))",
+    "CREATE TABLE IF NOT EXISTS AbnormalRight \t\t\t(PersonID sqlite_int64 NOT NULL, "
+    "DeviceID sqlite_int64 NOT NULL, Operation int NOT NULL, \t\t\tPRIMARY KEY(PersonID, DeviceID))",
+    "CREATE TABLE IF NOT EXISTS AbnormalPerson \t\t\t(PersonID sqlite_int64 NOT NULL UNIQUE, "
+    "Operation int NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS VtoAlarm \t\t\t(DeviceID sqlite_int64 NOT NULL, "
+    "AlarmTime sqlite_int64 NOT NULL, AlarmType int NOT NULL)",
+};
+
+// A new id must not take a number that rows without a cascade still name: the persons of device
+// relations and abnormal marks, the groups of person links, the parents of child departments.
+const char* const kMaxPersonID =
+    "SELECT max(ID) FROM (SELECT max(ID) AS ID FROM Person UNION ALL SELECT max(PersonID) FROM "
+    "PersonRelateDevice UNION ALL SELECT max(PersonID) FROM AbnormalRight UNION ALL SELECT max(PersonID) "
+    "FROM AbnormalPerson)";
+const char* const kMaxRightGroupID =
+    "SELECT max(ID) FROM (SELECT max(ID) AS ID FROM RightGroup UNION ALL SELECT max(GroupID) FROM "
+    "PersonRelateRightGroup)";
+const char* const kMaxDepartmentID =
+    "SELECT max(ID) FROM (SELECT max(ID) AS ID FROM Department UNION ALL SELECT max(ParentID) FROM "
+    "Department)";
+
+#define KELVO_ROOM_SELECT                                                                        \
+    "SELECT R.Number, R.DeviceID, R.Type, R.Building, R.Unit, R.Room, R.Extension, C.Username, " \
+    "C.ContactWay FROM Room AS R LEFT JOIN Contacts AS C ON R.Number = C.Number "
+
+#define KELVO_PERSON_SELECT \
+    "SELECT P.ID, P.Name, P.DepartmentID, P.Room, P.CardNumber, P.Type, P.Status, G.GroupID FROM "
+
+#define KELVO_PERSON_JOIN "LEFT JOIN PersonRelateRightGroup AS G ON P.ID = G.PersonID"
+
+void LogFailure(SqliteDatabase& db) { OZL_LOG(6, "Execute failed, error = %s", db.ErrorText()); }
+
+void ReadPersonRow(SqliteStatement& stmt, VTPersonRecord& person) {
+    person.ID = stmt.ColumnInt64(0);
+    person.Name = stmt.ColumnText(1);
+    person.DepartmentID = stmt.ColumnInt64(2);
+    person.Room = stmt.ColumnText(3);
+    person.Card.CardNumber = stmt.ColumnText(4);
+    person.Card.Type = stmt.ColumnInt(5);
+    person.Card.Status = stmt.ColumnInt(6);
+}
+
+// Appends each record of the map in ascending id order.
+template <class Record>
+void AppendInOrder(const std::map<int64_t, Record>& mapRecords, std::vector<Record>& vecOut) {
+    for (const auto& entry : mapRecords) vecOut.push_back(entry.second);
+}
+
+}  // namespace
+
+int VideoTalkDBManager::Value::BindTo(SqliteStatement& stmt, int iIndex) const {
+    switch (m_kind) {
+        case kInt:
+            return stmt.BindInt(iIndex, static_cast<int32_t>(m_i64));
+        case kInt64:
+            return stmt.BindInt64(iIndex, m_i64);
+        case kText:
+            return stmt.BindText(iIndex, *m_pText);
+        case kNull:
+            break;
+    }
+    return stmt.BindNull(iIndex);
+}
+
+std::string VideoTalkDBManager::DefaultPath() {
+    return SettingsDirectory::Instance()->GetFullPath("VideoTalk.db");
+}
+
+VideoTalkDBManager::VideoTalkDBManager(const std::string& strPath) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (m_db.Open(strPath) != 0) {
+        OZL_LOG(6, "Open %s failed, error = %s", strPath.c_str(), m_db.ErrorText());
+        return;
+    }
+    // Foreign keys hold per connection only, so they are switched on at every open.
+    if (m_db.Execute("PRAGMA foreign_keys = ON") != 0) LogFailure(m_db);
+    CreateTables();
+}
+
+VideoTalkDBManager::~VideoTalkDBManager() {
+    ozl::DMutexGuard guard(m_mutex);
+    m_mapStatements.clear();
+    m_db.Close();
+}
+
+bool VideoTalkDBManager::IsOpen() {
+    ozl::DMutexGuard guard(m_mutex);
+    return m_db.IsOpen();
+}
+
+void VideoTalkDBManager::CreateTables() {
+    for (const char* pszSql : kCreateTables) {
+        if (m_db.Execute(pszSql) != 0) LogFailure(m_db);
+    }
+}
+
+VideoTalkDBManager::Statement& VideoTalkDBManager::Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_pStmt = other.m_pStmt;
+        other.m_pStmt = nullptr;
+    }
+    return *this;
+}
+
+void VideoTalkDBManager::Statement::Release() {
+    if (m_pStmt == nullptr) return;
+    m_pStmt->Reset();
+    m_pStmt->ClearBindings();
+    m_pStmt = nullptr;
+}
+
+VideoTalkDBManager::Statement VideoTalkDBManager::Query(const char* pszSql,
+                                                        std::initializer_list<Value> values) {
+    std::unique_ptr<SqliteStatement>& cached = m_mapStatements[pszSql];
+    if (!cached) cached = m_db.Prepare(pszSql);
+    if (!cached) {
+        LogFailure(m_db);
+        m_mapStatements.erase(pszSql);
+        return Statement();
+    }
+    Statement stmt(cached.get());
+    int iIndex = 1;
+    for (const Value& value : values) {
+        if (value.BindTo(*stmt, iIndex++) != 0) {
+            LogFailure(m_db);
+            return Statement();
+        }
+    }
+    return stmt;
+}
+
+int VideoTalkDBManager::Write(const char* pszSql, std::initializer_list<Value> values) {
+    Statement stmt = Query(pszSql, values);
+    if (!stmt) return -1;
+    if (stmt->Step() != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    return 0;
+}
+
+template <class F>
+int VideoTalkDBManager::InTransaction(F fnBody) {
+    SqliteTransaction tx(m_db);
+    if (!tx.Began()) {
+        LogFailure(m_db);
+        return -1;
+    }
+    if (fnBody() != 0) return -1;  // the guard rolls back
+    if (tx.Commit() != 0) {
+        OZL_LOG(6, "Execute failed, error = %s", tx.CommitError());
+        return -1;
+    }
+    return 0;
+}
+
+int64_t VideoTalkDBManager::NextID(const char* pszMaxSql) {
+    Statement stmt = Query(pszMaxSql, {});
+    if (!stmt) return -1;
+    if (stmt->Step() != 1) {
+        LogFailure(m_db);
+        return -1;
+    }
+    if (stmt->ColumnIsNull(0)) return 1;
+    int64_t i64Max = stmt->ColumnInt64(0);
+    if (i64Max == std::numeric_limits<int64_t>::max()) {
+        OZL_LOG(6, "Execute failed, error = %s", "no id left");
+        return -1;
+    }
+    return i64Max < 1 ? 1 : i64Max + 1;
+}
+
+int64_t VideoTalkDBManager::Count(const char* pszSql, std::initializer_list<Value> values) {
+    Statement stmt = Query(pszSql, values);
+    if (!stmt) return -1;
+    if (stmt->Step() != 1) {
+        LogFailure(m_db);
+        return -1;
+    }
+    return stmt->ColumnInt64(0);
+}
+
+int VideoTalkDBManager::DeleteExisting(const char* pszExistsSql, const char* pszDeleteSql, int64_t i64ID) {
+    if (Count(pszExistsSql, {i64ID}) <= 0) return -1;
+    return Write(pszDeleteSql, {i64ID});
+}
+
+int VideoTalkDBManager::InsertRelations(const char* pszSql, int64_t i64ID,
+                                        const std::vector<int64_t>& vecIDs) {
+    for (int64_t i64Related : vecIDs) {
+        if (Write(pszSql, {i64ID, i64Related}) != 0) return -1;
+    }
+    return 0;
+}
+
+int VideoTalkDBManager::ReadRooms(SqliteStatement& stmt, std::vector<VTRoomRecord>& vecOut) {
+    std::vector<VTRoomRecord> vecRooms;
+    int iStep;
+    while ((iStep = stmt.Step()) == 1) {
+        VTRoomRecord room;
+        room.Number = stmt.ColumnText(0);
+        room.DeviceID = stmt.ColumnInt64(1);
+        room.Type = stmt.ColumnInt(2);
+        room.Building = stmt.ColumnInt(3);
+        room.Unit = stmt.ColumnInt(4);
+        room.Room = stmt.ColumnInt(5);
+        room.Extension = stmt.ColumnInt(6);
+        room.Username = stmt.ColumnText(7);
+        room.ContactWay = stmt.ColumnText(8);
+        vecRooms.push_back(std::move(room));
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    vecOut.insert(vecOut.end(), vecRooms.begin(), vecRooms.end());
+    return 0;
+}
+
+int VideoTalkDBManager::ReadPersons(SqliteStatement& stmt, std::vector<VTPersonRecord>& vecOut) {
+    std::map<int64_t, VTPersonRecord> mapPersons;
+    int iStep;
+    while ((iStep = stmt.Step()) == 1) {
+        VTPersonRecord& person = mapPersons[stmt.ColumnInt64(0)];
+        ReadPersonRow(stmt, person);
+        int64_t i64Group = stmt.ColumnInt64(7);
+        if (i64Group != 0) person.GroupIDs.push_back(i64Group);
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    AppendInOrder(mapPersons, vecOut);
+    return 0;
+}
+
+// Supervisors.
+
+int64_t VideoTalkDBManager::GetDeviceIdByNumber(int iKind, const std::string& strNumber) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt =
+        Query(iKind == kClientKind ? "SELECT DeviceID FROM Supervisor WHERE Number = ? AND DeviceID != -1"
+                                   : "SELECT DeviceID FROM Room WHERE Number = ? AND DeviceID != -1",
+              {strNumber});
+    if (!stmt) return -1;
+    int iStep = stmt->Step();
+    if (iStep < 0) LogFailure(m_db);
+    return iStep == 1 ? stmt->ColumnInt64(0) : -1;
+}
+
+int VideoTalkDBManager::GetSupervisors(std::vector<VTSupervisorRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query(
+        "SELECT Number, Domain, DeviceID, Priority, Master FROM Supervisor WHERE DeviceID != -1 "
+        "ORDER BY Priority DESC, DeviceID",
+        {});
+    if (!stmt) return -1;
+    std::vector<VTSupervisorRecord> vecRows;
+    int iStep;
+    while ((iStep = stmt->Step()) == 1) {
+        VTSupervisorRecord row;
+        row.Number = stmt->ColumnText(0);
+        row.Domain = stmt->ColumnText(1);
+        row.DeviceID = stmt->ColumnInt64(2);
+        row.Priority = stmt->ColumnInt(3);
+        row.Master = stmt->ColumnInt(4) == 1;
+        vecRows.push_back(std::move(row));
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
+    return 0;
+}
+
+int VideoTalkDBManager::SetSupervisorNumber(const std::string& strDomain, const std::string& strNumber,
+                                            bool bMaster) {
+    ozl::DMutexGuard guard(m_mutex);
+    int64_t i64Count = Count("SELECT count(*) FROM Supervisor WHERE Domain = ?", {strDomain});
+    if (i64Count < 0) return -1;
+    if (i64Count > 0)
+        return Write("UPDATE Supervisor SET Number = ? WHERE Domain = ?", {strNumber, strDomain});
+    return Write(
+        "INSERT INTO Supervisor (Number, DeviceID, Domain, Priority, Master) VALUES (?, ?, ?, ?, ?)",
+        {strNumber, static_cast<int64_t>(bMaster ? 0 : -1), strDomain, bMaster ? 1 : 0, bMaster ? 1 : 0});
+}
+
+int VideoTalkDBManager::SetSupervisorDevice(const std::string& strDomain, int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_mutex);
+    int64_t i64Count = Count("SELECT count(*) FROM Supervisor WHERE Domain = ?", {strDomain});
+    if (i64Count < 0) return -1;
+    if (i64Count > 0)
+        return Write("UPDATE Supervisor SET DeviceID = ? WHERE Domain = ?", {i64DeviceID, strDomain});
+    return Write("INSERT INTO Supervisor (Number, DeviceID, Domain, Priority, Master) VALUES (?, ?, ?, 0, 0)",
+                 {Value::Null(), i64DeviceID, strDomain});
+}
+
+int VideoTalkDBManager::ReleaseSupervisorDevice(int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("UPDATE Supervisor SET DeviceID = -1, Priority = 0 WHERE DeviceID = ?", {i64DeviceID});
+}
+
+int VideoTalkDBManager::SetSupervisorPriority(const std::vector<std::string>& vecNumbers) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (vecNumbers.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
+    return InTransaction([&] {
+        int iPriority = static_cast<int>(vecNumbers.size());
+        for (const std::string& strNumber : vecNumbers) {
+            if (Write("UPDATE Supervisor SET Priority = ? WHERE Number = ?", {iPriority--, strNumber}) != 0) {
+                return -1;
+            }
+        }
+        return 0;
+    });
+}
+
+// Rooms and contacts.
+
+int VideoTalkDBManager::GetRoomsByDevice(int64_t i64DeviceID, std::vector<VTRoomRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query(KELVO_ROOM_SELECT "WHERE R.DeviceID = ?", {i64DeviceID});
+    return stmt ? ReadRooms(*stmt, vecOut) : -1;
+}
+
+int VideoTalkDBManager::GetRoomsByUnit(int iBuilding, int iUnit, std::vector<VTRoomRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt =
+        Query(KELVO_ROOM_SELECT "WHERE R.Building = ? AND R.Unit = ? AND R.Extension = 0 ORDER BY R.Room",
+              {iBuilding, iUnit});
+    return stmt ? ReadRooms(*stmt, vecOut) : -1;
+}
+
+int VideoTalkDBManager::ReplaceRooms(const std::vector<VTRoomRecord>& vecRooms) {
+    ozl::DMutexGuard guard(m_mutex);
+    return InTransaction([&] {
+        for (const VTRoomRecord& room : vecRooms) {
+            if (Write("INSERT OR REPLACE INTO Room (Number, DeviceID, Type, Building, Unit, Room, Extension) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {room.Number, room.DeviceID, room.Type, room.Building, room.Unit, room.Room,
+                       room.Extension}) != 0) {
+                return -1;
+            }
+        }
+        return 0;
+    });
+}
+
+int VideoTalkDBManager::DelRoomsOfDevice(int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("DELETE FROM Room WHERE DeviceID = ?", {i64DeviceID});
+}
+
+int VideoTalkDBManager::SetContact(const std::string& strNumber, const std::string& strUsername,
+                                   const std::string& strWay) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("INSERT OR REPLACE INTO Contacts (Number, Username, ContactWay) VALUES (?, ?, ?)",
+                 {strNumber, strUsername, strWay});
+}
+
+// Right groups.
+
+int VideoTalkDBManager::GetRightGroups(int64_t i64ID, std::vector<VTRightGroupRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt;
+    if (i64ID == -1) {
+        stmt = Query(
+            "SELECT G.ID, G.Name, D.DeviceID FROM RightGroup AS G LEFT JOIN RightGroupRelateDevice AS D "
+            "ON G.ID = D.GroupID",
+            {});
+    } else {
+        stmt = Query(
+            "SELECT G.ID, G.Name, D.DeviceID FROM RightGroup AS G LEFT JOIN RightGroupRelateDevice AS D "
+            "ON G.ID = D.GroupID WHERE G.ID = ?",
+            {i64ID});
+    }
+    if (!stmt) return -1;
+    std::map<int64_t, VTRightGroupRecord> mapGroups;
+    int iStep;
+    while ((iStep = stmt->Step()) == 1) {
+        VTRightGroupRecord& group = mapGroups[stmt->ColumnInt64(0)];
+        group.ID = stmt->ColumnInt64(0);
+        group.Name = stmt->ColumnText(1);
+        int64_t i64Device = stmt->ColumnInt64(2);
+        if (i64Device != 0) group.DeviceIDs.push_back(i64Device);
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    AppendInOrder(mapGroups, vecOut);
+    return 0;
+}
+
+int64_t VideoTalkDBManager::AddRightGroup(const VTRightGroupRecord& group) {
+    ozl::DMutexGuard guard(m_mutex);
+    int64_t i64ID = NextID(kMaxRightGroupID);
+    if (i64ID < 0) return -1;
+    int iRet = InTransaction([&] {
+        if (Write("INSERT INTO RightGroup (ID, Name) VALUES (?, ?)", {i64ID, group.Name}) != 0) return -1;
+        return InsertRelations("INSERT INTO RightGroupRelateDevice (GroupID, DeviceID) VALUES (?, ?)", i64ID,
+                               group.DeviceIDs);
+    });
+    return iRet == 0 ? i64ID : -1;
+}
+
+int VideoTalkDBManager::DelRightGroup(int64_t i64ID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return DeleteExisting("SELECT count(*) FROM RightGroup WHERE ID = ?",
+                          "DELETE FROM RightGroup WHERE ID = ?", i64ID);
+}
+
+int VideoTalkDBManager::ModifyRightGroup(const VTRightGroupRecord& group) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (Count("SELECT count(*) FROM RightGroup WHERE ID = ?", {group.ID}) <= 0) return -1;
+    return InTransaction([&] {
+        if (Write("DELETE FROM RightGroupRelateDevice WHERE GroupID = ?", {group.ID}) != 0 ||
+            Write("UPDATE RightGroup SET Name = ? WHERE ID = ?", {group.Name, group.ID}) != 0) {
+            return -1;
+        }
+        return InsertRelations("INSERT INTO RightGroupRelateDevice (GroupID, DeviceID) VALUES (?, ?)",
+                               group.ID, group.DeviceIDs);
+    });
+}
+
+// Departments.
+
+int VideoTalkDBManager::GetDepartments(int64_t i64ID, std::vector<VTDepartmentRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query(
+        "SELECT D.ID, D.ParentID, D.Name, R.DeviceID FROM Department AS D LEFT JOIN DepartmentRelateDevice "
+        "AS R ON D.ID = R.DepartmentID",
+        {});
+    if (!stmt) return -1;
+    std::map<int64_t, VTDepartmentRecord> mapDepartments;
+    std::map<int64_t, std::set<int64_t>> mapChildren;
+    int iStep;
+    while ((iStep = stmt->Step()) == 1) {
+        VTDepartmentRecord& department = mapDepartments[stmt->ColumnInt64(0)];
+        department.ID = stmt->ColumnInt64(0);
+        department.ParentID = stmt->ColumnInt64(1);
+        department.Name = stmt->ColumnText(2);
+        int64_t i64Device = stmt->ColumnInt64(3);
+        if (i64Device != 0) department.DeviceIDs.push_back(i64Device);
+        if (department.ParentID > 0) mapChildren[department.ParentID].insert(department.ID);
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    // A parent id that names no department makes no entry of its own.
+    for (auto& entry : mapChildren) {
+        auto it = mapDepartments.find(entry.first);
+        if (it != mapDepartments.end()) it->second.ChildIDs = std::move(entry.second);
+    }
+    if (i64ID == -1) {
+        AppendInOrder(mapDepartments, vecOut);
+    } else {
+        auto it = mapDepartments.find(i64ID);
+        if (it != mapDepartments.end()) vecOut.push_back(it->second);
+    }
+    return 0;
+}
+
+int64_t VideoTalkDBManager::AddDepartment(const VTDepartmentRecord& department) {
+    ozl::DMutexGuard guard(m_mutex);
+    int64_t i64ID = NextID(kMaxDepartmentID);
+    if (i64ID < 0) return -1;
+    // Nor the parent the new department names (it would be its own parent).
+    if (department.ParentID >= i64ID) {
+        if (department.ParentID == std::numeric_limits<int64_t>::max()) {
+            OZL_LOG(6, "Execute failed, error = %s", "no id left");
+            return -1;
+        }
+        i64ID = department.ParentID + 1;
+    }
+    int iRet = InTransaction([&] {
+        if (Write("INSERT INTO Department (ID, ParentID, Name) VALUES (?, ?, ?)",
+                  {i64ID, department.ParentID, department.Name}) != 0) {
+            return -1;
+        }
+        return InsertRelations("INSERT INTO DepartmentRelateDevice (DepartmentID, DeviceID) VALUES (?, ?)",
+                               i64ID, department.DeviceIDs);
+    });
+    return iRet == 0 ? i64ID : -1;
+}
+
+int VideoTalkDBManager::DelDepartment(int64_t i64ID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return DeleteExisting("SELECT count(*) FROM Department WHERE ID = ?",
+                          "DELETE FROM Department WHERE ID = ?", i64ID);
+}
+
+int VideoTalkDBManager::ModifyDepartment(const VTDepartmentRecord& department) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (Count("SELECT count(*) FROM Department WHERE ID = ?", {department.ID}) <= 0) return -1;
+    return InTransaction([&] {
+        if (Write("DELETE FROM DepartmentRelateDevice WHERE DepartmentID = ?", {department.ID}) != 0 ||
+            Write("UPDATE Department SET ParentID = ?, Name = ? WHERE ID = ?",
+                  {department.ParentID, department.Name, department.ID}) != 0) {
+            return -1;
+        }
+        return InsertRelations("INSERT INTO DepartmentRelateDevice (DepartmentID, DeviceID) VALUES (?, ?)",
+                               department.ID, department.DeviceIDs);
+    });
+}
+
+// Persons and cards.
+
+int VideoTalkDBManager::GetPersonsPaged(int iOffset, int iCount, std::vector<VTPersonRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    // SQLite reads a negative limit as "no limit": a page is never that.
+    if (iOffset < 0 || iCount < 0) return -1;
+    Statement stmt = Query(KELVO_PERSON_SELECT "(SELECT * FROM Person LIMIT ?, ?) AS P " KELVO_PERSON_JOIN,
+                           {iOffset, iCount});
+    return stmt ? ReadPersons(*stmt, vecOut) : -1;
+}
+
+int VideoTalkDBManager::GetPersons(int64_t i64ID, std::vector<VTPersonRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt;
+    if (i64ID == -1) {
+        stmt = Query(KELVO_PERSON_SELECT "Person AS P " KELVO_PERSON_JOIN, {});
+    } else {
+        stmt = Query(KELVO_PERSON_SELECT "Person AS P " KELVO_PERSON_JOIN " WHERE P.ID = ?", {i64ID});
+    }
+    return stmt ? ReadPersons(*stmt, vecOut) : -1;
+}
+
+int VideoTalkDBManager::GetPersonByCard(const std::string& strCardNumber, VTPersonRecord& person) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query(KELVO_PERSON_SELECT "Person AS P " KELVO_PERSON_JOIN " WHERE P.CardNumber = ?",
+                           {strCardNumber});
+    if (!stmt) return -1;
+    int iStep = stmt->Step();
+    if (iStep != 1) {
+        if (iStep < 0) LogFailure(m_db);
+        return -1;
+    }
+    ReadPersonRow(*stmt, person);
+    int64_t i64Group = stmt->ColumnInt64(7);
+    if (i64Group != 0) person.GroupIDs.push_back(i64Group);
+    return 0;
+}
+
+int64_t VideoTalkDBManager::AddPerson(const VTPersonRecord& person) {
+    ozl::DMutexGuard guard(m_mutex);
+    int64_t i64ID = NextID(kMaxPersonID);
+    if (i64ID < 0) return -1;
+    const VTCardRecord& card = person.Card;
+    bool bCard = !card.CardNumber.empty();
+    int iRet = InTransaction([&] {
+        if (Write("INSERT INTO Person (ID, Name, DepartmentID, Room, CardNumber, Type, Status) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                  {i64ID, person.Name, person.DepartmentID, person.Room,
+                   bCard ? Value(card.CardNumber) : Value::Null(), bCard ? Value(card.Type) : Value::Null(),
+                   bCard ? Value(card.Status) : Value::Null()}) != 0) {
+            return -1;
+        }
+        return InsertRelations("INSERT INTO PersonRelateRightGroup (PersonID, GroupID) VALUES (?, ?)", i64ID,
+                               person.GroupIDs);
+    });
+    return iRet == 0 ? i64ID : -1;
+}
+
+int VideoTalkDBManager::DelPerson(int64_t i64ID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return DeleteExisting("SELECT count(*) FROM Person WHERE ID = ?", "DELETE FROM Person WHERE ID = ?",
+                          i64ID);
+}
+
+int VideoTalkDBManager::ModifyPerson(const VTPersonRecord& person) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (Count("SELECT count(*) FROM Person WHERE ID = ?", {person.ID}) <= 0) return -1;
+    const VTCardRecord& card = person.Card;
+    return InTransaction([&] {
+        if (Write("DELETE FROM PersonRelateRightGroup WHERE PersonID = ?", {person.ID}) != 0 ||
+            Write("UPDATE Person SET Name = ?, DepartmentID = ?, Room = ?, CardNumber = ?, Type = ?, Status "
+                  "= ? "
+                  "WHERE ID = ?",
+                  {person.Name, person.DepartmentID, person.Room,
+                   card.CardNumber.empty() ? Value::Null() : Value(card.CardNumber), card.Type, card.Status,
+                   person.ID}) != 0) {
+            return -1;
+        }
+        return InsertRelations("INSERT INTO PersonRelateRightGroup (PersonID, GroupID) VALUES (?, ?)",
+                               person.ID, person.GroupIDs);
+    });
+}
+
+bool VideoTalkDBManager::IsCardNumberUsed(const std::string& strCardNumber) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Count("SELECT count(*) FROM Person WHERE CardNumber = ?", {strCardNumber}) > 0;
+}
+
+int VideoTalkDBManager::GetPersonDeviceRecordID(int64_t i64PersonID, int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query("SELECT RecordID FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
+                           {i64PersonID, i64DeviceID});
+    if (!stmt) return -1;
+    int iStep = stmt->Step();
+    if (iStep < 0) LogFailure(m_db);
+    return iStep == 1 ? stmt->ColumnInt(0) : -1;
+}
+
+int VideoTalkDBManager::SetPersonDeviceRecordID(int64_t i64PersonID, int64_t i64DeviceID, int iRecordID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("INSERT OR REPLACE INTO PersonRelateDevice (PersonID, DeviceID, RecordID) VALUES (?, ?, ?)",
+                 {i64PersonID, i64DeviceID, iRecordID});
+}
+
+int VideoTalkDBManager::DelPersonDevice(int64_t i64PersonID, int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("DELETE FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
+                 {i64PersonID, i64DeviceID});
+}
+
+// Abnormal marks and door-station alarms.
+
+int VideoTalkDBManager::GetAbnormalRights(std::vector<VTAbnormalRightRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query("SELECT PersonID, DeviceID, Operation FROM AbnormalRight", {});
+    if (!stmt) return -1;
+    std::vector<VTAbnormalRightRecord> vecRows;
+    int iStep;
+    while ((iStep = stmt->Step()) == 1) {
+        VTAbnormalRightRecord row;
+        row.PersonID = stmt->ColumnInt64(0);
+        row.DeviceID = stmt->ColumnInt64(1);
+        row.Operation = stmt->ColumnInt(2);
+        vecRows.push_back(row);
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
+    return 0;
+}
+
+int VideoTalkDBManager::SetAbnormalRight(int64_t i64PersonID, int64_t i64DeviceID, int iOperation) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("INSERT OR REPLACE INTO AbnormalRight (PersonID, DeviceID, Operation) VALUES (?, ?, ?)",
+                 {i64PersonID, i64DeviceID, iOperation});
+}
+
+int VideoTalkDBManager::DelAbnormalRight(int64_t i64PersonID, int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("DELETE FROM AbnormalRight WHERE PersonID = ? AND DeviceID = ?", {i64PersonID, i64DeviceID});
+}
+
+int VideoTalkDBManager::GetAbnormalPersons(std::vector<VTAbnormalPersonRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query("SELECT PersonID, Operation FROM AbnormalPerson", {});
+    if (!stmt) return -1;
+    std::vector<VTAbnormalPersonRecord> vecRows;
+    int iStep;
+    while ((iStep = stmt->Step()) == 1) {
+        VTAbnormalPersonRecord row;
+        row.PersonID = stmt->ColumnInt64(0);
+        row.Operation = stmt->ColumnInt(1);
+        vecRows.push_back(row);
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
+    return 0;
+}
+
+int VideoTalkDBManager::SetAbnormalPerson(int64_t i64PersonID, int iOperation) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("INSERT OR REPLACE INTO AbnormalPerson (PersonID, Operation) VALUES (?, ?)",
+                 {i64PersonID, iOperation});
+}
+
+int VideoTalkDBManager::DelAbnormalPerson(int64_t i64PersonID) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("DELETE FROM AbnormalPerson WHERE PersonID = ?", {i64PersonID});
+}
+
+int VideoTalkDBManager::GetVtoAlarms(int64_t i64DeviceID, int64_t i64From, int64_t i64To,
+                                     std::vector<VTAlarmRecord>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    Statement stmt = Query(
+        "SELECT AlarmTime, AlarmType FROM VtoAlarm WHERE DeviceID = ? AND AlarmTime >= ? AND AlarmTime <= ? "
+        "ORDER BY AlarmTime DESC",
+        {i64DeviceID, i64From, i64To});
+    if (!stmt) return -1;
+    std::vector<VTAlarmRecord> vecRows;
+    int iStep;
+    while ((iStep = stmt->Step()) == 1) {
+        VTAlarmRecord row;
+        row.AlarmTime = stmt->ColumnInt64(0);
+        row.AlarmType = stmt->ColumnInt(1);
+        vecRows.push_back(std::move(row));
+    }
+    if (iStep != 0) {
+        LogFailure(m_db);
+        return -1;
+    }
+    vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
+    return 0;
+}
+
+int VideoTalkDBManager::AddVtoAlarm(int64_t i64DeviceID, const VTAlarmRecord& alarm) {
+    ozl::DMutexGuard guard(m_mutex);
+    return Write("INSERT INTO VtoAlarm (DeviceID, AlarmTime, AlarmType) VALUES (?, ?, ?)",
+                 {i64DeviceID, alarm.AlarmTime, alarm.AlarmType});
+}
+
+}  // namespace KelvoLogic
