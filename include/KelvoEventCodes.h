@@ -48,7 +48,34 @@ constexpr int DeviceManagerNotifyChannelStatus = 1038;
 constexpr int DeviceManagerNotifyDeviceLimit = 1039;
 
 // Intercom
+constexpr int VideoTalkShout = 1119;
+constexpr int VideoTalkCall = 1120;
+constexpr int VideoTalkAcceptCall = 1121;
+constexpr int VideoTalkHangupCall = 1122;
+constexpr int VideoTalkUnlock = 1123;
+constexpr int VideoTalkSendAnnouncement = 1124;
+constexpr int VideoTalkStartQueryTalkLog = 1125;
+constexpr int VideoTalkStopQueryTalkLog = 1126;
+constexpr int VideoTalkStartQueryAlarmRecord = 1127;
+constexpr int VideoTalkStopQueryAlarmRecord = 1128;
+constexpr int VideoTalkStartQueryUnlockLog = 1129;
+constexpr int VideoTalkStopQueryUnlockLog = 1130;
 constexpr int VideoTalkAddCard = 1131;
+constexpr int VideoTalkDelCard = 1132;
+constexpr int VideoTalkModifyCard = 1133;
+constexpr int VideoTalkNotifyUpdateSupervisor = 1134;
+constexpr int VideoTalkNotifyUpdateContacts = 1135;
+constexpr int VideoTalkNotifyRegister = 1136;
+constexpr int VideoTalkNotifyUnRegister = 1137;
+constexpr int VideoTalkNotifyStartShout = 1138;
+constexpr int VideoTalkNotifyStopShout = 1139;
+constexpr int VideoTalkNotifyCallComing = 1140;
+constexpr int VideoTalkNotifyCallRinging = 1141;
+constexpr int VideoTalkNotifyCallAccept = 1142;
+constexpr int VideoTalkNotifyCallHangup = 1143;
+constexpr int VideoTalkNotifyQueryTalkLog = 1144;
+constexpr int VideoTalkNotifyQueryAlarmLog = 1145;
+constexpr int VideoTalkNotifyQueryUnlockLog = 1146;
 
 // Between modules
 constexpr int InternalNotifyDeviceChanged = 1171;
