@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -360,6 +361,17 @@ void RunDeviceManagerSteps(HostSteps& steps) {
                      devices.AddDevice(DEFAULT_NODE_ID, device.pszName, strDomain.c_str(), Profiles::kPort,
                                        Profiles::kUserName, Profiles::kPassword, 1, device.iConnect, 0));
     }
+
+    std::vector<DeviceNode> vecNodes;
+    devices.GetAllDevices(vecNodes);
+    std::set<std::string> setDomains;
+    std::string strTwice;
+    for (const auto& node : vecNodes) {
+        if (!setDomains.insert(node.domain).second)
+            strTwice += (strTwice.empty() ? "twice: " : ", ") + node.domain;
+    }
+    steps.Check("no two devices share an address (" + std::to_string(vecNodes.size()) + " devices)",
+                strTwice.empty(), strTwice);
 
     // Online and updated: the channel records exist once the first update has been stored.
     std::vector<int64_t> vecAll;
