@@ -465,7 +465,9 @@ void RunDeviceManagerSteps(HostSteps& steps) {
                    std::to_string(vecChannelIds.size()) + " channels");
 }
 
-// Each module's part of the scenario, in module order; a part runs only when its module is there.
+// Each module's part of the scenario, in module order; a part runs only when its module is there. A
+// module's part declared at the end of HostSteps.h is one more line here, e.g.
+// {KelvoLogic::LOGIC_MDL_MONITOR, &RunMonitorSteps}.
 struct ModulePart {
     int iType;
     void (*pfnRun)(HostSteps&);
