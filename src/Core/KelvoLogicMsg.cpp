@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
@@ -25,9 +26,12 @@ const EventRow kCoreEventRows[] = {
 using EventMap = std::map<int, KelvoLogicEvent* (*)()>;
 
 // Readers take the published map without a lock; a writer publishes a new map that holds the old rows
-// and the added ones. Maps are never freed: there are as many as blocks of rows added.
+// and the added ones. Maps are never freed: there are as many as blocks of rows added. Each replaced map
+// stays listed, so it is still reachable (a reader may hold it) and no leak checker reports it.
 std::mutex g_addMutex;
 std::atomic<const EventMap*> g_pEventMap{nullptr};
+// Never destroyed, so the list outlives the static destructors that run before a leak check at exit.
+std::vector<const EventMap*>* const g_pReplaced = new std::vector<const EventMap*>;
 
 const EventMap* CoreMap() {
     static const EventMap* s_pMap = [] {
@@ -71,6 +75,7 @@ void KelvoLogicMsg::AddEventRows(EventRows rows) {
     if (!bNew) return;
     auto* pMap = new EventMap(*pOld);
     for (size_t i = 0; i < rows.uCount; ++i) pMap->emplace(rows.pRows[i].iCode, rows.pRows[i].pfnMake);
+    if (pOld != CoreMap()) g_pReplaced->push_back(pOld);
     g_pEventMap.store(pMap, std::memory_order_release);
 }
 
