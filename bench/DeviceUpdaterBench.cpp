@@ -2,7 +2,8 @@
 // query takes 1 ms: the time until every update (1037) has arrived with four update workers and with one,
 // the update timer advanced on the manual clock as soon as a worker is free (so the 1000 ms period does not
 // set the pace), the longest wait of a locally answered request on the same bus meanwhile, and the heap
-// taken by one refreshed device object. Run by hand: DeviceUpdaterBench [devices] [inputs]
+// taken by one refreshed device object; then both again with no SDK latency, which shows the library's own
+// cost. Run by hand: DeviceUpdaterBench [devices] [inputs]
 #include <malloc.h>
 
 #include <atomic>
@@ -16,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "DeviceNVR.h"
 #include "DeviceLimitChecker.h"
+#include "DeviceNVR.h"
 #include "DeviceUpdater.h"
 #include "KelvoLogicImpl.h"
 #include "LibraryModules.h"
@@ -128,7 +129,7 @@ std::map<std::string, int64_t> LogInAll(Tarsdk::SimSdk& sim,
     return stCatch.mapHandle;
 }
 
-Result Run(int iWorkers, int iDevices, int iInputs) {
+Result Run(int iWorkers, int iDevices, int iInputs, int iLatencyMs) {
     Result result;
     ozl::DClock::UseManual(1000000);
     Tarsdk::SimSdk sim;
@@ -175,7 +176,7 @@ Result Run(int iWorkers, int iDevices, int iInputs) {
     ozl::DTimerMgr timerMgr;
     const uint32_t uTimer = timerMgr.CreateTimer(rig.Get());
     timerMgr.StartTimer(uTimer, 1000);
-    sim.SetQueryLatency(std::chrono::milliseconds(1));
+    sim.SetQueryLatency(std::chrono::milliseconds(iLatencyMs));
     sim.ClearJournal();
 
     // A locally answered request every 5 ms while the updates run.
@@ -243,12 +244,12 @@ Result Run(int iWorkers, int iDevices, int iInputs) {
     return result;
 }
 
-void Print(int iWorkers, int iDevices, int iInputs, const Result& r) {
+void Print(int iWorkers, int iDevices, int iInputs, int iLatencyMs, const Result& r) {
     std::printf(
-        "workers=%d devices=%d inputs=%d query latency=1 ms: every 1037 in %.2f s (%.0f updates/s, %.1f "
+        "workers=%d devices=%d inputs=%d query latency=%d ms: every 1037 in %.2f s (%.0f updates/s, %.1f "
         "queries "
         "each); longest local answer %.2f ms over %d probes\n",
-        iWorkers, iDevices, iInputs, r.dSeconds, iDevices / r.dSeconds, r.dQueriesPerUpdate,
+        iWorkers, iDevices, iInputs, iLatencyMs, r.dSeconds, iDevices / r.dSeconds, r.dQueriesPerUpdate,
         r.dLongestAnswerMs, r.iProbes);
 }
 
@@ -262,14 +263,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     ozl::DPrintLog::instance()->SetLevel(6);
-    const Result four = Run(4, iDevices, iInputs);
-    Print(4, iDevices, iInputs, four);
-    const Result one = Run(1, iDevices, iInputs);
-    Print(1, iDevices, iInputs, one);
+    const Result four = Run(4, iDevices, iInputs, 1);
+    Print(4, iDevices, iInputs, 1, four);
+    const Result one = Run(1, iDevices, iInputs, 1);
+    Print(1, iDevices, iInputs, 1, one);
+    const Result fourBare = Run(4, iDevices, iInputs, 0);
+    Print(4, iDevices, iInputs, 0, fourBare);
+    const Result oneBare = Run(1, iDevices, iInputs, 0);
+    Print(1, iDevices, iInputs, 0, oneBare);
     std::printf(
         "four workers vs one: %.2fx the throughput (goal >= 3x); heap per refreshed device: %.0f bytes; one "
         "limit "
         "check over %d devices: %.2f ms\n",
         one.dSeconds / four.dSeconds, four.dBytesPerDevice, iDevices, four.dLimitCheckMs);
+    std::printf(
+        "no SDK latency: four workers vs one %.2fx; the 1 ms latency costs four workers %.2f s of %.2f s\n",
+        oneBare.dSeconds / fourBare.dSeconds, four.dSeconds - fourBare.dSeconds, four.dSeconds);
     return 0;
 }

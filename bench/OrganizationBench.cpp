@@ -1,12 +1,18 @@
 // Times LoadOrganizationXml and SaveOrganizationXml on a large tree beside pugixml alone parsing and saving
-// the same six files, for the tree and for one four times as large, and prints the ratios and the peak
-// memory. Run by hand: OrganizationBench [folder] (default: a fresh folder under the system temp folder).
+// the same six files (plainly, and as the store writes: each to a temporary file, flushed, renamed, the
+// folder flushed), for the tree and for one four times as large, and prints the ratios; then a first load in
+// a fresh process (this program started again) with the load's own peak memory. Run by hand:
+// OrganizationBench [folder] (default: a fresh folder under the system temp folder).
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,15 +78,56 @@ void BuildTree(OrganizationManager& store, int iScale) {
 }
 
 struct Figures {
-    double dParse, dBareSave, dLoad, dSave;
+    double dParse, dBareSave, dSyncedSave, dLoad, dSave;
     uintmax_t uBytes;
+    double dFirstLoad, dFirstLoadPeakMb;
 };
+
+void Flush(const std::string& strPath) {
+    const int iFd = open(strPath.c_str(), O_RDONLY);
+    if (iFd < 0 || fsync(iFd) != 0) std::abort();
+    close(iFd);
+}
+
+// A value of /proc/self/status in kB ("VmRSS", "VmHWM").
+double StatusKb(const char* pszKey) {
+    std::ifstream in("/proc/self/status");
+    std::string strLine;
+    while (std::getline(in, strLine)) {
+        if (strLine.compare(0, std::strlen(pszKey), pszKey) == 0 && strLine[std::strlen(pszKey)] == ':')
+            return std::atof(strLine.c_str() + std::strlen(pszKey) + 1);
+    }
+    return 0;
+}
+
+// In the fresh process: one load, its time and how far it raised the peak resident memory.
+int FirstLoad(const char* pszIndex) {
+    ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
+    OrganizationManager store(nullptr, "/bench-owner");
+    store.Init();
+    const double dBefore = StatusKb("VmRSS");
+    const double dSeconds = Best1([&] {
+        if (store.LoadOrganizationXml(pszIndex) != 0) std::abort();
+    });
+    std::printf("%f %f\n", dSeconds, (StatusKb("VmHWM") - dBefore) / 1024.0);
+    return 0;
+}
+
+void MeasureFirstLoad(const std::string& strIndex, Figures& f) {
+    const std::string strCommand =
+        "/proc/" + std::to_string(getpid()) + "/exe --first-load '" + strIndex + "'";
+    FILE* pPipe = popen(strCommand.c_str(), "r");
+    if (pPipe == nullptr || std::fscanf(pPipe, "%lf %lf", &f.dFirstLoad, &f.dFirstLoadPeakMb) != 2)
+        std::abort();
+    if (pclose(pPipe) != 0) std::abort();
+}
 
 Figures Measure(const std::string& strRoot, int iScale) {
     std::string strSrc = strRoot + "/src" + std::to_string(iScale);
     std::string strBare = strRoot + "/bare" + std::to_string(iScale);
+    std::string strSynced = strRoot + "/synced" + std::to_string(iScale);
     std::string strOut = strRoot + "/out" + std::to_string(iScale);
-    for (const std::string& str : {strSrc, strBare, strOut}) fs::create_directories(str);
+    for (const std::string& str : {strSrc, strBare, strSynced, strOut}) fs::create_directories(str);
     {
         OrganizationManager store(nullptr, "/bench-owner");
         store.Init();
@@ -103,6 +150,16 @@ Figures Measure(const std::string& strRoot, int iScale) {
                 std::abort();
         }
     });
+    f.dSyncedSave = Best([&] {
+        for (int i = 0; i < 6; ++i) {
+            const std::string strFinal = strSynced + "/" + kFiles[i];
+            const std::string strTmp = strFinal + ".tmp";
+            if (!docs[i].save_file(strTmp.c_str(), "\t", ozl::pugi::format_indent)) std::abort();
+            Flush(strTmp);
+            if (std::rename(strTmp.c_str(), strFinal.c_str()) != 0) std::abort();
+        }
+        Flush(strSynced);
+    });
     docs.clear();
 
     // Each load gets a fresh store; freeing the previous tree is not part of the load.
@@ -120,6 +177,7 @@ Figures Measure(const std::string& strRoot, int iScale) {
         if (loaded.SaveOrganizationXml((strOut + "/Organization.xml").c_str()) != 0) std::abort();
     });
     loaded.UnInit();
+    MeasureFirstLoad(strSrc + "/Organization.xml", f);
     return f;
 }
 
@@ -129,11 +187,16 @@ void Print(const char* pszWhat, const Figures& f) {
                 f.dParse * 1e3, f.dLoad * 1e3, f.dLoad / f.dParse);
     std::printf("  pugixml save      %8.1f ms   SaveOrganizationXml %8.1f ms   ratio %.2f (goal <= 3)\n",
                 f.dBareSave * 1e3, f.dSave * 1e3, f.dSave / f.dBareSave);
+    std::printf("  pugixml save + flush + rename %8.1f ms   ratio of SaveOrganizationXml %.2f\n",
+                f.dSyncedSave * 1e3, f.dSave / f.dSyncedSave);
+    std::printf("  first load in a fresh process %8.1f ms   the load's own peak memory %.1f MB\n",
+                f.dFirstLoad * 1e3, f.dFirstLoadPeakMb);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return FirstLoad(argv[2]);
     ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
     std::string strRoot =
         argc > 1 ? argv[1] : (fs::temp_directory_path() / fs::unique_path("kelvo-org-bench-%%%%%%")).string();
@@ -146,7 +209,8 @@ int main(int argc, char** argv) {
                 four.dSave / one.dSave);
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory (max RSS): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory of this process (max RSS, tree building included): %.1f MB\n",
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
     if (argc <= 1) fs::remove_all(strRoot);
     return 0;
 }

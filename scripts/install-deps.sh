@@ -2,9 +2,10 @@
 # Installs the Debian packages the build needs, only those that are missing; runs apt-get update
 # only when something must be installed.
 set -euo pipefail
+# pkg-config checks the installed package's .pc file; clang and its runtime build the fuzz targets.
 packages=(cmake g++ make pkg-config libsqlite3-dev libpugixml-dev libboost-filesystem-dev libboost-system-dev
-          libboost-dev libssl-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev)
+          libboost-dev libssl-dev libgtest-dev libbenchmark-dev
+          clang libclang-rt-dev)
 packages+=(tzdata)  # the time-zone tests need real zones
 missing=()
 for p in "${packages[@]}"; do

@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs the organisation-store fuzzer for the given number
-# of seconds (default 60) on a corpus seeded from files the store writes.
+# Builds the libFuzzer targets with clang (library alone, no tests; warnings are errors, so this also
+# checks that the library and kelvo-host build with clang) and runs each target for the given number of
+# seconds (default 25) on a fresh corpus, seeded by <target>_seed where that program exists. Prints each
+# fuzzer's closing lines; a crash, hang or leak ends the script non-zero with the end of the fuzzer's log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
+seconds="${1:-25}"
 bash scripts/install-deps.sh
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-      -DKELVO_FUZZ=ON -DKELVO_WERROR=OFF > build-fuzz.configure.log 2>&1 || { cat build-fuzz.configure.log; exit 1; }
-cmake --build build-fuzz -j"$(nproc)" --target organization_fuzz organization_fuzz_seed
-rm -rf build-fuzz/fuzz/corpus build-fuzz/fuzz/corpus-work && mkdir -p build-fuzz/fuzz/corpus-work
-build-fuzz/fuzz/organization_fuzz_seed build-fuzz/fuzz/corpus
-build-fuzz/fuzz/organization_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -dict=fuzz/organization.dict build-fuzz/fuzz/corpus-work build-fuzz/fuzz/corpus
-echo "fuzzing: no crash, hang or leak in $seconds s"
+dir=build-fuzz
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+      -DKELVO_FUZZ=ON -DKELVO_BUILD_TESTS=OFF > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir" -j"${KELVO_JOBS:-$(nproc)}"
 
-# The attendance store on damaged files (a short run: about 20 s).
-cmake --build build-fuzz -j4 --target attendance_store_fuzz attendance_store_fuzz_seed
-rm -rf build-fuzz/fuzz/attendance-corpus build-fuzz/fuzz/attendance-work && mkdir -p build-fuzz/fuzz/attendance-corpus build-fuzz/fuzz/attendance-work
-build-fuzz/fuzz/attendance_store_fuzz_seed build-fuzz/fuzz/attendance-corpus
-build-fuzz/fuzz/attendance_store_fuzz -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-    build-fuzz/fuzz/attendance-work build-fuzz/fuzz/attendance-corpus
-echo "attendance store fuzzing: no crash, hang or leak in 20 s"
+# run_fuzzer <target> [libFuzzer options...]
+run_fuzzer() {
+  local name="$1"; shift
+  local corpus="$dir/fuzz/$name-corpus" work="$dir/fuzz/$name-work" log="$dir/fuzz/$name.log"
+  rm -rf "$corpus" "$work" && mkdir -p "$corpus" "$work"
+  if [ -x "$dir/fuzz/${name}_seed" ]; then "$dir/fuzz/${name}_seed" "$corpus"; fi
+  echo "fuzzing $name for $seconds s"
+  if ! "$dir/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$@" "$work" "$corpus" \
+       > "$log" 2>&1; then
+    echo "$name: crash, hang or leak; end of its log:"
+    tail -n 60 "$log"
+    exit 1
+  fi
+  grep -E '^#[0-9]+[[:space:]]+DONE|^Done [0-9]+ runs' "$log" | sed "s/^/$name: /"
+}
+
+# One line per fuzz target.
+run_fuzzer organization_fuzz -dict=fuzz/organization.dict
+run_fuzzer attendance_store_fuzz

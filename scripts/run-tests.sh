@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-plain}"
-jobs="$(nproc)"
+jobs="${KELVO_JOBS:-$(nproc)}"
 bash scripts/install-deps.sh
 case "$mode" in
   plain) dir=build; flags=(-DKELVO_THREAD_CHECKS=ON); filter=() ;;

@@ -1,7 +1,8 @@
-// kelvo-host: a console host that drives the library the way the client's user interface does:
-// it starts a simulated device network, initialises the library with a fresh configuration
-// directory, takes every module, registers an observer on each, runs the scenario of what the
-// modules offer and exits 0 only when every posted request got its response.
+// kelvo-host: a console host that drives the library the way the client's user interface does. It starts
+// a simulated device network, initialises the library with a configuration directory (a fresh temporary
+// one, or the one given with --config, which a second run loads again), takes every module, prints every
+// response and notification, runs the scenario of each module that is built and exits 0 only when every
+// step got the result it expected.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,22 +10,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
+#include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "HostObserver.h"
+#include "HostSteps.h"
 #include "IDeviceManager.h"
+#include "KelvoEventCodes.h"
 #include "KelvoLogic.h"
 #include "common/CGlobalDataCenter.h"
+#include "ozl/DPrintLog.h"
 #include "p2p/P2PDll.h"
 #include "p2p/P2PSim.h"
 #include "tarsdk/SimProfiles.h"
@@ -32,11 +39,137 @@
 
 namespace {
 
+namespace Profiles = Tarsdk::SimProfiles;
+using Clock = std::chrono::steady_clock;
+
 const char* const kModuleNames[] = {"",          "DeviceManager", "Monitor",      "AlarmManager",
                                     "VideoWall", "VideoTalk",     "AccessControl"};
+constexpr int kModuleTypes = 6;
+const char* const kP2PSerial = "SN-KELVO-0001";
+const char* const kRelayPassword = "relay-one-password-1";
+
+void Say(const std::string& strLine) {
+    std::printf("kelvo-host: %s\n", strLine.c_str());
+    std::fflush(stdout);
+}
+
+bool Exists(const std::string& strPath) {
+    struct stat st;
+    return stat(strPath.c_str(), &st) == 0;
+}
+
+// Writes the file only when it is missing: what the user (or an earlier run) put there stays.
+bool WriteIfMissing(const std::string& strPath, const std::string& strText) {
+    if (Exists(strPath)) return false;
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strText;
+    return true;
+}
+
+// The simulated cloud registry on 127.0.0.1: answers every port lookup with the port of its one serial.
+class RegistryStub {
+public:
+    // iPort 0 takes a free port.
+    RegistryStub(std::string strSerial, int iDevicePort, int iPort)
+        : m_strSerial(std::move(strSerial)), m_iDevicePort(iDevicePort) {
+        m_iFd = socket(AF_INET, SOCK_STREAM, 0);
+        if (m_iFd < 0) return;
+        const int iOn = 1;
+        setsockopt(m_iFd, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof(iOn));
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(iPort));
+        socklen_t uLen = sizeof(addr);
+        if (bind(m_iFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(m_iFd, 8) != 0 ||
+            getsockname(m_iFd, reinterpret_cast<sockaddr*>(&addr), &uLen) != 0) {
+            return;
+        }
+        m_iPort = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~RegistryStub() {
+        m_bStop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_iFd >= 0) close(m_iFd);
+    }
+    RegistryStub(const RegistryStub&) = delete;
+    RegistryStub& operator=(const RegistryStub&) = delete;
+    // 0 when it could not listen.
+    int Port() const { return m_iPort; }
+
+private:
+    void Serve() {
+        while (!m_bStop) {
+            pollfd stPoll{m_iFd, POLLIN, 0};
+            if (poll(&stPoll, 1, 50) <= 0) continue;
+            const int iConn = accept(m_iFd, nullptr, nullptr);
+            if (iConn < 0) continue;
+            std::string strIn;
+            char szBuf[4096];
+            for (int i = 0; i < 100 && strIn.find("\r\n\r\n") == std::string::npos; ++i) {
+                pollfd stConn{iConn, POLLIN, 0};
+                if (poll(&stConn, 1, 50) <= 0) continue;
+                const ssize_t n = recv(iConn, szBuf, sizeof(szBuf), 0);
+                if (n <= 0) break;
+                strIn.append(szBuf, static_cast<size_t>(n));
+            }
+            const std::string strBody = "{&quot;devSequence&quot;:&quot;" + m_strSerial +
+                                        "&quot;,&quot;port&quot;:" + std::to_string(m_iDevicePort) + "}";
+            const std::string strOut =
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(strBody.size()) +
+                "\r\nConnection: close\r\n\r\n" + strBody;
+            send(iConn, strOut.data(), strOut.size(), MSG_NOSIGNAL);
+            close(iConn);
+        }
+    }
+
+    std::string m_strSerial;
+    int m_iDevicePort;
+    int m_iFd = -1;
+    int m_iPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_thread;
+};
+
+// The registry port an earlier run (or the user) wrote into Installation.xml; 0 when none.
+int RegistryPortInSettings(const std::string& strPath) {
+    pugi::xml_document doc;
+    if (!doc.load_file(strPath.c_str())) return 0;
+    for (pugi::xml_node node : doc.child("Installation").children("Setting")) {
+        if (std::string(node.attribute("name").as_string()) == "P2PRegistryPort")
+            return node.attribute("value").as_int(0);
+    }
+    return 0;
+}
+
+// The P2P service's settings in the settings directory (the working directory here): the relay and the
+// registry both on 127.0.0.1, the registry at the stub's port and without the long pauses. Each file is
+// written only when missing.
+void WriteP2PSettings(int iRegistryPort) {
+    const bool bServer = WriteIfMissing("P2PServer.xml",
+                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P2PServer>\n  <Server "
+                                        "ip=\"127.0.0.1\"/>\n</P2PServer>\n");
+    const bool bFarvoy =
+        WriteIfMissing("FarvoyServer.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FarvoyServer>\n  <Server "
+                       "ip=\"127.0.0.1\"/>\n</FarvoyServer>\n");
+    const bool bInstallation =
+        WriteIfMissing("Installation.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Installation version=\"1.0\">\n"
+                       "  <Setting name=\"P2PRegistryHost1\" value=\"127.0.0.1\"/>\n"
+                       "  <Setting name=\"P2PRegistryPort\" value=\"" +
+                           std::to_string(iRegistryPort) +
+                           "\"/>\n"
+                           "  <Setting name=\"P2PRegistryPauseMs\" value=\"0\"/>\n"
+                           "  <Setting name=\"P2PRegistryConnectTimeoutMs\" value=\"1000\"/>\n"
+                           "  <Setting name=\"P2PRegistryAnswerWaitMs\" value=\"1000\"/>\n"
+                           "</Installation>\n");
+    Say(std::string("settings: P2PServer.xml ") + (bServer ? "written" : "kept") + ", FarvoyServer.xml " +
+        (bFarvoy ? "written" : "kept") + ", Installation.xml " + (bInstallation ? "written" : "kept"));
+}
 
 // The organisation a first start finds: one recorder with a camera input and an alarm input, written in
-// the store's file format (no credentials: the simulated recorder below takes none).
+// the store's file format (no credentials: the simulated recorder takes none).
 void WriteFirstOrganization(const std::string& strFolder) {
     mkdir(strFolder.c_str(), 0755);
     const std::pair<const char*, const char*> kFiles[] = {
@@ -67,271 +200,423 @@ void WriteFirstOrganization(const std::string& strFolder) {
         std::ofstream(strFolder + "/" + file.first, std::ios::trunc) << file.second;
 }
 
-// Device management: load the organisation, add a group, a region and an e-map, rename every channel,
-// save. Each request waits for its response.
-void RunDeviceManagement(KelvoLogic::IDeviceManager* pDevices, HostObserver& observer, Tarsdk::SimSdk& sdk,
-                         const std::string& strConfigDir, int& iPosted, int& iAnswered) {
-    Tarsdk::SimDeviceProfile stRecorder = Tarsdk::SimProfiles::Nvr("192.168.1.10", 1);
-    stRecorder.strUserName.clear();
-    stRecorder.strPassword.clear();
-    sdk.AddDevice(stRecorder);
-    const std::string strFolder = strConfigDir + "/Organization";
-    const std::string strIndex = strFolder + "/Organization.xml";
-    if (!std::ifstream(strIndex)) WriteFirstOrganization(strFolder);
-
-    auto step = [&](const char* pszWhat, int iSequence) {
-        ++iPosted;
-        bool bAnswered = observer.WaitResponse(iSequence);
-        if (bAnswered) ++iAnswered;
-        std::printf("kelvo-host: %s: request %d %s\n", pszWhat, iSequence,
-                    bAnswered ? "answered" : "NOT answered");
-    };
-    step("load the organisation", pDevices->Load(strIndex.c_str()));
-    step("add a group", pDevices->AddGroup(1, "Entrance"));
-    step("add a region", pDevices->AddRegion(1, "Lobby"));
-    step("add an e-map", pDevices->AddEmap(-1, 1, 1, "Ground floor", "", "ground.png"));
-    std::vector<int64_t> vecChannels;
-    pDevices->GetAllChannelIds(vecChannels);
-    for (int64_t idChannel : vecChannels) {
-        std::string strName = "Channel " + std::to_string(idChannel) + " (renamed)";
-        step("rename a channel", pDevices->ModifyChannel(idChannel, strName.c_str()));
-    }
-    step("save the organisation", pDevices->Save(strIndex.c_str()));
-    std::vector<int64_t> vecGroups, vecRegions, vecEmaps, vecDevices;
-    pDevices->GetAllGroupIds(vecGroups);
-    pDevices->GetAllRegionIds(vecRegions);
-    pDevices->GetAllEmapIds(vecEmaps);
-    pDevices->GetAllDeviceIds(vecDevices);
-    // The counts include the virtual roots of the group, region and e-map trees.
-    std::printf("kelvo-host: organisation: %zu groups, %zu regions, %zu e-maps, %zu devices, %zu channels\n",
-                vecGroups.size(), vecRegions.size(), vecEmaps.size(), vecDevices.size(), vecChannels.size());
-}
-
-// The simulated cloud registry on 127.0.0.1: answers every port lookup with the port of its one serial.
-class RegistryStub {
-public:
-    RegistryStub(std::string strSerial, int iDevicePort)
-        : m_strSerial(std::move(strSerial)), m_iDevicePort(iDevicePort) {
-        m_iFd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        socklen_t uLen = sizeof(addr);
-        if (m_iFd < 0 || bind(m_iFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-            listen(m_iFd, 8) != 0 || getsockname(m_iFd, reinterpret_cast<sockaddr*>(&addr), &uLen) != 0) {
-            return;
-        }
-        m_iPort = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~RegistryStub() {
-        m_bStop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_iFd >= 0) close(m_iFd);
-    }
-    int Port() const { return m_iPort; }
-
-private:
-    void Serve() {
-        while (!m_bStop) {
-            pollfd stPoll{m_iFd, POLLIN, 0};
-            if (poll(&stPoll, 1, 50) <= 0) continue;
-            const int iConn = accept(m_iFd, nullptr, nullptr);
-            if (iConn < 0) continue;
-            std::string strIn;
-            char szBuf[4096];
-            // The head, then as many body bytes as it announces.
-            for (int i = 0; i < 100 && strIn.find("\r\n\r\n") == std::string::npos; ++i) {
-                pollfd stConn{iConn, POLLIN, 0};
-                if (poll(&stConn, 1, 50) <= 0) continue;
-                const ssize_t n = recv(iConn, szBuf, sizeof(szBuf), 0);
-                if (n <= 0) break;
-                strIn.append(szBuf, static_cast<size_t>(n));
-            }
-            const std::string strBody = "{&quot;devSequence&quot;:&quot;" + m_strSerial +
-                                        "&quot;,&quot;port&quot;:" + std::to_string(m_iDevicePort) + "}";
-            const std::string strOut =
-                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(strBody.size()) +
-                "\r\nConnection: close\r\n\r\n" + strBody;
-            send(iConn, strOut.data(), strOut.size(), MSG_NOSIGNAL);
-            close(iConn);
-        }
-    }
-
-    std::string m_strSerial;
-    int m_iDevicePort;
-    int m_iFd = -1;
-    int m_iPort = 0;
-    std::atomic<bool> m_bStop{false};
-    std::thread m_thread;
+// The devices of the simulated network that the scenario adds (the recorder of the first organisation is
+// there from the start); the last one is added, rebooted and deleted again on every run.
+struct HostDevice {
+    const char* pszName;
+    Tarsdk::SimDeviceProfile stProfile;
+    int iConnect;  // PROTOCOL_P2P: reached through the relay by its serial
 };
 
-void WriteText(const std::string& strPath, const std::string& strText) {
-    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strText;
+std::vector<HostDevice> ScenarioDevices() {
+    return {
+        {"Door camera", Profiles::Ipc("192.168.1.21"), 0},
+        {"Recorder 2", Profiles::Dvr("192.168.1.22", 4), 0},
+        {"Door station", Profiles::Vto("192.168.1.23"), 0},
+        {"Door controller", Profiles::Bsc("192.168.1.24", 2), 0},
+        {"Remote recorder", Profiles::Nvr("10.99.0.1", 4), KelvoLogic::PROTOCOL_P2P},
+        {"Spare camera", Profiles::Ipc("192.168.1.25"), 0},
+    };
 }
 
-// The P2P service's settings in the settings directory (the working folder here): the relay and the
-// registry both on 127.0.0.1, the registry at the stub's port and without the long pauses.
-void WriteP2PSettings(int iRegistryPort) {
-    WriteText("P2PServer.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P2PServer>\n  <Server "
-              "ip=\"127.0.0.1\"/>\n</P2PServer>\n");
-    WriteText("FarvoyServer.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FarvoyServer>\n  <Server "
-              "ip=\"127.0.0.1\"/>\n</FarvoyServer>\n");
-    WriteText("Installation.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Installation version=\"1.0\">\n"
-              "  <Setting name=\"P2PRegistryHost1\" value=\"127.0.0.1\"/>\n"
-              "  <Setting name=\"P2PRegistryPort\" value=\"" +
-                  std::to_string(iRegistryPort) +
-                  "\"/>\n"
-                  "  <Setting name=\"P2PRegistryPauseMs\" value=\"0\"/>\n"
-                  "  <Setting name=\"P2PRegistryConnectTimeoutMs\" value=\"1000\"/>\n"
-                  "  <Setting name=\"P2PRegistryAnswerWaitMs\" value=\"1000\"/>\n"
-                  "</Installation>\n");
-}
+// The host's side of every step: waits on the journal, prints the verdict, counts failures.
+class Host final : public HostSteps {
+public:
+    Host(const KelvoLogic::KelvoLogic& logic, Tarsdk::SimSdk& sdk, std::string strConfigDir,
+         HostJournal& journal)
+        : m_logic(logic), m_sdk(sdk), m_strConfigDir(std::move(strConfigDir)), m_journal(journal) {}
 
-// Devices: a handful of kinds added directly and one through a P2P tunnel, waited for until they are
-// online and updated; their channels, a LAN search, a reboot and a delete.
-void RunDevices(KelvoLogic::IDeviceManager* pDevices, HostObserver& observer, Tarsdk::SimSdk& sdk,
-                P2PSim::Sim& relay, int& iPosted, int& iAnswered) {
-    auto step = [&](const char* pszWhat, int iSequence) {
-        ++iPosted;
-        bool bAnswered = observer.WaitResponse(iSequence);
-        if (bAnswered) ++iAnswered;
-        std::printf("kelvo-host: %s: request %d %s\n", pszWhat, iSequence,
-                    bAnswered ? "answered" : "NOT answered");
-    };
-    namespace Profiles = Tarsdk::SimProfiles;
-    const std::vector<std::pair<const char*, Tarsdk::SimDeviceProfile>> direct = {
-        {"Door camera", Profiles::Ipc("192.168.1.21")},
-        {"Recorder 2", Profiles::Dvr("192.168.1.22", 4)},
-        {"Door station", Profiles::Vto("192.168.1.23")},
-        {"Door controller", Profiles::Bsc("192.168.1.24", 2)},
-    };
-    for (const auto& device : direct) sdk.AddDevice(device.second);
-    const char* const kSerial = "SN-KELVO-0001";
-    relay.RegisterDevice(kSerial, sdk.AddDevice(Profiles::Nvr("10.99.0.1", 4)));
-
-    std::vector<int64_t> vecBefore;
-    pDevices->GetAllDeviceIds(vecBefore);
-    for (const auto& device : direct) {
-        step("add a device",
-             pDevices->AddDevice(1, device.first, device.second.strAddress.c_str(), Profiles::kPort,
-                                 Profiles::kUserName, Profiles::kPassword, 1, 0, 0));
+    const KelvoLogic::KelvoLogic& Logic() const override { return m_logic; }
+    KelvoLogic::IKelvoLogic* Module(int iType) const override {
+        return iType >= 1 && iType <= kModuleTypes ? m_aModule[iType] : nullptr;
     }
-    step("add a P2P device", pDevices->AddDevice(1, "Remote recorder", kSerial, Profiles::kPort,
-                                                 Profiles::kUserName, Profiles::kPassword, 1, 19, 0));
-    std::vector<int64_t> vecAll;
-    pDevices->GetAllDeviceIds(vecAll);
+    Tarsdk::SimSdk& Sdk() override { return m_sdk; }
+    const std::string& ConfigDir() const override { return m_strConfigDir; }
+
+    bool Expect(const std::string& strWhat, int iSequence, int iExpected) override {
+        if (iSequence < 0) return Verdict(strWhat, false, "refused at once (the request returned -1)");
+        HostJournal::Answer answer;
+        bool bAnswered = false;
+        for (int iSecond = 1; iSecond <= kAnswerSeconds && !bAnswered; ++iSecond) {
+            bAnswered =
+                m_journal.WaitAnswer(static_cast<uint32_t>(iSequence), std::chrono::seconds(1), answer);
+            if (!bAnswered && iSecond % 5 == 0) {
+                Progress("waiting for the answer to \"" + strWhat + "\": " + std::to_string(iSecond) + " s");
+            }
+        }
+        if (!bAnswered)
+            return Verdict(strWhat, false, "no answer in " + std::to_string(kAnswerSeconds) + " s");
+        std::string strDetail = answer.strEvent + " " + ResultInWords(answer.iResult);
+        const bool bOk = answer.iResult == iExpected;
+        if (bOk && iExpected != 0) strDetail += ", as expected";
+        if (!bOk) strDetail += ", expected " + ResultInWords(iExpected);
+        return Verdict(strWhat, bOk, strDetail);
+    }
+
+    bool ExpectNotify(const std::string& strWhat, int iCode, int iCount, int iTimeoutMs) override {
+        const auto tEnd = Clock::now() + std::chrono::milliseconds(iTimeoutMs);
+        int iSeen = 0;
+        while (true) {
+            const auto tLeft = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now());
+            iSeen = m_journal.WaitNotify(iCode, iCount, std::min(tLeft, std::chrono::milliseconds(2000)));
+            if (iSeen >= iCount || Clock::now() >= tEnd) break;
+            Progress("waiting for " + strWhat + ": " + std::to_string(iSeen) + " of " +
+                     std::to_string(iCount));
+        }
+        return Verdict(strWhat, iSeen >= iCount,
+                       std::to_string(iSeen) + " notification(s) of code " + std::to_string(iCode) +
+                           ", wanted " + std::to_string(iCount));
+    }
+
+    bool Check(const std::string& strWhat, bool bOk, const std::string& strDetail) override {
+        return Verdict(strWhat, bOk, strDetail);
+    }
+
+    void Progress(const std::string& strLine) override { m_journal.Print("kelvo-host: " + strLine); }
+
+    void SetModule(int iType, KelvoLogic::IKelvoLogic* pModule) { m_aModule[iType] = pModule; }
+    int Steps() const { return m_iSteps; }
+    int Failures() const { return m_iFailures; }
+
+private:
+    static constexpr int kAnswerSeconds = 20;
+
+    bool Verdict(const std::string& strWhat, bool bOk, const std::string& strDetail) {
+        ++m_iSteps;
+        if (!bOk) ++m_iFailures;
+        m_journal.Print(std::string("kelvo-host: ") + (bOk ? "[ok]     " : "[FAILED] ") + strWhat +
+                        (strDetail.empty() ? "" : ": " + strDetail));
+        return bOk;
+    }
+
+    const KelvoLogic::KelvoLogic& m_logic;
+    Tarsdk::SimSdk& m_sdk;
+    std::string m_strConfigDir;
+    HostJournal& m_journal;
+    KelvoLogic::IKelvoLogic* m_aModule[kModuleTypes + 1] = {};
+    int m_iSteps = 0;
+    int m_iFailures = 0;
+};
+
+int64_t DeviceByDomain(KelvoLogic::IDeviceManager& devices, const std::string& strDomain) {
+    std::vector<KelvoLogic::DeviceNode> vecNodes;
+    devices.GetAllDevices(vecNodes);
+    for (const auto& node : vecNodes) {
+        if (node.domain == strDomain) return node.idUnique;
+    }
+    return KelvoLogic::ROOT_NODE_ID;
+}
+
+// Device management: load what the configuration directory holds, add what it lacks (a group, a region,
+// an e-map, the scenario's devices), wait until every device is online and updated, rename the
+// recorder's channels, search the LAN, reboot and delete the spare camera, save.
+void RunDeviceManagerSteps(HostSteps& steps) {
+    using namespace KelvoLogic;
+    auto* pDevices = static_cast<IDeviceManager*>(steps.Module(LOGIC_MDL_DEVICE_MANAGER));
+    IDeviceManager& devices = *pDevices;
+    const std::string strFolder = steps.ConfigDir() + "/Organization";
+    const std::string strIndex = strFolder + "/Organization.xml";
+    if (Exists(strIndex)) {
+        steps.Progress("loading the organisation found in " + strFolder);
+    } else {
+        WriteFirstOrganization(strFolder);
+        steps.Progress("first start: wrote an organisation of one recorder to " + strFolder);
+    }
+    // The P2P service comes first, so a P2P device of the loaded organisation logs in through it.
+    devices.SetP2PServer("127.0.0.1");
+    devices.SetFarvoyServer("127.0.0.1");
+    devices.InitP2P();
+    steps.Expect("load the organisation", devices.Load(strIndex.c_str()));
+
+    std::vector<GroupNode> vecGroups;
+    devices.GetAllGroups(vecGroups);
+    bool bGroup = false;
+    for (const auto& node : vecGroups) bGroup = bGroup || node.name == "Entrance";
+    if (!bGroup) steps.Expect("add the group \"Entrance\"", devices.AddGroup(DEFAULT_NODE_ID, "Entrance"));
+    std::vector<RegionNode> vecRegions;
+    devices.GetAllRegions(vecRegions);
+    bool bRegion = false;
+    for (const auto& node : vecRegions) bRegion = bRegion || node.name == "Lobby";
+    if (!bRegion) steps.Expect("add the region \"Lobby\"", devices.AddRegion(DEFAULT_NODE_ID, "Lobby"));
+    std::vector<EmapNode> vecEmaps;
+    devices.GetAllEmaps(vecEmaps);
+    bool bEmap = false;
+    for (const auto& node : vecEmaps) bEmap = bEmap || node.name == "Ground floor";
+    if (!bEmap) {
+        steps.Expect("add the e-map \"Ground floor\"",
+                     devices.AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Ground floor", "",
+                                     "ground.png"));
+    }
+    if (bGroup && bRegion && bEmap) steps.Progress("group, region and e-map of an earlier run are there");
+
+    for (const HostDevice& device : ScenarioDevices()) {
+        const std::string strDomain =
+            device.iConnect == PROTOCOL_P2P ? std::string(kP2PSerial) : device.stProfile.strAddress;
+        if (DeviceByDomain(devices, strDomain) != ROOT_NODE_ID) {
+            steps.Progress(std::string("device \"") + device.pszName + "\" (" + strDomain +
+                           ") is there already");
+            continue;
+        }
+        steps.Expect(std::string("add the device \"") + device.pszName + "\" (" + strDomain + ")",
+                     devices.AddDevice(DEFAULT_NODE_ID, device.pszName, strDomain.c_str(), Profiles::kPort,
+                                       Profiles::kUserName, Profiles::kPassword, 1, device.iConnect, 0));
+    }
+
+    std::vector<DeviceNode> vecNodes;
+    devices.GetAllDevices(vecNodes);
+    std::set<std::string> setDomains;
+    std::string strTwice;
+    for (const auto& node : vecNodes) {
+        if (!setDomains.insert(node.domain).second)
+            strTwice += (strTwice.empty() ? "twice: " : ", ") + node.domain;
+    }
+    steps.Check("no two devices share an address (" + std::to_string(vecNodes.size()) + " devices)",
+                strTwice.empty(), strTwice);
+
     // Online and updated: the channel records exist once the first update has been stored.
+    std::vector<int64_t> vecAll;
+    devices.GetAllDeviceIds(vecAll);
     auto ready = [&](int64_t id) {
         std::vector<int64_t> vecChannels;
-        pDevices->GetDeviceChannelIds(id, vecChannels);
-        return pDevices->IsDeviceOnline(id) && !vecChannels.empty();
+        devices.GetDeviceChannelIds(id, vecChannels);
+        return devices.IsDeviceOnline(id) && !vecChannels.empty();
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    bool bAllReady = false;
-    while (!bAllReady && std::chrono::steady_clock::now() < deadline) {
-        bAllReady = true;
-        for (int64_t id : vecAll) bAllReady = bAllReady && ready(id);
-        if (!bAllReady) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    for (int64_t id : vecAll) {
-        KelvoLogic::DeviceNode node;
-        pDevices->GetDeviceNode(id, node);
-        std::vector<int64_t> vecChannels;
-        pDevices->GetDeviceChannelIds(id, vecChannels);
-        std::printf("kelvo-host: device %lld \"%s\" (type %d) %s, %zu channels:", static_cast<long long>(id),
-                    node.name.c_str(), pDevices->GetDeviceType(id),
-                    pDevices->IsDeviceOnline(id) ? "online" : "offline", vecChannels.size());
-        for (int64_t idChannel : vecChannels) {
-            KelvoLogic::ChannelNode channel;
-            if (pDevices->GetChannelNode(idChannel, channel) == 0) std::printf(" [%s]", channel.name.c_str());
+    const auto tDeadline = Clock::now() + std::chrono::seconds(60);
+    auto tReport = Clock::now();
+    size_t uReady = 0, uReported = SIZE_MAX;
+    while (true) {
+        uReady = 0;
+        std::string strWaiting;
+        for (int64_t id : vecAll) {
+            if (ready(id)) {
+                ++uReady;
+                continue;
+            }
+            DeviceNode node;
+            devices.GetDeviceNode(id, node);
+            strWaiting += (strWaiting.empty() ? " (" : ", ") + node.name;
         }
-        std::printf("\n");
+        if (uReady == vecAll.size() || Clock::now() >= tDeadline) break;
+        if (uReady != uReported || Clock::now() - tReport >= std::chrono::seconds(2)) {
+            steps.Progress("waiting for devices online and updated: " + std::to_string(uReady) + " of " +
+                           std::to_string(vecAll.size()) + strWaiting + ")");
+            uReported = uReady;
+            tReport = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!bAllReady) std::printf("kelvo-host: not every device came online and was updated\n");
+    std::string strOffline;
+    for (int64_t id : vecAll) {
+        DeviceNode node;
+        devices.GetDeviceNode(id, node);
+        std::vector<int64_t> vecChannels;
+        devices.GetDeviceChannelIds(id, vecChannels);
+        std::string strLine = "device " + std::to_string(id) + " \"" + node.name + "\" (type " +
+                              std::to_string(devices.GetDeviceType(id)) + ") " +
+                              (devices.IsDeviceOnline(id) ? "online" : "offline") + ", " +
+                              std::to_string(vecChannels.size()) + " channels:";
+        for (int64_t idChannel : vecChannels) {
+            ChannelNode channel;
+            if (devices.GetChannelNode(idChannel, channel) == 0) strLine += " [" + channel.name + "]";
+        }
+        steps.Progress(strLine);
+        if (!ready(id)) strOffline += (strOffline.empty() ? "not ready: " : ", ") + node.name;
+    }
+    steps.Check("every device online and updated (" + std::to_string(uReady) + " of " +
+                    std::to_string(vecAll.size()) + ")",
+                uReady == vecAll.size(), strOffline);
 
-    step("start a LAN search", pDevices->StartSearchDevice());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (vecAll.size() > vecBefore.size()) {
-        step("reboot a device", pDevices->RebootDevice(vecAll[vecBefore.size()]));
-        step("delete a device",
-             pDevices->DelDevice(vecAll.back() == vecAll[vecBefore.size()] ? vecAll.back()
-                                                                           : vecAll[vecBefore.size() + 1]));
+    // A video input's name is set on the device first, so the recorder must be online for these.
+    const int64_t idRecorder = DeviceByDomain(devices, "192.168.1.10");
+    std::vector<int64_t> vecChannels;
+    devices.GetDeviceChannelIds(idRecorder, vecChannels);
+    for (int64_t idChannel : vecChannels) {
+        const std::string strName = "Channel " + std::to_string(idChannel) + " (renamed)";
+        steps.Expect("rename channel " + std::to_string(idChannel) + " to \"" + strName + "\"",
+                     devices.ModifyChannel(idChannel, strName.c_str()));
     }
+    std::vector<int64_t> vecChannelIds;
+    devices.GetAllChannelIds(vecChannelIds);
+    const int64_t idMissing = vecChannelIds.empty() ? 1000000 : vecChannelIds.back() + 1000000;
+    steps.Expect("rename a channel that does not exist (refused on purpose)",
+                 devices.ModifyChannel(idMissing, "Nowhere"), 1);
+
+    steps.Expect("start a LAN search", devices.StartSearchDevice());
+    steps.ExpectNotify("LAN search hits", EventCode::DeviceManagerNotifySearchDevice, 1, 10000);
+
+    const int64_t idSpare = DeviceByDomain(devices, "192.168.1.25");
+    steps.Expect("reboot the spare camera", devices.RebootDevice(idSpare));
+    steps.Expect("delete the spare camera", devices.DelDevice(idSpare));
+    DeviceNode spare;
+    steps.Check("the spare camera is gone", devices.GetDeviceNode(idSpare, spare) != 0);
+
+    steps.Expect("save the organisation", devices.Save(strIndex.c_str()));
+    std::vector<int64_t> vecGroupIds, vecRegionIds, vecEmapIds, vecDeviceIds;
+    devices.GetAllGroupIds(vecGroupIds);
+    devices.GetAllRegionIds(vecRegionIds);
+    devices.GetAllEmapIds(vecEmapIds);
+    devices.GetAllDeviceIds(vecDeviceIds);
+    vecChannelIds.clear();
+    devices.GetAllChannelIds(vecChannelIds);
+    // The counts include the virtual roots of the group, region and e-map trees.
+    steps.Progress("organisation: " + std::to_string(vecGroupIds.size()) + " groups, " +
+                   std::to_string(vecRegionIds.size()) + " regions, " + std::to_string(vecEmapIds.size()) +
+                   " e-maps, " + std::to_string(vecDeviceIds.size()) + " devices, " +
+                   std::to_string(vecChannelIds.size()) + " channels");
+}
+
+// Each module's part of the scenario, in module order; a part runs only when its module is there. A
+// module's part declared at the end of HostSteps.h is one more line here, e.g.
+// {KelvoLogic::LOGIC_MDL_MONITOR, &RunMonitorSteps}.
+struct ModulePart {
+    int iType;
+    void (*pfnRun)(HostSteps&);
+};
+const ModulePart kModuleParts[] = {
+    {KelvoLogic::LOGIC_MDL_DEVICE_MANAGER, &RunDeviceManagerSteps},
+};
+
+void Usage(FILE* pOut) {
+    std::fprintf(pOut,
+                 "usage: kelvo-host [--config DIR] [-v] [--help]\n"
+                 "Runs the library against simulated devices and checks every answer.\n"
+                 "  --config DIR  use DIR as the configuration directory and keep it (a second run loads\n"
+                 "                what the first left); without it a fresh temporary directory is used and\n"
+                 "                removed at the end\n"
+                 "  -v            also print the library's log lines below warnings (-vv: traces too)\n"
+                 "  --help        print this and exit\n"
+                 "Exit code: 0 when every step got the result it expected, 1 when any did not, 2 for bad\n"
+                 "options or a directory that cannot be used.\n");
+}
+
+struct Options {
+    std::string strConfigDir;
+    int iVerbose = 0;
+};
+
+// 0 to run, 1 to exit 0 (help printed), 2 on bad options.
+int ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string strArg = argv[i];
+        if (strArg == "--help" || strArg == "-h") {
+            Usage(stdout);
+            return 1;
+        } else if (strArg == "--config" && i + 1 < argc) {
+            options.strConfigDir = argv[++i];
+        } else if (strArg.rfind("--config=", 0) == 0 && strArg.size() > 9) {
+            options.strConfigDir = strArg.substr(9);
+        } else if (strArg == "-v" || strArg == "--verbose") {
+            options.iVerbose = std::max(options.iVerbose, 1);
+        } else if (strArg == "-vv") {
+            options.iVerbose = 2;
+        } else {
+            std::fprintf(stderr, "kelvo-host: unknown or incomplete option \"%s\"\n", strArg.c_str());
+            Usage(stderr);
+            return 2;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string strConfigDir = argc > 1 ? argv[1] : "./config";
-    mkdir(strConfigDir.c_str(), 0755);
-    // The P2P service reads its settings from the working folder: the configuration directory here.
-    char szAbsolute[PATH_MAX];
-    if (realpath(strConfigDir.c_str(), szAbsolute) != nullptr) strConfigDir = szAbsolute;
-    if (chdir(strConfigDir.c_str()) != 0) {
-        std::fprintf(stderr, "kelvo-host: cannot enter %s\n", strConfigDir.c_str());
-        return 1;
+    Options options;
+    if (int iParsed = ParseOptions(argc, argv, options)) return iParsed == 1 ? 0 : 2;
+    ozl::DPrintLog::instance()->SetLevel(options.iVerbose >= 2   ? ozl::LOG_TRACE
+                                         : options.iVerbose == 1 ? ozl::LOG_INFO
+                                                                 : ozl::LOG_WARN);
+
+    const bool bTemporary = options.strConfigDir.empty();
+    std::string strConfigDir = options.strConfigDir;
+    if (bTemporary) {
+        const char* pszTmp = std::getenv("TMPDIR");
+        std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/kelvo-host-XXXXXX";
+        if (mkdtemp(strTemplate.data()) == nullptr) {
+            std::fprintf(stderr, "kelvo-host: cannot make a temporary directory\n");
+            return 2;
+        }
+        strConfigDir = strTemplate;
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(strConfigDir, ec);
     }
+    // The P2P service reads its settings from the working directory: the configuration directory here.
+    char szAbsolute[PATH_MAX];
+    if (realpath(strConfigDir.c_str(), szAbsolute) == nullptr || chdir(szAbsolute) != 0) {
+        std::fprintf(stderr, "kelvo-host: cannot use %s as the configuration directory\n",
+                     strConfigDir.c_str());
+        return 2;
+    }
+    strConfigDir = szAbsolute;
+    Say("configuration directory " + strConfigDir +
+        (bTemporary ? " (temporary, removed at the end; --config DIR keeps one)" : " (kept)"));
+    // The organisation's backups live under the common library's configuration directory.
     Common::CSingleton<Common::CGlobalDataCenter>::GetInstance()->SetConfigDirPath(strConfigDir);
 
     Tarsdk::SimSdk sdk;
-    // The simulated relay (with the built-in relay's address and password) and the registry.
     P2PDll::SetApi(P2PSim::Api());
     P2PSim::Sim relay;
     P2PSim::Relay stRelay;
     stRelay.strAddress = "127.0.0.1";
-    stRelay.strPassword = "relay-one-password-1";
+    stRelay.strPassword = kRelayPassword;
     relay.AddRelay(stRelay);
     relay.AttachSdk(&sdk);
-    RegistryStub registry("SN-KELVO-0001", Tarsdk::SimProfiles::kPort);
+    // The simulated network: the first organisation's recorder (no credentials) and the scenario's devices.
+    Tarsdk::SimDeviceProfile stRecorder = Profiles::Nvr("192.168.1.10", 1);
+    stRecorder.strUserName.clear();
+    stRecorder.strPassword.clear();
+    sdk.AddDevice(stRecorder);
+    for (const HostDevice& device : ScenarioDevices()) {
+        const Tarsdk::SimSdk::DeviceId id = sdk.AddDevice(device.stProfile);
+        if (device.iConnect == KelvoLogic::PROTOCOL_P2P) relay.RegisterDevice(kP2PSerial, id);
+    }
+    RegistryStub registry(kP2PSerial, Profiles::kPort,
+                          RegistryPortInSettings(strConfigDir + "/Installation.xml"));
+    if (registry.Port() == 0)
+        Say("the simulated P2P registry could not listen: the P2P device stays offline");
     WriteP2PSettings(registry.Port());
+
     const KelvoLogic::KelvoLogic* pLogic = KelvoLogic::KelvoLogic::Instance();
     if (pLogic == nullptr) {
         std::fprintf(stderr, "kelvo-host: the library has no facade\n");
         return 1;
     }
-    pLogic->Init(&sdk, strConfigDir.c_str());
-    std::printf("kelvo-host: library initialised with %s\n", strConfigDir.c_str());
+    HostJournal journal;
+    Host host(*pLogic, sdk, strConfigDir, journal);
+    host.Check("initialise the library", pLogic->Init(&sdk, strConfigDir.c_str()) == 0, "");
 
-    std::vector<std::unique_ptr<HostObserver>> observers(7);
-    std::vector<KelvoLogic::IKelvoLogic*> modules(7, nullptr);
-    for (int iType = 1; iType <= 6; ++iType) {
+    std::vector<std::unique_ptr<HostObserver>> observers(kModuleTypes + 1);
+    for (int iType = 1; iType <= kModuleTypes; ++iType) {
         // The facade hands out the module as a constant interface; its operations are the host's to call.
-        modules[iType] = const_cast<KelvoLogic::IKelvoLogic*>(pLogic->GetLogicMdl(iType));
-        if (modules[iType] == nullptr) {
-            std::printf("kelvo-host: module %d (%s) is not available\n", iType, kModuleNames[iType]);
+        auto* pModule = const_cast<KelvoLogic::IKelvoLogic*>(pLogic->GetLogicMdl(iType));
+        if (pModule == nullptr) {
+            Say("module " + std::to_string(iType) + " (" + kModuleNames[iType] + ") is not available");
             continue;
         }
-        observers[iType] = std::make_unique<HostObserver>(kModuleNames[iType]);
-        modules[iType]->AddObserver(observers[iType].get());
-        std::printf("kelvo-host: module %d (%s) ready\n", iType, kModuleNames[iType]);
+        observers[iType] = std::make_unique<HostObserver>(kModuleNames[iType], journal);
+        pModule->AddObserver(observers[iType].get());
+        host.SetModule(iType, pModule);
+        Say("module " + std::to_string(iType) + " (" + kModuleNames[iType] + ") ready");
     }
 
-    int iPosted = 0, iAnswered = 0;
-    // The scenario of each module's requests goes here as the modules gain them.
-    if (modules[KelvoLogic::LOGIC_MDL_DEVICE_MANAGER] != nullptr) {
-        RunDeviceManagement(
-            static_cast<KelvoLogic::IDeviceManager*>(modules[KelvoLogic::LOGIC_MDL_DEVICE_MANAGER]),
-            *observers[KelvoLogic::LOGIC_MDL_DEVICE_MANAGER], sdk, strConfigDir, iPosted, iAnswered);
-        auto* pDevices =
-            static_cast<KelvoLogic::IDeviceManager*>(modules[KelvoLogic::LOGIC_MDL_DEVICE_MANAGER]);
-        pDevices->SetP2PServer("127.0.0.1");
-        pDevices->SetFarvoyServer("127.0.0.1");
-        pDevices->InitP2P();
-        RunDevices(pDevices, *observers[KelvoLogic::LOGIC_MDL_DEVICE_MANAGER], sdk, relay, iPosted,
-                   iAnswered);
+    for (const ModulePart& part : kModuleParts) {
+        if (host.Module(part.iType) == nullptr) continue;
+        Say(std::string("--- ") + kModuleNames[part.iType]);
+        part.pfnRun(host);
     }
 
-    for (int iType = 1; iType <= 6; ++iType) {
-        if (modules[iType]) modules[iType]->DelObserver(observers[iType].get());
+    for (int iType = 1; iType <= kModuleTypes; ++iType) {
+        if (host.Module(iType) != nullptr) host.Module(iType)->DelObserver(observers[iType].get());
     }
     pLogic->UnInit();
     KelvoLogic::KelvoLogic::UnInstance();
     P2PDll::SetApi(nullptr);
-    std::printf("kelvo-host: %d of %d requests answered\n", iAnswered, iPosted);
-    return iAnswered == iPosted ? 0 : 1;
+    if (bTemporary) {
+        std::error_code ec;
+        std::filesystem::remove_all(strConfigDir, ec);
+    }
+    Say(std::to_string(host.Steps()) + " steps: " + std::to_string(host.Steps() - host.Failures()) +
+        " passed, " + std::to_string(host.Failures()) + " failed");
+    return host.Failures() == 0 ? 0 : 1;
 }

@@ -53,7 +53,8 @@ TEST_F(DeviceNVDTest, ModelDecidesTheFlag) {
 }
 
 TEST_F(DeviceNVDTest, LocalDecoderProfileIsALocalDecoder) {
-    auto pDecoder = Prepare<DeviceNVD>(Tarsdk::SimProfiles::LocalDecoder("10.0.2.20", 3));
+    auto pDecoder =
+        Prepare<DeviceNVD>(Tarsdk::SimProfiles::LocalDecoder("10.0.2.20", DecoderModelTable[0], 3));
     ASSERT_EQ(pDecoder->Refresh(), 0);
     EXPECT_FALSE(pDecoder->GetModelFlag());
     EXPECT_EQ(pDecoder->GetChannelCount(CHANNEL_TYPE_VIDEO_OUT), 3);

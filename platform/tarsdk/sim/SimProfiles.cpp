@@ -1,8 +1,5 @@
 #include "tarsdk/SimProfiles.h"
 
-// The local-decoder profile must report a model the library lists; the list is header-only constant data.
-#include "../../../src/Device/DecoderModelTable.h"
-
 namespace Tarsdk {
 namespace SimProfiles {
 
@@ -133,8 +130,8 @@ SimDeviceProfile Nvd(const std::string& strAddress, int32_t iOutputs) {
     return stDevice;
 }
 
-SimDeviceProfile LocalDecoder(const std::string& strAddress, int32_t iOutputs) {
-    return Decoder(strAddress, KelvoLogic::DecoderModelTable[0], iOutputs);
+SimDeviceProfile LocalDecoder(const std::string& strAddress, const std::string& strModel, int32_t iOutputs) {
+    return Decoder(strAddress, strModel, iOutputs);
 }
 
 SimDeviceProfile Matrix(const std::string& strAddress, int32_t iInputs, int32_t iOutputs) {

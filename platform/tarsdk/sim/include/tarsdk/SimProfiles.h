@@ -28,8 +28,10 @@ SimDeviceProfile Atm(const std::string& strAddress, int32_t iChannels = 1);
 SimDeviceProfile Pcnvr(const std::string& strAddress, int32_t iChannels = 8);
 // A decoder the video wall drives through the SDK: an unlisted model, decoder inputs and video outputs.
 SimDeviceProfile Nvd(const std::string& strAddress, int32_t iOutputs = 4);
-// A local decoder (the wall is composed by the library): a model of the built-in local-decoder list.
-SimDeviceProfile LocalDecoder(const std::string& strAddress, int32_t iOutputs = 4);
+// A local decoder (the wall is composed by the library): it reports strModel, which the caller takes from
+// the library's local-decoder list.
+SimDeviceProfile LocalDecoder(const std::string& strAddress, const std::string& strModel,
+                              int32_t iOutputs = 4);
 // Decoder inputs (with text and value) and decoder outputs (with two values and a name).
 SimDeviceProfile Matrix(const std::string& strAddress, int32_t iInputs = 4, int32_t iOutputs = 2);
 SimDeviceProfile Dscon(const std::string& strAddress, int32_t iInputs = 4, int32_t iOutputs = 2);
