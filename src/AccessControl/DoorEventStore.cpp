@@ -331,7 +331,7 @@ void DoorEventStore::QuerySnapInfoTable(int64_t i64UniqueID, int32_t iNo, const 
     }
 }
 
-DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& filter) {
+DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& filter, bool bAfterAnchor) {
     Conditions cond;
     std::vector<std::string> vecParts;
     auto text = [&](const std::string& str) { cond.vecValues.push_back({true, 0, str}); };
@@ -346,9 +346,15 @@ DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& f
     };
 
     if (!filter.EventTime.empty() && !filter.EndTime.empty()) {
-        vecParts.push_back("EventTime >= ? AND EventTime <= ?");
+        if (bAfterAnchor) {
+            // Rows after an anchor that met the range lie below its end already; with a second upper bound
+            // SQLite would scan the index from the range's end instead of from the anchor.
+            vecParts.push_back("EventTime >= ?");
+        } else {
+            vecParts.push_back("EventTime >= ? AND EventTime <= ?");
+        }
         text(filter.EventTime);
-        text(filter.EndTime);
+        if (!bAfterAnchor) text(filter.EndTime);
     }
     if (!filter.UserName.empty()) {
         vecParts.push_back("UserName LIKE ?");
@@ -428,16 +434,17 @@ int64_t DoorEventStore::DataVersion() {
     return stmt->ColumnInt64(0);
 }
 
-bool DoorEventStore::ReadPage(const Conditions& cond, int32_t iPage, std::vector<ACSEventInfo>& vecOut) {
+bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::vector<ACSEventInfo>& vecOut) {
     m_bLastByAnchor = false;
     if (!m_db.IsOpen() || iPage < 0) return false;
     const int64_t i64Version = DataVersion();
-    const std::string strKey = cond.Key();
+    const std::string strKey = BuildConditions(filter).Key();
     // Rows after the last row of the page before, when that row was read under the same filter and nothing
     // has been written since: the same rows as skipping, without stepping over every row before them.
     const bool bByAnchor = m_anchor.bValid && iPage > 0 && m_anchor.iPage == iPage - 1 &&
                            m_anchor.strFilterKey == strKey && m_anchor.u64Writes == m_u64Writes &&
                            i64Version >= 0 && m_anchor.i64DataVersion == i64Version;
+    const Conditions cond = BuildConditions(filter, bByAnchor);
     std::string strSql = "SELECT * FROM ACS_EventInfoTable" + cond.strSql;
     if (bByAnchor)
         strSql += cond.strSql.empty() ? " WHERE (EventTime, ID) < (?, ?)" : " AND (EventTime, ID) < (?, ?)";
@@ -522,7 +529,7 @@ void DoorEventStore::QueryEventInfoTable(ACSEventInfo filter, int32_t& iTotal, i
         auto stmt = m_db.Prepare(strSql.c_str());
         if (stmt && BindConditions(*stmt, cond) > 0 && stmt->Step() == 1) iTotal = stmt->ColumnInt(0);
     }
-    if (!ReadPage(cond, iPage, vecOut)) return;
+    if (!ReadPage(filter, iPage, vecOut)) return;
     ReplaceCache(vecOut, iPage);
 }
 
@@ -543,7 +550,6 @@ void DoorEventStore::SetEventCache(int32_t iPageSize, int32_t iDisplayPage, ACSE
     const int32_t iFirstPage = static_cast<int32_t>(i64First / DB_PAGE_ROWS);
     const int32_t iLastPage = static_cast<int32_t>(i64Last / DB_PAGE_ROWS);
     const size_t uStart = static_cast<size_t>(i64First - static_cast<int64_t>(iFirstPage) * DB_PAGE_ROWS);
-    const Conditions cond = BuildConditions(filter);
 
     size_t uAdded = 0;
     auto append = [&](const std::vector<ACSEventInfo>& vecRows, size_t uFrom) {
@@ -553,7 +559,7 @@ void DoorEventStore::SetEventCache(int32_t iPageSize, int32_t iDisplayPage, ACSE
     };
     auto load = [&](int32_t iPage) {
         std::vector<ACSEventInfo> vecRows;
-        if (ReadPage(cond, iPage, vecRows)) ReplaceCache(vecRows, iPage);
+        if (ReadPage(filter, iPage, vecRows)) ReplaceCache(vecRows, iPage);
     };
 
     if (iFirstPage == iLastPage) {
@@ -564,7 +570,7 @@ void DoorEventStore::SetEventCache(int32_t iPageSize, int32_t iDisplayPage, ACSE
     if (m_iCachedPage == iLastPage) {
         // Coming back from the later page: read the tail's page aside and keep the cache.
         std::vector<ACSEventInfo> vecRows;
-        if (ReadPage(cond, iFirstPage, vecRows)) append(vecRows, uStart);
+        if (ReadPage(filter, iFirstPage, vecRows)) append(vecRows, uStart);
     } else {
         if (m_iCachedPage != iFirstPage) load(iFirstPage);
         if (m_iCachedPage != iFirstPage) return;

@@ -99,12 +99,13 @@ private:
     // Binds and runs the row statement (reset first); true when the row went in.
     bool InsertRow(SqliteStatement& stmt, const ACSEventItem& item, const std::string& strDeviceName,
                    const std::string& strDoorName);
-    static Conditions BuildConditions(const ACSEventInfo& filter);
+    // After an anchor the time range keeps only its begin (the anchor lies inside it).
+    static Conditions BuildConditions(const ACSEventInfo& filter, bool bAfterAnchor = false);
     // Binds the values from parameter 1; the number of the next parameter, or -1 when a bind failed.
     static int BindConditions(SqliteStatement& stmt, const Conditions& cond);
     int64_t DataVersion();
     // Appends the rows of database page iPage; false when the statement could not be prepared.
-    bool ReadPage(const Conditions& cond, int32_t iPage, std::vector<ACSEventInfo>& vecOut);
+    bool ReadPage(const ACSEventInfo& filter, int32_t iPage, std::vector<ACSEventInfo>& vecOut);
     void ReplaceCache(const std::vector<ACSEventInfo>& vecRows, int32_t iPage);
 
     ozl::DMutex m_mutex;
