@@ -13,3 +13,9 @@ build-fuzz/fuzz/organization_fuzz_seed build-fuzz/fuzz/corpus
 build-fuzz/fuzz/organization_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict=fuzz/organization.dict build-fuzz/fuzz/corpus-work build-fuzz/fuzz/corpus
 echo "fuzzing: no crash, hang or leak in $seconds s"
+# The door-event store on databases made elsewhere (at most 25 s).
+cmake --build build-fuzz -j4 --target door_event_store_fuzz
+rm -rf build-fuzz/fuzz/door-corpus && mkdir -p build-fuzz/fuzz/door-corpus
+build-fuzz/fuzz/door_event_store_fuzz -max_total_time="$((seconds < 25 ? seconds : 25))" -timeout=10 \
+    -rss_limit_mb=2048 build-fuzz/fuzz/door-corpus
+echo "door-event store fuzzing: no crash, hang or leak"

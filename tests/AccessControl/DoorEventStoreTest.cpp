@@ -707,3 +707,34 @@ TEST_F(DoorEventPagingTest, ReadingAfterTheLastRowGivesTheRowsOfSkipping) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DoorEventStore, AFailedCommitIsRolledBackAndReported) {
+    kelvotest::TempDir dir;
+    DoorEventStore store;
+    ASSERT_EQ(store.OpenEventInfoDB(dir.Path()), 0);
+    ASSERT_EQ(store.InsertEventInfoTable(Item(1, "first", TimeText(1)), true), 0);
+    acstest::StoreLog log;
+    {
+        // A reader in the middle of its statement keeps the file shared: the store's COMMIT cannot finish.
+        RawDb reader(dir.File(DoorEventStore::DB_FILE));
+        auto stmt = reader->Prepare("SELECT CardNumber FROM ACS_EventInfoTable");
+        ASSERT_TRUE(stmt);
+        ASSERT_EQ(stmt->Step(), 1);
+        EXPECT_EQ(store.InsertEventInfoTable({Item(1, "a", TimeText(2)), Item(1, "b", TimeText(3))}), -1);
+        EXPECT_EQ(store.InsertEventInfoTable(Item(1, "c", TimeText(4)), true), -1);
+        EXPECT_EQ(log.CountText("--------commit transaction----------  iChnlUniqueID = 1"), 1u);
+        ACSSnapInfo snap;
+        snap.UniqueID = 1;
+        EXPECT_EQ(store.InsertSnapInfoTable(snap), -1);
+    }
+    // Nothing of the three stayed, and no transaction was left open.
+    RawDb raw(dir.File(DoorEventStore::DB_FILE));
+    EXPECT_EQ(raw.Texts("SELECT CardNumber FROM ACS_EventInfoTable"), std::vector<std::string>{"first"});
+    EXPECT_EQ(raw.Number("SELECT count(*) FROM ACS_SnapInfoTable"), 0);
+    EXPECT_EQ(store.InsertEventInfoTable({Item(1, "a", TimeText(2))}), 0);
+    EXPECT_EQ(raw.Number("SELECT count(*) FROM ACS_EventInfoTable"), 2);
+}
+
+}  // namespace
