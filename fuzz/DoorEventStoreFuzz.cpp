@@ -7,6 +7,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -105,10 +106,17 @@ void MakeFile(const std::string& strPath, Bytes& in) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
-    boost::filesystem::path dir =
-        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("doorfuzz-%%%%%%%%");
+    // A memory file system where there is one: every run writes and syncs a database.
+    boost::filesystem::path base = boost::filesystem::is_directory("/dev/shm")
+                                       ? boost::filesystem::path("/dev/shm")
+                                       : boost::filesystem::temp_directory_path();
+    boost::filesystem::path dir = base / boost::filesystem::unique_path("doorfuzz-%%%%%%%%");
     boost::filesystem::create_directories(dir);
     g_pDir = new std::string(dir.string());
+    std::atexit([] {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(*g_pDir, ec);
+    });
     return 0;
 }
 
