@@ -116,6 +116,19 @@ TEST_F(DoorEventStoreTest, InsertsLookUpNamesAndStoreEveryTextUnchanged) {
         EXPECT_EQ(rows[i].strDevice, cases[i].pszDevice) << cases[i].pszName;
         EXPECT_EQ(rows[i].strDoor, cases[i].pszDoor) << cases[i].pszName;
     }
+    // Texts and the full unsigned job number come back through the search, which also finds them.
+    ACSEventInfo byJob;
+    byJob.JobNumber = 4000000000u;
+    byJob.UserName = "O'Brien \"Jr\" 100%_sure";
+    std::vector<ACSEventInfo> vecFound = Query(byJob);
+    ASSERT_EQ(vecFound.size(), 1u);
+    EXPECT_EQ(vecFound[0].JobNumber, 4000000000u);
+    EXPECT_EQ(vecFound[0].CardNumber, quoted.CardNumber);
+    EXPECT_EQ(vecFound[0].CamerID, quoted.CamerID);
+    ACSEventInfo byCard;
+    byCard.CardNumber = strLong;
+    EXPECT_EQ(Query(byCard).size(), 1u);
+
     // The same through the list insert.
     std::vector<ACSEventItem> vecList;
     for (const Case& c : cases) {
