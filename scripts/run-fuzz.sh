@@ -31,3 +31,4 @@ run_fuzzer() {
 # One line per fuzz target.
 run_fuzzer organization_fuzz -dict=fuzz/organization.dict
 run_fuzzer attendance_store_fuzz
+run_fuzzer door_event_store_fuzz

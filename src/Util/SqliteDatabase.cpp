@@ -106,6 +106,28 @@ std::unique_ptr<SqliteStatement> SqliteDatabase::Prepare(const char* pszSql) {
     return std::unique_ptr<SqliteStatement>(new SqliteStatement(pStmt));
 }
 
+char** SqliteDatabase::GetTable(const char* pszSql, int& iRows, int& iColumns) {
+    iRows = 0;
+    iColumns = 0;
+    if (m_pDb == nullptr) {
+        m_strError = "database not open";
+        return nullptr;
+    }
+    m_strError.clear();
+    char** ppTable = nullptr;
+    if (sqlite3_get_table(m_pDb, pszSql, &ppTable, &iRows, &iColumns, nullptr) != SQLITE_OK) {
+        sqlite3_free_table(ppTable);
+        iRows = 0;
+        iColumns = 0;
+        return nullptr;
+    }
+    return ppTable;
+}
+
+void SqliteDatabase::FreeTable(char** ppTable) { sqlite3_free_table(ppTable); }
+
+bool SqliteDatabase::InTransaction() const { return m_pDb != nullptr && sqlite3_get_autocommit(m_pDb) == 0; }
+
 int64_t SqliteDatabase::LastInsertRowId() const {
     return m_pDb != nullptr ? static_cast<int64_t>(sqlite3_last_insert_rowid(m_pDb)) : 0;
 }

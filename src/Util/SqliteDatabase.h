@@ -66,6 +66,13 @@ public:
     // A prepared statement of one constant SQL text, or null (ErrorText says why).
     std::unique_ptr<SqliteStatement> Prepare(const char* pszSql);
 
+    // The whole result of constant SQL as texts: the column names, then each row's values (NULL as null),
+    // with the row and column counts; null on failure. Free it with FreeTable.
+    char** GetTable(const char* pszSql, int& iRows, int& iColumns);
+    static void FreeTable(char** ppTable);
+
+    // True while a transaction is open (SQLite ends one by itself after some failures, e.g. a full disk).
+    bool InTransaction() const;
     int64_t LastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;

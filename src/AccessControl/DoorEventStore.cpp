@@ -1,0 +1,596 @@
+#include "DoorEventStore.h"
+
+#include <climits>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "IDeviceManager.h"
+#include "ozl/DPrintLog.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+// The store's lines carry the module's operation names: the module forwards these operations here.
+#define ACS_LOG(level, function, ...)                                                                 \
+    ::ozl::DPrintLog::instance()->Log(__FILE__, __LINE__, "KelvoLogic::AccessControl::" function, "", \
+                                      (level), __VA_ARGS__)
+
+const char kCreateEventTable[] =
+    "CREATE TABLE ACS_EventInfoTable (ID integer primary key AUTOINCREMENT, ChnlUniqueID int NOT NULL, "
+    "JobNumber int NOT NULL, CardNumber varchar(50) NOT NULL, EventType int NOT NULL, EventTime varchar(20) "
+    "NOT NULL, UserName varchar(120) NOT NULL, DeviceName varchar(32) NOT NULL, DoorName varchar(32) NOT "
+    "NULL, "
+    "OpenDoorType int NOT NULL, InOrOutState int NOT NULL, bHaveRecord int NOT NULL, CamerID varchar(50) NOT "
+    "NULL, CardType int NOT NULL, LocalEventTime varchar(20) NOT NULL)";
+// IF NOT EXISTS keeps later openings from failing; SQLite stores the same statement either way.
+const char kCreateUniqueIndex[] =
+    "CREATE UNIQUE INDEX IF NOT EXISTS UN_EVENT ON ACS_EventInfoTable(ChnlUniqueID, CardNumber, EventType, "
+    "EventTime)";
+// The search orders by (EventTime, ID) and reads the page after a known row by that key.
+const char kCreateTimeIndex[] =
+    "CREATE INDEX IF NOT EXISTS IX_EventTime_ID ON ACS_EventInfoTable(EventTime, ID)";
+const char kCreateSnapTable[] =
+    "CREATE TABLE IF NOT EXISTS ACS_SnapInfoTable (ID integer primary key AUTOINCREMENT, UniqueID int NOT "
+    "NULL, iNo int NOT NULL, iWinIndex int NOT NULL, EventTime varchar(20) NOT NULL, strPath varchar(300) "
+    "NOT "
+    "NULL)";
+const char kCreateMonitorTable[] =
+    "CREATE TABLE IF NOT EXISTS ACS_MonitorInfoTable (ID integer primary key AUTOINCREMENT, UniqueID int NOT "
+    "NULL)";
+
+struct AddedColumn {
+    const char* pszName;
+    const char* pszSql;
+};
+const AddedColumn kAddedColumns[] = {
+    {"CardType", "ALTER TABLE ACS_EventInfoTable ADD COLUMN  CardType INTEGER NULL;"},
+    {"LocalEventTime", "ALTER TABLE ACS_EventInfoTable ADD COLUMN  LocalEventTime varchar(20) NULL;"},
+};
+
+const char kInsertEvent[] =
+    "INSERT INTO ACS_EventInfoTable (ChnlUniqueID, JobNumber, CardNumber, EventType, EventTime, UserName, "
+    "DeviceName, DoorName, OpenDoorType, InOrOutState, bHaveRecord, CamerID, CardType, LocalEventTime) "
+    "VALUES "
+    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char kInsertSnap[] =
+    "INSERT INTO ACS_SnapInfoTable (UniqueID, iNo, iWinIndex, EventTime, strPath) VALUES (?, ?, ?, ?, ?)";
+const char kInsertMonitor[] = "INSERT INTO ACS_MonitorInfoTable (UniqueID) VALUES (?)";
+const char kDeleteMonitor[] = "DELETE FROM ACS_MonitorInfoTable where UniqueID = ?";
+const char kSelectMonitor[] = "select * from ACS_MonitorInfoTable;";
+const char kSelectSnap[] =
+    "SELECT iWinIndex, strPath FROM ACS_SnapInfoTable WHERE UniqueID = ? AND iNo = ? AND EventTime = ? ORDER "
+    "BY ID";
+
+const int32_t kCategory1[] = {21, 102, 104, 101, 120, 2};
+const int32_t kCategory2[] = {106, 109, 110, 117, 114,   108,   111,  130,
+                              142, 143, 107, 105, 20000, 20001, 20002};
+const int32_t kCategory3[] = {121, 122, 124, 125, 132, 133, 134,   135,  136,
+                              137, 138, 141, 129, 126, 127, 10000, 10002};
+const int32_t kOpenDoorAny[] = {1, 2, 7};
+constexpr int32_t kOpenDoorTypeGroup = 8;
+
+// Organisation ids are stored as their low 32 bits, signed.
+int32_t Low32(int64_t i64Id) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(i64Id)));
+}
+
+}  // namespace
+
+std::string DoorEventStore::Conditions::Key() const {
+    std::string strKey = strSql;
+    for (const Value& v : vecValues) {
+        strKey += '\x1f';
+        strKey +=
+            v.bText ? "t" + std::to_string(v.strText.size()) + ":" + v.strText : std::to_string(v.i64Number);
+    }
+    return strKey;
+}
+
+DoorEventStore::DoorEventStore(IDeviceManager* pDeviceManager) : m_pDeviceManager(pDeviceManager) {}
+
+void DoorEventStore::SetDeviceManager(IDeviceManager* pDeviceManager) {
+    ozl::DMutexGuard guard(m_mutex);
+    m_pDeviceManager = pDeviceManager;
+}
+
+bool DoorEventStore::IsOpen() {
+    ozl::DMutexGuard guard(m_mutex);
+    return m_db.IsOpen();
+}
+
+int32_t DoorEventStore::CachedPage() {
+    ozl::DMutexGuard guard(m_mutex);
+    return m_iCachedPage;
+}
+
+bool DoorEventStore::LastPageByAnchor() {
+    ozl::DMutexGuard guard(m_mutex);
+    return m_bLastByAnchor;
+}
+
+int DoorEventStore::OpenEventInfoDB(const std::string& strDirectory) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (m_db.IsOpen()) return 0;
+    std::string strPath = strDirectory;
+    if (!strPath.empty() && strPath.back() != '/') strPath += '/';
+    strPath += DB_FILE;
+    if (m_db.Open(strPath) != 0) {
+        ACS_LOG(6, "OpenEventInfoDB", "OpenEventInfoDB cannot open %s: %s", strPath.c_str(),
+                m_db.ErrorText());
+        return -1;
+    }
+    if (IsTableExist("ACS_EventInfoTable")) {
+        for (const AddedColumn& column : kAddedColumns) {
+            if (!HasColumn("ACS_EventInfoTable", column.pszName)) m_db.Execute(column.pszSql);
+        }
+    } else {
+        m_db.Execute(kCreateEventTable);
+    }
+    m_db.Execute(kCreateUniqueIndex);
+    m_db.Execute(kCreateSnapTable);
+    m_db.Execute(kCreateMonitorTable);
+    m_db.Execute(kCreateTimeIndex);
+    m_anchor.bValid = false;
+    return 0;
+}
+
+int DoorEventStore::ExecSql(const char* pszSql) {
+    if (!m_db.IsOpen()) return -1;
+    if (m_db.Execute(pszSql) != 0) {
+        ACS_LOG(6, "execSql", "execSql ERROR error msg = %s", m_db.ErrorText());
+        return -1;
+    }
+    return 0;
+}
+
+bool DoorEventStore::IsTableExist(const char* pszTable) {
+    auto stmt = m_db.Prepare("select count(*) from sqlite_master where type='table' and name=?");
+    if (!stmt || stmt->BindText(1, pszTable) != 0 || stmt->Step() != 1) return false;
+    return stmt->ColumnInt64(0) > 0;
+}
+
+bool DoorEventStore::HasColumn(const char* pszTable, const char* pszColumn) {
+    auto stmt = m_db.Prepare("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?");
+    if (!stmt || stmt->BindText(1, pszTable) != 0 || stmt->BindText(2, pszColumn) != 0 || stmt->Step() != 1) {
+        return false;
+    }
+    return stmt->ColumnInt64(0) > 0;
+}
+
+void DoorEventStore::LookUpNames(const ACSEventItem& item, std::string& strDeviceName,
+                                 std::string& strDoorName) {
+    strDeviceName.clear();
+    strDoorName.clear();
+    if (m_pDeviceManager == nullptr) return;
+    int64_t idDevice = 0;
+    if (item.EventType != ACS_EVENT_TYPE_DEVICE) {
+        ChannelNode channel;
+        if (m_pDeviceManager->GetChannelNode(item.ChnlUniqueID, channel) == 0) {
+            strDoorName = channel.name;
+            idDevice = channel.idDevice;
+        }
+    } else {
+        idDevice = item.ChnlUniqueID;
+    }
+    DeviceNode device;
+    if (m_pDeviceManager->GetDeviceNode(idDevice, device) == 0) strDeviceName = device.name;
+}
+
+bool DoorEventStore::InsertRow(SqliteStatement& stmt, const ACSEventItem& item,
+                               const std::string& strDeviceName, const std::string& strDoorName) {
+    stmt.Reset();
+    stmt.ClearBindings();
+    int iFailed = 0;
+    iFailed |= stmt.BindInt(1, Low32(item.ChnlUniqueID));
+    iFailed |= stmt.BindInt64(2, static_cast<int64_t>(item.JobNumber));
+    iFailed |= stmt.BindText(3, item.CardNumber);
+    iFailed |= stmt.BindInt(4, item.EventType);
+    iFailed |= stmt.BindText(5, item.EventTime);
+    iFailed |= stmt.BindText(6, item.UserName);
+    iFailed |= stmt.BindText(7, strDeviceName);
+    iFailed |= stmt.BindText(8, strDoorName);
+    iFailed |= stmt.BindInt(9, item.OpenDoorType);
+    iFailed |= stmt.BindInt(10, item.InOrOutState);
+    iFailed |= stmt.BindInt(11, item.bHaveRecord);
+    iFailed |= stmt.BindText(12, item.CamerID);
+    iFailed |= stmt.BindInt(13, item.CardType);
+    iFailed |= stmt.BindText(14, item.LocalEventTime);
+    bool bDone = iFailed == 0 && stmt.Step() == 0;
+    stmt.Reset();
+    return bDone;
+}
+
+int DoorEventStore::InsertEventInfoTable(const std::vector<ACSEventItem>& vecItems) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (ExecSql("begin transaction") != 0) return -1;
+    ++m_u64Writes;
+    auto stmt = m_db.Prepare(kInsertEvent);
+    if (!stmt) {
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR szSql = %s", kInsertEvent);
+        ExecSql("rollback transaction");
+        return -1;
+    }
+    // One look-up per door (or device) and list: a list holds many events of few doors.
+    std::map<std::pair<bool, int64_t>, std::pair<std::string, std::string>> mapNames;
+    for (const ACSEventItem& item : vecItems) {
+        auto key = std::make_pair(item.EventType == ACS_EVENT_TYPE_DEVICE, item.ChnlUniqueID);
+        auto it = mapNames.find(key);
+        if (it == mapNames.end()) {
+            it = mapNames.emplace(key, std::pair<std::string, std::string>()).first;
+            LookUpNames(item, it->second.first, it->second.second);
+        }
+        if (InsertRow(*stmt, item, it->second.first, it->second.second)) {
+            ACS_LOG(2, "InsertEventInfoTable", "InsertEventInfoTable SUCCESS szSql = %s", kInsertEvent);
+            continue;
+        }
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR szSql = %s", kInsertEvent);
+        // A refused row leaves the transaction open; a failure that ended it (a full disk) ends the list,
+        // or the rows after it would be written one by one outside it.
+        if (!m_db.InTransaction()) return -1;
+    }
+    stmt.reset();
+    if (ExecSql("commit transaction") != 0) {
+        if (m_db.InTransaction()) m_db.Execute("rollback transaction");
+        return -1;
+    }
+    return 0;
+}
+
+int DoorEventStore::InsertEventInfoTable(ACSEventItem item, bool bSkipLookup) {
+    ozl::DMutexGuard guard(m_mutex);
+    std::string strDeviceName;
+    std::string strDoorName;
+    if (!bSkipLookup) LookUpNames(item, strDeviceName, strDoorName);
+    if (ExecSql("begin transaction") != 0) {
+        ACS_LOG(6, "InsertEventInfoTable", "--------begin transaction----------  iChnlUniqueID = %lld",
+                static_cast<long long>(item.ChnlUniqueID));
+        return -1;
+    }
+    ++m_u64Writes;
+    auto stmt = m_db.Prepare(kInsertEvent);
+    bool bDone = stmt && InsertRow(*stmt, item, strDeviceName, strDoorName);
+    stmt.reset();
+    ACS_LOG(bDone ? 2 : 6, "InsertEventInfoTable", "InsertEventInfoTable %s szSql = %s",
+            bDone ? "SUCCESS" : "ERROR", kInsertEvent);
+    if (!bDone) ExecSql("rollback transaction");
+    if (ExecSql("commit transaction") != 0) {
+        ACS_LOG(6, "InsertEventInfoTable", "--------commit transaction----------  iChnlUniqueID = %lld",
+                static_cast<long long>(item.ChnlUniqueID));
+        if (m_db.InTransaction()) m_db.Execute("rollback transaction");
+        return -1;
+    }
+    return 0;
+}
+
+int DoorEventStore::InsertSnapInfoTable(ACSSnapInfo info) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (ExecSql("begin transaction") != 0) {
+        ACS_LOG(6, "InsertSnapInfoTable", "--------begin transaction----------  iChnlUniqueID = %lld",
+                static_cast<long long>(info.UniqueID));
+        return -1;
+    }
+    auto stmt = m_db.Prepare(kInsertSnap);
+    bool bDone = stmt && stmt->BindInt(1, Low32(info.UniqueID)) == 0 && stmt->BindInt(2, info.iNo) == 0 &&
+                 stmt->BindInt(3, info.iWinIndex) == 0 && stmt->BindText(4, info.EventTime) == 0 &&
+                 stmt->BindText(5, info.strPath) == 0 && stmt->Step() == 0;
+    stmt.reset();
+    if (!bDone) {
+        ACS_LOG(6, "InsertSnapInfoTable", "--------rollback transaction----------  iChnlUniqueID = %lld",
+                static_cast<long long>(info.UniqueID));
+        ExecSql("rollback transaction");
+    }
+    if (ExecSql("commit transaction") != 0) {
+        ACS_LOG(6, "InsertSnapInfoTable", "--------commit transaction----------  iChnlUniqueID = %lld",
+                static_cast<long long>(info.UniqueID));
+        if (m_db.InTransaction()) m_db.Execute("rollback transaction");
+        return -1;
+    }
+    return bDone ? 0 : -1;
+}
+
+int DoorEventStore::InsertMonitorInfoTable(int64_t i64ChannelID) {
+    ozl::DMutexGuard guard(m_mutex);
+    auto stmt = m_db.Prepare(kInsertMonitor);
+    if (stmt && stmt->BindInt(1, Low32(i64ChannelID)) == 0 && stmt->Step() == 0) return 0;
+    if (m_db.IsOpen()) ACS_LOG(6, "execSql", "execSql ERROR error msg = %s", m_db.ErrorText());
+    return -1;
+}
+
+int DoorEventStore::DeleteMonitorInfoTable(int64_t i64ChannelID) {
+    ozl::DMutexGuard guard(m_mutex);
+    auto stmt = m_db.Prepare(kDeleteMonitor);
+    if (stmt && stmt->BindInt(1, Low32(i64ChannelID)) == 0 && stmt->Step() == 0) return 0;
+    if (m_db.IsOpen()) ACS_LOG(6, "execSql", "execSql ERROR error msg = %s", m_db.ErrorText());
+    return -1;
+}
+
+char** DoorEventStore::QueryMonitorInfoTable(int32_t& iRows, int32_t& iColumns) {
+    ozl::DMutexGuard guard(m_mutex);
+    int iR = 0;
+    int iC = 0;
+    char** ppTable = m_db.GetTable(kSelectMonitor, iR, iC);
+    iRows = iR;
+    iColumns = iC;
+    return ppTable;
+}
+
+void DoorEventStore::QuerySnapInfoTable(int64_t i64UniqueID, int32_t iNo, const std::string& strEventTime,
+                                        std::vector<int32_t>& vecWinIndexes,
+                                        std::vector<std::string>& vecPaths) {
+    ozl::DMutexGuard guard(m_mutex);
+    auto stmt = m_db.Prepare(kSelectSnap);
+    if (!stmt || stmt->BindInt(1, Low32(i64UniqueID)) != 0 || stmt->BindInt(2, iNo) != 0 ||
+        stmt->BindText(3, strEventTime) != 0) {
+        return;
+    }
+    while (stmt->Step() == 1) {
+        vecWinIndexes.push_back(stmt->ColumnInt(0));
+        vecPaths.push_back(stmt->ColumnText(1));
+    }
+}
+
+DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& filter, bool bAfterAnchor) {
+    Conditions cond;
+    std::vector<std::string> vecParts;
+    auto text = [&](const std::string& str) { cond.vecValues.push_back({true, 0, str}); };
+    auto number = [&](int64_t i64) { cond.vecValues.push_back({false, i64, std::string()}); };
+    auto inList = [&](const char* pszColumn, const int32_t* pValues, size_t uCount) {
+        std::string str = std::string(pszColumn) + " IN (";
+        for (size_t i = 0; i < uCount; ++i) {
+            str += i == 0 ? "?" : ", ?";
+            number(pValues[i]);
+        }
+        vecParts.push_back(str + ")");
+    };
+
+    if (!filter.EventTime.empty() && !filter.EndTime.empty()) {
+        if (bAfterAnchor) {
+            // Rows after an anchor that met the range lie below its end already; with a second upper bound
+            // SQLite would scan the index from the range's end instead of from the anchor.
+            vecParts.push_back("EventTime >= ?");
+        } else {
+            vecParts.push_back("EventTime >= ? AND EventTime <= ?");
+        }
+        text(filter.EventTime);
+        if (!bAfterAnchor) text(filter.EndTime);
+    }
+    if (!filter.UserName.empty()) {
+        vecParts.push_back("UserName LIKE ?");
+        text("%" + filter.UserName + "%");
+    }
+    const int64_t i64Job = static_cast<int64_t>(filter.JobNumber);
+    if (filter.CardNumber.empty()) {
+        if (filter.JobNumber != 0) {
+            vecParts.push_back("JobNumber = ?");
+            number(i64Job);
+        }
+    } else if (filter.CardNumber == "0") {
+        vecParts.push_back("(CardNumber = ? OR JobNumber = ?) AND JobNumber > 0");
+        text(filter.CardNumber);
+        number(i64Job);
+    } else if (filter.JobNumber != 0) {
+        vecParts.push_back("CardNumber = ? OR JobNumber = ?");
+        text(filter.CardNumber);
+        number(i64Job);
+    } else {
+        vecParts.push_back("CardNumber = ?");
+        text(filter.CardNumber);
+    }
+    if (!filter.DeviceName.empty()) {
+        vecParts.push_back("DeviceName = ?");
+        text(filter.DeviceName);
+    }
+    if (!filter.DoorName.empty()) {
+        vecParts.push_back("DoorName = ?");
+        text(filter.DoorName);
+    }
+    if (filter.OpenDoorType == kOpenDoorTypeGroup) {
+        inList("OpenDoorType", kOpenDoorAny, sizeof(kOpenDoorAny) / sizeof(kOpenDoorAny[0]));
+    } else if (filter.OpenDoorType != 0) {
+        vecParts.push_back("OpenDoorType = ?");
+        number(filter.OpenDoorType);
+    }
+    if (filter.InOrOutState != 0) {
+        vecParts.push_back("InOrOutState = ?");
+        number(filter.InOrOutState);
+    }
+    if (filter.Category >= 1 && filter.Category <= 3) {
+        if (filter.EventType != 0) {
+            vecParts.push_back("EventType = ?");
+            number(filter.EventType);
+        } else if (filter.Category == 1) {
+            inList("EventType", kCategory1, sizeof(kCategory1) / sizeof(kCategory1[0]));
+        } else if (filter.Category == 2) {
+            inList("EventType", kCategory2, sizeof(kCategory2) / sizeof(kCategory2[0]));
+        } else {
+            inList("EventType", kCategory3, sizeof(kCategory3) / sizeof(kCategory3[0]));
+        }
+    }
+    if (filter.CardType != -1) {
+        vecParts.push_back("CardType = ?");
+        number(filter.CardType);
+    }
+    for (size_t i = 0; i < vecParts.size(); ++i) {
+        cond.strSql += (i == 0 ? " WHERE (" : " AND (") + vecParts[i] + ")";
+    }
+    return cond;
+}
+
+int DoorEventStore::BindConditions(SqliteStatement& stmt, const Conditions& cond) {
+    int iIndex = 1;
+    for (const Conditions::Value& v : cond.vecValues) {
+        int iRc = v.bText ? stmt.BindText(iIndex, v.strText) : stmt.BindInt64(iIndex, v.i64Number);
+        if (iRc != 0) return -1;
+        ++iIndex;
+    }
+    return iIndex;
+}
+
+int64_t DoorEventStore::DataVersion() {
+    auto stmt = m_db.Prepare("PRAGMA data_version");
+    if (!stmt || stmt->Step() != 1) return -1;
+    return stmt->ColumnInt64(0);
+}
+
+bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::vector<ACSEventInfo>& vecOut) {
+    m_bLastByAnchor = false;
+    if (!m_db.IsOpen() || iPage < 0) return false;
+    const int64_t i64Version = DataVersion();
+    const std::string strKey = BuildConditions(filter).Key();
+    // Rows after the last row of the page before, when that row was read under the same filter and nothing
+    // has been written since: the same rows as skipping, without stepping over every row before them.
+    const bool bByAnchor = m_anchor.bValid && iPage > 0 && m_anchor.iPage == iPage - 1 &&
+                           m_anchor.strFilterKey == strKey && m_anchor.u64Writes == m_u64Writes &&
+                           i64Version >= 0 && m_anchor.i64DataVersion == i64Version;
+    const Conditions cond = BuildConditions(filter, bByAnchor);
+    std::string strSql = "SELECT * FROM ACS_EventInfoTable" + cond.strSql;
+    if (bByAnchor)
+        strSql += cond.strSql.empty() ? " WHERE (EventTime, ID) < (?, ?)" : " AND (EventTime, ID) < (?, ?)";
+    strSql += " ORDER BY EventTime DESC, ID DESC LIMIT 2000";
+    if (!bByAnchor) strSql += " OFFSET ?";
+    auto stmt = m_db.Prepare(strSql.c_str());
+    if (!stmt) return false;
+    int iNext = BindConditions(*stmt, cond);
+    if (iNext < 0) return false;
+    if (bByAnchor) {
+        if (stmt->BindText(iNext, m_anchor.strEventTime) != 0 ||
+            stmt->BindInt64(iNext + 1, m_anchor.i64ID) != 0) {
+            return false;
+        }
+    } else if (stmt->BindInt64(iNext, static_cast<int64_t>(iPage) * DB_PAGE_ROWS) != 0) {
+        return false;
+    }
+
+    vecOut.reserve(vecOut.size() + DB_PAGE_ROWS);
+    std::unordered_map<int32_t, std::pair<int64_t, int32_t>> mapChannels;
+    Anchor last;
+    int iStep;
+    while ((iStep = stmt->Step()) == 1) {
+        ACSEventInfo row;
+        const int32_t iChannel = stmt->ColumnInt(1);
+        auto it = mapChannels.find(iChannel);
+        if (it == mapChannels.end()) {
+            ChannelNode channel;
+            std::pair<int64_t, int32_t> found(0, 0);
+            if (m_pDeviceManager != nullptr && m_pDeviceManager->GetChannelNode(iChannel, channel) == 0) {
+                found = std::make_pair(channel.idDevice, channel.no);
+            }
+            it = mapChannels.emplace(iChannel, found).first;
+        }
+        row.DeviceID = it->second.first;
+        row.ChannelNo = it->second.second;
+        row.JobNumber = static_cast<uint32_t>(stmt->ColumnInt(2));
+        row.CardNumber = stmt->ColumnText(3);
+        row.EventType = stmt->ColumnInt(4);
+        row.EventTime = stmt->ColumnText(5);
+        row.UserName = stmt->ColumnText(6);
+        row.DeviceName = stmt->ColumnText(7);
+        row.DoorName = stmt->ColumnText(8);
+        row.OpenDoorType = stmt->ColumnInt(9);
+        row.InOrOutState = stmt->ColumnInt(10);
+        row.bHaveRecord = stmt->ColumnInt(11) != 0;
+        row.CamerID = stmt->ColumnText(12);
+        row.LocalEventTime = stmt->ColumnText(14);
+        last.i64ID = stmt->ColumnInt64(0);
+        last.strEventTime = row.EventTime;
+        last.bValid = true;
+        vecOut.push_back(std::move(row));
+    }
+    if (iStep < 0 || (!last.bValid && !bByAnchor)) {
+        m_anchor.bValid = false;
+    } else if (!last.bValid) {
+        m_anchor.iPage = iPage;  // nothing after the anchor: the next page is empty too
+    } else {
+        last.iPage = iPage;
+        last.strFilterKey = strKey;
+        last.i64DataVersion = i64Version;
+        last.u64Writes = m_u64Writes;
+        m_anchor = std::move(last);
+    }
+    m_bLastByAnchor = bByAnchor;
+    return true;
+}
+
+void DoorEventStore::ReplaceCache(const std::vector<ACSEventInfo>& vecRows, int32_t iPage) {
+    m_vecCache = vecRows;
+    m_iCachedPage = iPage;
+}
+
+void DoorEventStore::QueryEventInfoTable(ACSEventInfo filter, int32_t& iTotal, int32_t iPage,
+                                         std::vector<ACSEventInfo>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (iTotal == 0) m_iCachedPage = 0;
+    if (!m_db.IsOpen()) return;
+    const Conditions cond = BuildConditions(filter);
+    if (filter.SkipCount == 0) {
+        std::string strSql = "SELECT count(*) FROM ACS_EventInfoTable" + cond.strSql;
+        auto stmt = m_db.Prepare(strSql.c_str());
+        if (stmt && BindConditions(*stmt, cond) > 0 && stmt->Step() == 1) iTotal = stmt->ColumnInt(0);
+    }
+    if (!ReadPage(filter, iPage, vecOut)) return;
+    ReplaceCache(vecOut, iPage);
+}
+
+void DoorEventStore::GetEventCache(std::vector<ACSEventInfo>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    vecOut = m_vecCache;
+}
+
+void DoorEventStore::SetEventCache(int32_t iPageSize, int32_t iDisplayPage, ACSEventInfo filter,
+                                   std::vector<ACSEventInfo>& vecOut) {
+    ozl::DMutexGuard guard(m_mutex);
+    if (iPageSize < 1 || iPageSize > DB_PAGE_ROWS || iDisplayPage < 1) return;
+    // Display page p holds rows (p-1)*s to p*s-1; with s at most 2000 they lie on one database page or
+    // on two neighbours, the tail of the first and the head of the second.
+    const int64_t i64First = static_cast<int64_t>(iDisplayPage - 1) * iPageSize;
+    const int64_t i64Last = static_cast<int64_t>(iDisplayPage) * iPageSize - 1;
+    if (i64Last / DB_PAGE_ROWS > INT32_MAX) return;
+    const int32_t iFirstPage = static_cast<int32_t>(i64First / DB_PAGE_ROWS);
+    const int32_t iLastPage = static_cast<int32_t>(i64Last / DB_PAGE_ROWS);
+    const size_t uStart = static_cast<size_t>(i64First - static_cast<int64_t>(iFirstPage) * DB_PAGE_ROWS);
+
+    size_t uAdded = 0;
+    auto append = [&](const std::vector<ACSEventInfo>& vecRows, size_t uFrom) {
+        for (size_t i = uFrom; i < vecRows.size() && uAdded < static_cast<size_t>(iPageSize); ++i, ++uAdded) {
+            vecOut.push_back(vecRows[i]);
+        }
+    };
+    auto load = [&](int32_t iPage) {
+        std::vector<ACSEventInfo> vecRows;
+        if (ReadPage(filter, iPage, vecRows)) ReplaceCache(vecRows, iPage);
+    };
+
+    if (iFirstPage == iLastPage) {
+        if (m_iCachedPage != iFirstPage) load(iFirstPage);
+        if (m_iCachedPage == iFirstPage) append(m_vecCache, uStart);
+        return;
+    }
+    if (m_iCachedPage == iLastPage) {
+        // Coming back from the later page: read the tail's page aside and keep the cache.
+        std::vector<ACSEventInfo> vecRows;
+        if (ReadPage(filter, iFirstPage, vecRows)) append(vecRows, uStart);
+    } else {
+        if (m_iCachedPage != iFirstPage) load(iFirstPage);
+        if (m_iCachedPage != iFirstPage) return;
+        append(m_vecCache, uStart);
+        load(iLastPage);
+    }
+    if (m_iCachedPage == iLastPage) append(m_vecCache, 0);
+}
+
+void DoorEventStore::UpdateEventCache(int64_t i64DeviceID, int32_t iChannelNo,
+                                      const std::string& strEventTime, int32_t iEventType,
+                                      std::string& strCamerID) {
+    ozl::DMutexGuard guard(m_mutex);
+    for (const ACSEventInfo& row : m_vecCache) {
+        if (row.DeviceID == i64DeviceID && row.ChannelNo == iChannelNo && row.EventTime == strEventTime &&
+            row.EventType == iEventType) {
+            strCamerID = row.CamerID;
+            return;
+        }
+    }
+}
+
+}  // namespace KelvoLogic
