@@ -183,16 +183,17 @@ TEST_F(DeviceUpdaterConcurrencyTest, SixDevicesAreUpdatedFourAtTheFirstTickAndTw
     for (int i = 0; i < 6; ++i)
         ReportOnline(DEVICE_TYPE_DVR, Profiles::Dvr("10.0.1." + std::to_string(i + 1)));
     Tick();
-    EXPECT_EQ(Queue(), (std::map<int64_t, bool>{{5, true}, {6, true}}));
+    // The tick runs on the timer's thread: look at the queue once its updates have come.
     ASSERT_TRUE(m_rec.WaitFor(4, IsUpdate));
     ASSERT_TRUE(WaitAllIdle());
+    EXPECT_EQ(Queue(), (std::map<int64_t, bool>{{5, true}, {6, true}}));
     std::vector<int64_t> vecFirst = UpdateIds();
     EXPECT_EQ(std::set<int64_t>(vecFirst.begin(), vecFirst.end()), (std::set<int64_t>{1, 2, 3, 4}));
 
     Tick();
-    EXPECT_TRUE(Queue().empty());
     ASSERT_TRUE(m_rec.WaitFor(6, IsUpdate));
     ASSERT_TRUE(WaitAllIdle());
+    EXPECT_TRUE(Queue().empty());
     std::vector<int64_t> vecAll = UpdateIds();
     EXPECT_EQ(std::multiset<int64_t>(vecAll.begin(), vecAll.end()),
               (std::multiset<int64_t>{1, 2, 3, 4, 5, 6}));
