@@ -118,8 +118,12 @@ public:
         m_pMonitor->AddObserver(&m_recorder);
         m_pMonitor->SetDeviceManager(m_pDeviceManager);
     }
-    ~World() {
+    ~World() { Stop(); }
+    // Shuts the library down; the module is gone afterwards.
+    void Stop() {
         if (m_pMonitor != nullptr) m_pMonitor->DelObserver(&m_recorder);
+        m_pMonitor = nullptr;
+        LibraryFixture::Stop();
     }
     IMonitor* operator->() const { return m_pMonitor; }
 
