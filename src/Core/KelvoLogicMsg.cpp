@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
@@ -28,6 +29,8 @@ using EventMap = std::map<int, KelvoLogicEvent* (*)()>;
 // and the added ones. Maps are never freed: there are as many as blocks of rows added.
 std::mutex g_addMutex;
 std::atomic<const EventMap*> g_pEventMap{nullptr};
+// Every map published before the current one, kept reachable to the end (a reader may still hold one).
+std::vector<const EventMap*>* const g_pRetiredMaps = new std::vector<const EventMap*>;
 
 const EventMap* CoreMap() {
     static const EventMap* s_pMap = [] {
@@ -71,6 +74,7 @@ void KelvoLogicMsg::AddEventRows(EventRows rows) {
     if (!bNew) return;
     auto* pMap = new EventMap(*pOld);
     for (size_t i = 0; i < rows.uCount; ++i) pMap->emplace(rows.pRows[i].iCode, rows.pRows[i].pfnMake);
+    if (pOld != CoreMap()) g_pRetiredMaps->push_back(pOld);
     g_pEventMap.store(pMap, std::memory_order_release);
 }
 

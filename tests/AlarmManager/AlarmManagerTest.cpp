@@ -16,31 +16,12 @@
 #include "AlarmManagerEvents.h"
 #include "IAlarmManager.h"
 #include "LibraryFixture.h"
+#include "TzScope.h"
 
 namespace {
 
 using namespace KelvoLogic;
 namespace Profiles = Tarsdk::SimProfiles;
-
-struct UtcScope {
-    UtcScope() {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        if (m_bHad) m_strOld = psz;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    ~UtcScope() {
-        if (m_bHad) {
-            setenv("TZ", m_strOld.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    bool m_bHad = false;
-    std::string m_strOld;
-};
 
 // Keeps a deep copy of every alarm notification.
 class AlarmRecorder : public kelvotest::EventRecorder {
@@ -128,7 +109,7 @@ TEST(AlarmManagerTest, NumberTextsAreReadAsLeadingDigitsOnly) {
 }
 
 TEST(AlarmManagerTest, DoorStationAlarmsCarryKindNumberAndTime) {
-    UtcScope utc;
+    kelvotest::TzScope utc;
     World w;
     Tarsdk::SimSdk::DeviceId idVto = 0;
     const int64_t id = w.AddOnline(Profiles::Vto("10.4.0.1"), &idVto);

@@ -15,6 +15,7 @@
 
 #include "Monitor.h"
 #include "MonitorSupport.h"
+#include "TzScope.h"
 #include "ozl/DTime.h"
 
 namespace {
@@ -22,27 +23,6 @@ namespace {
 using namespace KelvoLogic;
 using montest::World;
 namespace Profiles = Tarsdk::SimProfiles;
-
-// Snapshot names carry local time: pinned for the test's length.
-struct UtcScope {
-    UtcScope() {
-        const char* psz = std::getenv("TZ");
-        m_bHad = psz != nullptr;
-        if (m_bHad) m_strOld = psz;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    ~UtcScope() {
-        if (m_bHad) {
-            setenv("TZ", m_strOld.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    bool m_bHad = false;
-    std::string m_strOld;
-};
 
 void SetName(Tarsdk::FisheyeLinkCfgInfo& cfg, const char* psz) {
     std::strncpy(cfg.szName, psz, sizeof(cfg.szName) - 1);
@@ -170,7 +150,7 @@ TEST(MonitorTest, EveryRequestWithSuccessSdkErrorAndRefusal) {
 }
 
 TEST(MonitorTest, ASnapshotIsWrittenUnderItsExactNameAndBytes) {
-    UtcScope utc;
+    kelvotest::TzScope utc;
     World w;
     const int64_t id = w.AddOnline(Profiles::Ipc("10.3.0.2", 2));
     ASSERT_NE(id, -1);
@@ -376,6 +356,8 @@ TEST(MonitorTest, BadPicturesAndPathsGiveAFailedNotificationAndLoseNothingElse) 
         }
     }
     EXPECT_EQ(iWritten, 1);
+    // Names differ by the millisecond of arrival.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(w.m_recorder.Result(w->GetSnapshot(id, 0)), 0);
     shots = w.m_recorder.Snapshots(++n);
     ASSERT_EQ(shots.size(), n);
