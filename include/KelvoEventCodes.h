@@ -47,6 +47,18 @@ constexpr int DeviceManagerNotifyUpdateFinish = 1037;
 constexpr int DeviceManagerNotifyChannelStatus = 1038;
 constexpr int DeviceManagerNotifyDeviceLimit = 1039;
 
+// Live view
+constexpr int MonitorGetSnapshot = 1042;
+constexpr int MonitorMakeIFrame = 1043;
+constexpr int MonitorGetPTZLocationInfo = 1044;
+constexpr int MonitorGetFisheyeLinkCfg = 1046;
+constexpr int MonitorSetFisheyeLinkCfg = 1047;
+constexpr int MonitorMasterSlaveCfg = 1048;
+constexpr int MonitorNotifySnapshot = 1049;
+
+// Alarms
+constexpr int AlarmManagerNotifyAlarmComing = 1052;
+
 // Intercom
 constexpr int VideoTalkShout = 1119;
 constexpr int VideoTalkCall = 1120;

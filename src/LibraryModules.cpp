@@ -20,6 +20,8 @@ const ModuleCatalog& LibraryModules() {
         catalog.aMakers[LOGIC_MDL_VIDEO_TALK] = &MakeModule<VideoTalk>;
         catalog.aMakers[LOGIC_MDL_ACCESS_CONTROL] = &MakeModule<AccessControl>;
         catalog.aEvents[LOGIC_MDL_DEVICE_MANAGER] = DeviceManagerEventRows();
+        catalog.aEvents[LOGIC_MDL_MONITOR] = MonitorEventRows();
+        catalog.aEvents[LOGIC_MDL_ALARM_MANAGER] = AlarmManagerEventRows();
         catalog.aEvents[LOGIC_MDL_VIDEO_TALK] = VideoTalkEventRows();
         for (const EventRows& rows : catalog.aEvents) KelvoLogicMsg::AddEventRows(rows);
         return catalog;

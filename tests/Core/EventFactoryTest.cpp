@@ -2,9 +2,11 @@
 // copies, and the message's time stamp.
 #include <gtest/gtest.h>
 
+#include "AlarmManagerEvents.h"
 #include "InheritVideoTalkAddCardEvent.h"
 #include "InternalEvents.h"
 #include "KelvoLogicMsg.h"
+#include "MonitorEvents.h"
 #include "ozl/DTime.h"
 
 namespace {
@@ -22,7 +24,8 @@ TEST(EventFactoryTest, CodesWithoutAClassGiveNull) {
 }
 
 TEST(EventFactoryTest, EveryBuiltClassStartsAtItsDefaults) {
-    for (int iCode : {1131, 1171, 1172, 1173, 1174, 1175, 1176}) {
+    for (int iCode :
+         {1042, 1043, 1044, 1046, 1047, 1048, 1049, 1052, 1131, 1171, 1172, 1173, 1174, 1175, 1176}) {
         KelvoLogicEvent* p = KelvoLogicMsg::CreateEvent(iCode);
         ASSERT_NE(p, nullptr) << iCode;
         EXPECT_EQ(p->m_iCode, iCode);
@@ -46,6 +49,64 @@ TEST(EventFactoryTest, EveryBuiltClassStartsAtItsDefaults) {
     EXPECT_TRUE(pTour->m_strSchemeName.empty());
     std::unique_ptr<KelvoLogicEvent> hangup(KelvoLogicMsg::CreateEvent(1176));
     EXPECT_NE(dynamic_cast<InternalNotifyHangupCallGroupEvent*>(hangup.get()), nullptr);
+}
+
+TEST(EventFactoryTest, LiveViewAndAlarmClassesStartAtTheirDefaults) {
+    std::unique_ptr<KelvoLogicEvent> p(KelvoLogicMsg::CreateEvent(1042));
+    auto* pSnapshot = dynamic_cast<MonitorGetSnapshotEvent*>(p.get());
+    ASSERT_NE(pSnapshot, nullptr);
+    EXPECT_EQ(pSnapshot->m_i64DeviceID, -1);
+    EXPECT_EQ(pSnapshot->m_iChannel, -1);
+    EXPECT_EQ(pSnapshot->m_iSnapshotID, 0);
+    p.reset(KelvoLogicMsg::CreateEvent(1043));
+    auto* pIFrame = dynamic_cast<MonitorMakeIFrameEvent*>(p.get());
+    ASSERT_NE(pIFrame, nullptr);
+    EXPECT_EQ(pIFrame->m_iChannel, -1);
+    EXPECT_EQ(pIFrame->m_iStream, 1);
+    p.reset(KelvoLogicMsg::CreateEvent(1044));
+    ASSERT_NE(dynamic_cast<MonitorGetPTZLocationInfo*>(p.get()), nullptr);
+    p.reset(KelvoLogicMsg::CreateEvent(1046));
+    auto* pFisheye = dynamic_cast<MonitorGetFisheyeLinkCfg*>(p.get());
+    ASSERT_NE(pFisheye, nullptr);
+    EXPECT_EQ(pFisheye->m_i64DeviceID, -1);
+    EXPECT_EQ(pFisheye->m_iChannel, 0);
+    p.reset(KelvoLogicMsg::CreateEvent(1047));
+    ASSERT_NE(dynamic_cast<MonitorSetFisheyeLinkCfg*>(p.get()), nullptr);
+    p.reset(KelvoLogicMsg::CreateEvent(1048));
+    auto* pMasterSlave = dynamic_cast<MonitorMasterSlaveCfg*>(p.get());
+    ASSERT_NE(pMasterSlave, nullptr);
+    EXPECT_EQ(pMasterSlave->m_iChannel, 0);
+    p.reset(KelvoLogicMsg::CreateEvent(1049));
+    auto* pNotify = dynamic_cast<MonitorNotifySnapshotEvent*>(p.get());
+    ASSERT_NE(pNotify, nullptr);
+    EXPECT_EQ(pNotify->m_iChannel, -1);
+    EXPECT_TRUE(pNotify->m_strFilePath.empty());
+    p.reset(KelvoLogicMsg::CreateEvent(1052));
+    auto* pAlarm = dynamic_cast<AlarmManagerNotifyAlarmComingEvent*>(p.get());
+    ASSERT_NE(pAlarm, nullptr);
+    EXPECT_EQ(pAlarm->m_i64DeviceID, -1);
+    EXPECT_EQ(pAlarm->m_pAlarm, nullptr);
+}
+
+TEST(EventFactoryTest, LiveViewCopiesCarryTheWholeConfiguration) {
+    MonitorMasterSlaveCfg a;
+    a.m_uSequence = 9;
+    a.m_iOperation = 2;
+    a.m_cfgMasterSlave.abBlock[255] = 0x5A;
+    a.m_cfgMasterSlave.aItems[7].iValue = 77;
+    MonitorMasterSlaveCfg b(a);
+    MonitorMasterSlaveCfg c;
+    c = a;
+    for (const auto* q : {&b, &c}) {
+        EXPECT_EQ(q->m_uSequence, 9u);
+        EXPECT_EQ(q->m_iOperation, 2);
+        EXPECT_EQ(q->m_cfgMasterSlave.abBlock[255], 0x5A);
+        EXPECT_EQ(q->m_cfgMasterSlave.aItems[7].iValue, 77);
+    }
+    MonitorNotifySnapshotEvent n;
+    n.m_strFilePath = "./a.jpg";
+    MonitorNotifySnapshotEvent m(n);
+    EXPECT_EQ(m.m_strFilePath, "./a.jpg");
 }
 
 TEST(EventFactoryTest, AddCardIsTheLibrarysSubclassUsableAsTheExportedClass) {

@@ -14,6 +14,7 @@
 #include "OrganizationManager.h"
 #include "EventRecorder.h"
 #include "KelvoLogicImpl.h"
+#include "LibraryFixture.h"
 #include "LibraryModules.h"
 #include "OrganizationTestSupport.h"
 #include "TempDir.h"
@@ -25,15 +26,8 @@ namespace dmtest {
 
 using namespace KelvoLogic;
 
-inline void SetConfigDir(const std::string& strPath) {
-    Common::CSingleton<Common::CGlobalDataCenter>::GetInstance()->SetConfigDirPath(strPath);
-}
-
-// The common library's configuration directory for the scope's length.
-struct ConfigDirScope {
-    explicit ConfigDirScope(const std::string& strPath) { SetConfigDir(strPath); }
-    ~ConfigDirScope() { SetConfigDir(""); }
-};
+using kelvotest::ConfigDirScope;
+using kelvotest::SetConfigDir;
 
 // What the responses carried back besides the result: the ids that adds wrote.
 class Recorder : public kelvotest::EventRecorder {

@@ -66,6 +66,8 @@ public:
     void SetQueryLatency(std::chrono::microseconds latency);
 
     bool Push(std::shared_ptr<SdkMsg> pMsg);
+    // The library device id a simulated device is attached with (0 when none).
+    int64_t AttachedIdOf(DeviceId id, int32_t* pDeviceClass);
     bool WaitAllDelivered(std::chrono::milliseconds timeout);
 
     std::vector<SimCall> Journal();
@@ -74,6 +76,7 @@ public:
 private:
     friend class SimDeviceSubModule;
     friend class SimConfigSubModule;
+    friend class SimSubModule102;
 
     struct Device {
         SimDeviceProfile stProfile;
@@ -138,6 +141,11 @@ private:
     SimMsgList GoOfflineLocked(DeviceId id, bool bBooting);
     // The device's offline sessions come back with the reconnect flag set.
     SimMsgList ComeBackLocked(DeviceId id);
+    // The camera channel of a device's video input (made on first use); null when it has no such input.
+    static SimCameraChannel* CameraChannelLocked(Device& stDevice, int32_t iChannel);
+    // The pictures a snapshot of the device sends under the id.
+    SimMsgList SnapshotPicturesLocked(const SimDeviceProfile& stProfile, int64_t llDeviceID, int32_t iChannel,
+                                      int32_t iSnapshotID);
     SimMsgList SearchHitsLocked(int64_t llSearchHandle,
                                 const std::function<bool(const SimDeviceProfile&)>& fnMatch);
 
@@ -174,6 +182,7 @@ private:
     std::set<int64_t> m_setSearch;           // running searches
     int64_t m_llLastSearch = 0;
     int32_t m_iLastRequestID = 0;
+    int32_t m_iLastSnapshotID = 0;
 
     std::vector<Rule> m_vecRule;
     std::chrono::microseconds m_queryLatency{0};

@@ -77,9 +77,49 @@ public:
     int Reserved8() override { return -1; }
     int SetChannelName(int64_t llDeviceID, int32_t iChannel, const char* pszName) override;
     int EnableAlarmOut(int64_t llDeviceID, int32_t iIndex, bool bOn) override;
+    int GetSnapshot(int64_t llDeviceID, int32_t iChannel) override;
+    int Reserved12() override { return -1; }
+    int Reserved13() override { return -1; }
+    int Reserved14() override { return -1; }
+    int Reserved15() override { return -1; }
+    int Reserved16() override { return -1; }
+    int Reserved17() override { return -1; }
+    int Reserved18() override { return -1; }
+    int Reserved19() override { return -1; }
+    int Reserved20() override { return -1; }
+    int Reserved21() override { return -1; }
+    int Reserved22() override { return -1; }
+    int Reserved23() override { return -1; }
+    int Reserved24() override { return -1; }
+    int Reserved25() override { return -1; }
+    int Reserved26() override { return -1; }
+    int Reserved27() override { return -1; }
+    int Reserved28() override { return -1; }
+    int Reserved29() override { return -1; }
+    int Reserved30() override { return -1; }
+    int Reserved31() override { return -1; }
+    int Reserved32() override { return -1; }
+    int Reserved33() override { return -1; }
+    int Reserved34() override { return -1; }
+    int Reserved35() override { return -1; }
+    int GetPTZLocationInfo(int64_t llDeviceID, int32_t iChannel) override;
+    int GetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel) override;
+    int SetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel, FisheyeLinkCfgInfo stCfg) override;
+    int Reserved39() override { return -1; }
+    int MasterSlaveCfg(int64_t llDeviceID, int32_t iChannel, int32_t iOperation,
+                       const MasterSlaveCfgInfo* pCfg) override;
 };
 
-using SimSubModule102 = SimSubModule<SubModule102, SDK_MODULE_102>;
+class SimSubModule102 final : public SimSubModule<SubModule102, SDK_MODULE_102> {
+public:
+    using SimSubModule::SimSubModule;
+
+    int Reserved3() override { return -1; }
+    int Reserved4() override { return -1; }
+    int Reserved5() override { return -1; }
+    int MakeIFrame(int64_t llDeviceID, int32_t iChannel, int32_t iStream) override;
+};
+
 using SimTvWallSubModule = SimSubModule<TvWallSubModule, SDK_MODULE_TVWALL>;
 using SimSubModule4 = SimSubModule<SubModule4, SDK_MODULE_4>;
 using SimAlarmSubModule = SimSubModule<AlarmSubModule, SDK_MODULE_ALARM>;

@@ -89,12 +89,54 @@ public:
     virtual int Reserved8() = 0;
     virtual int SetChannelName(int64_t llDeviceID, int32_t iChannel, const char* pszName) = 0;
     virtual int EnableAlarmOut(int64_t llDeviceID, int32_t iIndex, bool bOn) = 0;
+    // Live view: the channel is the device's video input index. GetSnapshot is answered with the
+    // snapshot id (SDK_MSG_SNAPSHOT_STARTED); the picture follows as SDK_MSG_SNAPSHOT_DATA pushes.
+    virtual int GetSnapshot(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int Reserved12() = 0;
+    virtual int Reserved13() = 0;
+    virtual int Reserved14() = 0;
+    virtual int Reserved15() = 0;
+    virtual int Reserved16() = 0;
+    virtual int Reserved17() = 0;
+    virtual int Reserved18() = 0;
+    virtual int Reserved19() = 0;
+    virtual int Reserved20() = 0;
+    virtual int Reserved21() = 0;
+    virtual int Reserved22() = 0;
+    virtual int Reserved23() = 0;
+    virtual int Reserved24() = 0;
+    virtual int Reserved25() = 0;
+    virtual int Reserved26() = 0;
+    virtual int Reserved27() = 0;
+    virtual int Reserved28() = 0;
+    virtual int Reserved29() = 0;
+    virtual int Reserved30() = 0;
+    virtual int Reserved31() = 0;
+    virtual int Reserved32() = 0;
+    virtual int Reserved33() = 0;
+    virtual int Reserved34() = 0;
+    virtual int Reserved35() = 0;
+    virtual int GetPTZLocationInfo(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int GetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int SetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel, FisheyeLinkCfgInfo stCfg) = 0;
+    virtual int Reserved39() = 0;
+    // Operation 0 reads the configuration; any other operation applies *pCfg first. The record is read
+    // during the call only.
+    virtual int MasterSlaveCfg(int64_t llDeviceID, int32_t iChannel, int32_t iOperation,
+                               const MasterSlaveCfgInfo* pCfg) = 0;
 
 protected:
     ~ConfigSubModule() = default;
 };
 
 class SubModule102 : public ISubModule {
+public:
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    virtual int Reserved5() = 0;
+    // Asks the device for an I-frame on the stream; answered with SDK_MSG_IFRAME_MADE.
+    virtual int MakeIFrame(int64_t llDeviceID, int32_t iChannel, int32_t iStream) = 0;
+
 protected:
     ~SubModule102() = default;
 };

@@ -3,8 +3,12 @@
 // a reader static_casts the header to the payload struct of the type and copies what it keeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "tarsdk/SdkRecords.h"
 
 namespace Tarsdk {
 
@@ -35,6 +39,23 @@ enum SdkMsgType : int32_t {
     SDK_MSG_TIME_ZONE_SET = 10103,
     SDK_MSG_CHANNEL_NAME_SET = 10104,
     SDK_MSG_ALARM_OUT_SET = 10105,
+    // SubModule102 answers
+    SDK_MSG_IFRAME_MADE = 10201,  // answer to MakeIFrame: SdkChannelAnswerMsg
+    // Live view on ConfigSubModule
+    SDK_MSG_SNAPSHOT_STARTED = 11010,  // answer to GetSnapshot: SdkSnapshotAnswerMsg
+    SDK_MSG_SNAPSHOT_DATA = 11011,     // push, one picture: SdkSnapshotDataMsg
+    SDK_MSG_PTZ_LOCATION = 11041,      // answer to GetPTZLocationInfo: SdkPTZLocationMsg
+    SDK_MSG_FISHEYE_LINK_CFG = 11042,  // answer to GetFisheyeLinkCfg: SdkFisheyeLinkCfgMsg
+    SDK_MSG_FISHEYE_LINK_SET = 11043,  // answer to SetFisheyeLinkCfg: SdkChannelAnswerMsg
+    SDK_MSG_MASTER_SLAVE_CFG = 11044,  // answer to MasterSlaveCfg: SdkMasterSlaveCfgMsg
+    // AlarmSubModule
+    SDK_MSG_ALARM = 452,  // push, one device alarm: SdkAlarmMsg
+};
+
+// The alarm codes of SDK_MSG_ALARM that carry a detail record.
+enum SdkAlarmCode : int32_t {
+    SDK_ALARM_PROFILE_ALARM_TRANSMIT = 12709,  // passed on by a door station: SdkProfileAlarmTransmitInfo
+    SDK_ALARM_VTS_STATE_UPDATE = 12791,        // an intercom server's state: SdkVtsStateUpdateInfo
 };
 
 struct SdkMsg {
@@ -89,5 +110,118 @@ struct SdkDeviceStatusMsg : SdkMsg {
 struct SdkChannelStatusMsg : SdkDeviceMsg {
     int32_t iChannel = 0;
 };
+
+// The live-view messages: the device header, then a payload struct that starts with the channel. Each
+// payload lies at message byte 32 (sizeof(SdkDeviceMsg)); its offsets below count from there.
+static_assert(sizeof(SdkDeviceMsg) == 32 && alignof(SdkDeviceMsg) == 8, "the payload starts at byte 32");
+
+struct SdkChannelPayload {
+    int32_t iChannel = 0;
+};
+// SDK_MSG_IFRAME_MADE, SDK_MSG_FISHEYE_LINK_SET.
+struct SdkChannelAnswerMsg : SdkDeviceMsg {
+    SdkChannelPayload stPayload;
+};
+
+struct SdkSnapshotAnswerPayload {
+    int32_t iChannel = 0;
+    int32_t iSnapshotID = 0;
+};
+static_assert(offsetof(SdkSnapshotAnswerPayload, iSnapshotID) == 4, "11010 layout");
+struct SdkSnapshotAnswerMsg : SdkDeviceMsg {
+    SdkSnapshotAnswerPayload stPayload;
+};
+
+// One picture: iLength bytes at the pointer stored (unaligned) in abData. The SDK owns the bytes for the
+// call only; read the pointer with SnapshotDataOf.
+struct SdkSnapshotDataPayload {
+    int32_t iChannel = 0;
+    int32_t iSnapshotID = 0;
+    int32_t iLength = 0;
+    unsigned char abData[sizeof(const void*)] = {};
+};
+static_assert(offsetof(SdkSnapshotDataPayload, iSnapshotID) == 4 &&
+                  offsetof(SdkSnapshotDataPayload, iLength) == 8 &&
+                  offsetof(SdkSnapshotDataPayload, abData) == 12,
+              "11011 layout");
+struct SdkSnapshotDataMsg : SdkDeviceMsg {
+    SdkSnapshotDataPayload stPayload;
+};
+inline const unsigned char* SnapshotDataOf(const SdkSnapshotDataPayload& stPayload) {
+    const unsigned char* p = nullptr;
+    std::memcpy(&p, stPayload.abData, sizeof(p));
+    return p;
+}
+inline void SetSnapshotData(SdkSnapshotDataPayload& stPayload, const unsigned char* p) {
+    std::memcpy(stPayload.abData, &p, sizeof(p));
+}
+
+struct SdkPTZLocationPayload {
+    int32_t iChannel = 0;
+    int32_t aLocation[3] = {};
+};
+static_assert(offsetof(SdkPTZLocationPayload, aLocation) == 4 && sizeof(SdkPTZLocationPayload) == 16,
+              "11041 layout");
+struct SdkPTZLocationMsg : SdkDeviceMsg {
+    SdkPTZLocationPayload stPayload;
+};
+
+struct SdkFisheyeLinkCfgPayload {
+    int32_t iChannel = 0;
+    FisheyeLinkCfgInfo stCfg;
+};
+static_assert(offsetof(SdkFisheyeLinkCfgPayload, stCfg) == 4, "11042 layout");
+struct SdkFisheyeLinkCfgMsg : SdkDeviceMsg {
+    SdkFisheyeLinkCfgPayload stPayload;
+};
+
+struct SdkMasterSlaveCfgPayload {
+    int32_t iChannel = 0;
+    MasterSlaveCfgInfo stCfg;
+};
+static_assert(offsetof(SdkMasterSlaveCfgPayload, stCfg) == 4, "11044 layout");
+struct SdkMasterSlaveCfgMsg : SdkDeviceMsg {
+    SdkMasterSlaveCfgPayload stPayload;
+};
+
+// SDK_MSG_ALARM: the alarm code at message byte 608 and the detail record's pointer at byte 5888 (null
+// when the alarm has none); the detail is the SDK's for the call only. The rest is not read.
+struct SdkAlarmPayload {
+    unsigned char abReserved1[576] = {};
+    int32_t iAlarmCode = 0;  // SdkAlarmCode, or another code
+    unsigned char abReserved2[5276] = {};
+    const void* pDetail = nullptr;
+};
+static_assert(32 + offsetof(SdkAlarmPayload, iAlarmCode) == 608 &&
+                  32 + offsetof(SdkAlarmPayload, pDetail) == 5888,
+              "452 layout");
+struct SdkAlarmMsg : SdkDeviceMsg {
+    SdkAlarmPayload stPayload;
+};
+
+// The detail of SDK_ALARM_PROFILE_ALARM_TRANSMIT: the time as year, month, day, hour, minute, second at
+// bytes 12-35, the sub-type at 36 and the number text at 40.
+struct SdkProfileAlarmTransmitInfo {
+    int32_t aReserved[3] = {};
+    int32_t aTime[6] = {};
+    int32_t iSubType = 0;
+    char szNumber[32] = {};
+};
+static_assert(offsetof(SdkProfileAlarmTransmitInfo, aTime) == 12 &&
+                  offsetof(SdkProfileAlarmTransmitInfo, iSubType) == 36 &&
+                  offsetof(SdkProfileAlarmTransmitInfo, szNumber) == 40,
+              "12709 detail layout");
+
+// The detail of SDK_ALARM_VTS_STATE_UPDATE: the time at bytes 4-27, the state at 28 (2: online) and the
+// terminal number at 32.
+struct SdkVtsStateUpdateInfo {
+    int32_t iReserved = 0;
+    int32_t aTime[6] = {};
+    int32_t iState = 0;
+    char szNumber[32] = {};
+};
+static_assert(offsetof(SdkVtsStateUpdateInfo, aTime) == 4 && offsetof(SdkVtsStateUpdateInfo, iState) == 28 &&
+                  offsetof(SdkVtsStateUpdateInfo, szNumber) == 32,
+              "12791 detail layout");
 
 }  // namespace Tarsdk

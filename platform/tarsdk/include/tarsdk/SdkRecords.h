@@ -109,6 +109,42 @@ struct SdkIpSettingsRecord {
     std::string strText4;
 };
 
+// Live-view configurations: the SDK's own records, read and written whole by its callers. Plain
+// fixed-size data (4-byte aligned, so an answer can carry one right after its channel); texts are
+// NUL-terminated within their field.
+struct FisheyeLinkItem {
+    int32_t iChannel = 0;
+    int32_t iX = 0;
+    int32_t iY = 0;
+    int32_t iZoom = 0;
+};
+
+struct FisheyeLinkCfgInfo {
+    static constexpr int kMaxLinks = 16;
+    char szName[64] = {};
+    int32_t iLinkCount = 0;  // valid entries of aLinks
+    FisheyeLinkItem aLinks[kMaxLinks] = {};
+};
+
+struct MasterSlaveItem {
+    int32_t iChannel = 0;
+    int32_t iValue = 0;
+    char szText[32] = {};
+};
+
+struct MasterSlaveCfgInfo {
+    static constexpr int kMaxItems = 8;
+    int32_t iEnable = 0;
+    int32_t iMode = 0;
+    int32_t iValue = 0;
+    uint8_t abBlock[256] = {};
+    char szText1[64] = {};
+    char szText2[64] = {};
+    char szText3[64] = {};
+    int32_t iItemCount = 0;  // valid entries of aItems
+    MasterSlaveItem aItems[kMaxItems] = {};
+};
+
 static_assert(sizeof(bool) == 1, "the SDK's records hold a bool in one byte");
 static_assert(sizeof(IpcInfoRecord) == 16 && offsetof(IpcInfoRecord, bFlag1) == 4 &&
                   offsetof(IpcInfoRecord, bFlag5) == 8 && offsetof(IpcInfoRecord, iValue2) == 12,
@@ -118,6 +154,8 @@ static_assert(sizeof(ChannelInfoRecord) == 152 && offsetof(ChannelInfoRecord, iC
               "ChannelInfoRecord layout");
 static_assert(sizeof(ValueQueryRecord) == 8 && offsetof(ValueQueryRecord, iValue) == 4,
               "ValueQueryRecord layout");
+static_assert(alignof(FisheyeLinkCfgInfo) == 4 && alignof(MasterSlaveCfgInfo) == 4,
+              "live-view configurations fit right after a 32-bit channel");
 static_assert(sizeof(DoorInfoRecord) == 8 && offsetof(DoorInfoRecord, bFlag) == 4, "DoorInfoRecord layout");
 
 }  // namespace Tarsdk

@@ -30,6 +30,13 @@ struct SimSearchHit {
     std::string strText7;
 };
 
+// One camera channel's live-view state; a set shows in the next get.
+struct SimCameraChannel {
+    int32_t aPTZLocation[3] = {};
+    FisheyeLinkCfgInfo stFisheyeLink;
+    MasterSlaveCfgInfo stMasterSlave;
+};
+
 // One simulated device: how it is reached, what it reports and what its commands have changed.
 struct SimDeviceProfile {
     std::string strAddress;
@@ -65,6 +72,35 @@ struct SimDeviceProfile {
     int64_t llDeviceTime = 0;
     int32_t iTimeZone = 0;
     SdkIpSettingsRecord stIpSettings;
+    // The camera: live-view state by video input index (made on first use), and what a snapshot of
+    // any of its video inputs sends: iSnapshotPictures pictures of these bytes (empty: SampleJpeg()),
+    // all under the answer's snapshot id, after the answer or, with bSnapshotPictureFirst, before it.
+    std::map<int32_t, SimCameraChannel> mapCamera;
+    std::string strSnapshotJpeg;
+    int32_t iSnapshotPictures = 1;
+    bool bSnapshotPictureFirst = false;
+};
+
+// A device alarm (SDK_MSG_ALARM). The detail record is the door station's (SdkProfileAlarmTransmitInfo)
+// for code 12709, the VTS's (SdkVtsStateUpdateInfo) for 12791, and none for other codes or without
+// bDetail.
+struct SimAlarm {
+    int32_t iAlarmCode = 0;  // 0: by the raising device's class (door station 12709, VTS 12791)
+    bool bDetail = true;
+    int32_t aTime[6] = {2024, 1, 31, 23, 59, 59};  // year, month, day, hour, minute, second
+    int32_t iValue = 0;                            // the sub-type (12709) or the state (12791)
+    std::string strNumber;  // copied into the 32-byte text field; 32 or more bytes leave no NUL
+};
+
+// One pushed picture (SDK_MSG_SNAPSHOT_DATA) as a test makes it, faults included.
+struct SimSnapshot {
+    int64_t llDeviceID = 0;
+    int32_t iChannel = 0;
+    int32_t iSnapshotID = 0;
+    std::string strBytes;
+    bool bNullData = false;   // the data pointer is null
+    bool bSetLength = false;  // send iLength instead of the size of strBytes
+    int32_t iLength = 0;
 };
 
 // What a scripted operation does instead of its normal answer. For a direct query only iErrorCode
@@ -141,6 +177,13 @@ public:
     // becomes SDK_MSG_NOTIFY; everything else goes out as given.
     bool Push(std::shared_ptr<SdkMsg> pMsg);
     bool PushChannelStatus(int64_t llDeviceID, int32_t iType, int32_t iChannel);
+    // A device alarm naming the library device id, or raised by a simulated device under the library id
+    // it is attached with (false when it is not attached, or has no code of its own and none is given).
+    bool PushAlarm(int64_t llDeviceID, const SimAlarm& stAlarm);
+    bool RaiseAlarm(DeviceId id, const SimAlarm& stAlarm);
+    bool PushSnapshot(const SimSnapshot& stSnapshot);
+    // A small complete JPEG picture (what a camera sends unless its profile says otherwise).
+    static std::string SampleJpeg();
 
     // Waits until nothing is queued and no call-back runs, including what delivered call-backs queued
     // meanwhile and delayed answers; false on time-out or when called from a call-back.
