@@ -474,6 +474,7 @@ struct ModulePart {
 };
 const ModulePart kModuleParts[] = {
     {KelvoLogic::LOGIC_MDL_DEVICE_MANAGER, &RunDeviceManagerSteps},
+    {KelvoLogic::LOGIC_MDL_MONITOR, &RunMonitorSteps},
 };
 
 void Usage(FILE* pOut) {
