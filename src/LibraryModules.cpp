@@ -20,6 +20,7 @@ const ModuleCatalog& LibraryModules() {
         catalog.aMakers[LOGIC_MDL_VIDEO_TALK] = &MakeModule<VideoTalk>;
         catalog.aMakers[LOGIC_MDL_ACCESS_CONTROL] = &MakeModule<AccessControl>;
         catalog.aEvents[LOGIC_MDL_DEVICE_MANAGER] = DeviceManagerEventRows();
+        catalog.aEvents[LOGIC_MDL_VIDEO_WALL] = VideoWallEventRows();
         catalog.aEvents[LOGIC_MDL_VIDEO_TALK] = VideoTalkEventRows();
         for (const EventRows& rows : catalog.aEvents) KelvoLogicMsg::AddEventRows(rows);
         return catalog;

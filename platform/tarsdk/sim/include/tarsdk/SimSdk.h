@@ -65,6 +65,9 @@ struct SimDeviceProfile {
     int64_t llDeviceTime = 0;
     int32_t iTimeZone = 0;
     SdkIpSettingsRecord stIpSettings;
+    // A decoder's windows per output channel: TV-wall SetChannelWindows sets them, GetChannelWindows reads
+    // them back (a channel never set shows no windows).
+    std::map<int32_t, SdkScene> mapChannelWindows;
 };
 
 // What a scripted operation does instead of its normal answer. For a direct query only iErrorCode
