@@ -96,6 +96,53 @@ TEST(VideoWallTourTest, CapturesAndPushesSchemesThroughTheDecoder) {
     EXPECT_EQ(rig.m_tour->LoadScheme(kDecoder, 1, "morning"), -1);
 }
 
+TEST(VideoWallTourTest, TvWallSlotsOfTheSimulatedDecoderAnswerInTheCallAllOrNothing) {
+    TourRig rig;
+    rig.AttachDecoder();
+    Tarsdk::TvWallSubModule& tvWall = *rig.TvWall();
+    Tarsdk::SdkScene scene;
+    scene.windows.resize(2);
+    scene.windows[0].source.address.password = "never journaled";
+    const std::vector<Tarsdk::SdkScene> vecTwo = {scene, scene};
+    struct Case {
+        const char* pszName;
+        int64_t llDevice;
+        std::vector<int32_t> vecChannels;
+        const std::vector<Tarsdk::SdkScene>* pScenes;
+        int iResult;
+    };
+    const Case cases[] = {
+        {"unknown device", 1, {0, 1}, &vecTwo, Tarsdk::SimSdk::kErrUnknownTarget},
+        {"fewer scenes than channels", kDecoder, {0, 1, 2}, &vecTwo, Tarsdk::SimSdk::kErrBadArgument},
+        {"one unknown channel", kDecoder, {0, 9}, &vecTwo, Tarsdk::SimSdk::kErrBadArgument},
+        {"channel -1", kDecoder, {-1, 0}, &vecTwo, Tarsdk::SimSdk::kErrBadArgument},
+        {"no scenes", kDecoder, {0, 1}, nullptr, Tarsdk::SimSdk::kErrBadArgument},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tvWall.SetChannelWindows(c.llDevice, &c.vecChannels, c.pScenes), c.iResult) << c.pszName;
+    }
+    std::vector<int32_t> vecAll = {0, 1, 2, 3};
+    std::vector<Tarsdk::SdkScene> vecNow;
+    ASSERT_EQ(tvWall.GetChannelWindows(kDecoder, &vecAll, &vecNow), 0);
+    ASSERT_EQ(vecNow.size(), 4u);
+    for (const Tarsdk::SdkScene& stScene : vecNow) EXPECT_TRUE(stScene.windows.empty());  // nothing changed
+    EXPECT_EQ(tvWall.GetChannelWindows(kDecoder, &vecAll, nullptr), Tarsdk::SimSdk::kErrBadArgument);
+
+    std::vector<int32_t> vecPair = {3, 1};
+    ASSERT_EQ(tvWall.SetChannelWindows(kDecoder, &vecPair, &vecTwo), 0);
+    vecNow.clear();
+    ASSERT_EQ(tvWall.GetChannelWindows(kDecoder, &vecAll, &vecNow), 0);
+    EXPECT_EQ(vecNow[1].windows.size(), 2u);
+    EXPECT_EQ(vecNow[3].windows.size(), 2u);
+    EXPECT_TRUE(vecNow[0].windows.empty());
+
+    rig.m_sim.Script("GetChannelWindows", Tarsdk::SimSdk::kAnyDevice, {6, 0, false, false, false, 1});
+    EXPECT_EQ(tvWall.GetChannelWindows(kDecoder, &vecAll, &vecNow), 6);
+    for (const Tarsdk::SimCall& call : rig.m_sim.Journal()) {
+        for (const std::string& strArg : call.vecArgs) EXPECT_EQ(strArg.find("never"), std::string::npos);
+    }
+}
+
 TEST(VideoWallTourTest, WithoutChannelTablesTheDecoderIsAskedForChannelMinusOne) {
     TourRig rig;
     rig.AttachDecoder();
