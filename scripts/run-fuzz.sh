@@ -13,3 +13,10 @@ build-fuzz/fuzz/organization_fuzz_seed build-fuzz/fuzz/corpus
 build-fuzz/fuzz/organization_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict=fuzz/organization.dict build-fuzz/fuzz/corpus-work build-fuzz/fuzz/corpus
 echo "fuzzing: no crash, hang or leak in $seconds s"
+# The video wall's wall and scheme files.
+cmake --build build-fuzz -j"$(nproc)" --target videowall_fuzz videowall_fuzz_seed
+rm -rf build-fuzz/fuzz/vw-corpus build-fuzz/fuzz/vw-corpus-work && mkdir -p build-fuzz/fuzz/vw-corpus-work
+build-fuzz/fuzz/videowall_fuzz_seed build-fuzz/fuzz/vw-corpus
+build-fuzz/fuzz/videowall_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -dict=fuzz/videowall.dict build-fuzz/fuzz/vw-corpus-work build-fuzz/fuzz/vw-corpus
+echo "video wall fuzzing: no crash, hang or leak in $seconds s"
