@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
@@ -71,6 +72,10 @@ void KelvoLogicMsg::AddEventRows(EventRows rows) {
     if (!bNew) return;
     auto* pMap = new EventMap(*pOld);
     for (size_t i = 0; i < rows.uCount; ++i) pMap->emplace(rows.pRows[i].iCode, rows.pRows[i].pfnMake);
+    // A replaced map stays reachable to the end (a reader may still walk it), so leak checkers do not
+    // count it: the list is never destroyed.
+    static auto* s_pReplaced = new std::vector<const EventMap*>;
+    if (pOld != CoreMap()) s_pReplaced->push_back(pOld);
     g_pEventMap.store(pMap, std::memory_order_release);
 }
 

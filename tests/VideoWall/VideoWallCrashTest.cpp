@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -113,8 +114,13 @@ void RunKills(const Kind& kind, const std::string& strPath, const std::string& s
     Progress* pProgress = new (pMem) Progress();
     pProgress->pending = pProgress->done = kind.fnCount(strPath, strKey);
     ASSERT_GE(pProgress->done.load(), 0);
+    // Kills spread over the child's first few saves, however long a save takes in this build.
+    auto tStart = std::chrono::steady_clock::now();
+    kind.fnCount(strPath, strKey);
+    const auto loadUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tStart);
     std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> delayUs(0, 8000);
+    std::uniform_int_distribution<int> delayUs(0, std::max(8000, static_cast<int>(loadUs.count()) * 12));
     int iKilledWhileSaving = 0;
     int iRounds = 0;
     for (; iRounds < 200; ++iRounds) {
