@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "OrganizationTestSupport.h"
 #include "VideoWallTestSupport.h"
 #include "ozl/DBase64.h"
@@ -94,6 +96,23 @@ TEST(VideoWallTourTest, CapturesAndPushesSchemesThroughTheDecoder) {
     EXPECT_EQ(SchemeNames(*rig.m_tour, kDecoder, 0), (std::vector<std::string>{"morning"}));
     EXPECT_EQ(rig.m_tour->LoadScheme(kDecoder, 0, "no such scheme"), -1);
     EXPECT_EQ(rig.m_tour->LoadScheme(kDecoder, 1, "morning"), -1);
+}
+
+// Callers reach sub-interface operations by position: the two window operations are slots 67 and 68.
+template <class F>
+size_t SlotOf(F pmf) {
+    static_assert(sizeof(F) >= sizeof(uintptr_t), "Itanium member pointer");
+    uintptr_t uRaw = 0;
+    std::memcpy(&uRaw, &pmf, sizeof uRaw);
+    return (uRaw - 1) / sizeof(void*);  // a virtual member's pointer holds 1 + its vtable offset
+}
+
+TEST(VideoWallTourTest, TvWallWindowOperationsSitInSlots67And68) {
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::RegisterCallback), 1u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved3), 3u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved66), 66u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::GetChannelWindows), 67u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::SetChannelWindows), 68u);
 }
 
 TEST(VideoWallTourTest, TvWallSlotsOfTheSimulatedDecoderAnswerInTheCallAllOrNothing) {
