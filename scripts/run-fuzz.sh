@@ -32,3 +32,4 @@ run_fuzzer() {
 run_fuzzer organization_fuzz -dict=fuzz/organization.dict
 run_fuzzer attendance_store_fuzz
 run_fuzzer door_event_store_fuzz
+run_fuzzer videowall_fuzz -dict=fuzz/videowall.dict

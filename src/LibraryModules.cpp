@@ -22,6 +22,7 @@ const ModuleCatalog& LibraryModules() {
         catalog.aEvents[LOGIC_MDL_DEVICE_MANAGER] = DeviceManagerEventRows();
         catalog.aEvents[LOGIC_MDL_MONITOR] = MonitorEventRows();
         catalog.aEvents[LOGIC_MDL_ALARM_MANAGER] = AlarmManagerEventRows();
+        catalog.aEvents[LOGIC_MDL_VIDEO_WALL] = VideoWallEventRows();
         catalog.aEvents[LOGIC_MDL_VIDEO_TALK] = VideoTalkEventRows();
         for (const EventRows& rows : catalog.aEvents) KelvoLogicMsg::AddEventRows(rows);
         return catalog;

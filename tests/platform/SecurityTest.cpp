@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,24 @@ TEST(SecurityTest, BadArgumentsFailCleanly) {
     EXPECT_EQ(buffer, std::vector<unsigned char>(strClear.size() - 1, 0xA5)) << "buffer one byte too small";
 
     EXPECT_NE(KelvoSecurity::AesDecrypt(strStored.data(), strStored.size(), kKey, buffer.data(), nullptr), 0);
+}
+
+TEST(SecurityTest, GenerateKeyGivesFreshKeysAndRefusesANullTarget) {
+    unsigned char a[KelvoSecurity::AES_KEY_LEN] = {};
+    unsigned char b[KelvoSecurity::AES_KEY_LEN] = {};
+    ASSERT_EQ(KelvoSecurity::GenerateKey(a, sizeof a), 0);
+    ASSERT_EQ(KelvoSecurity::GenerateKey(b, sizeof b), 0);
+    EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
+    const unsigned char zero[KelvoSecurity::AES_KEY_LEN] = {};
+    EXPECT_NE(std::memcmp(a, zero, sizeof a), 0);
+    EXPECT_EQ(KelvoSecurity::GenerateKey(nullptr, 16), -1);
+    EXPECT_EQ(KelvoSecurity::GenerateKey(a, 0), 0);
+    // A generated key works with the cipher.
+    std::string strSealed = KelvoSecurity::AesEncrypt("pw", 2, a);
+    char szOut[8];
+    size_t uLen = sizeof szOut;
+    ASSERT_EQ(KelvoSecurity::AesDecrypt(strSealed.c_str(), strSealed.size(), a, szOut, &uLen), 0);
+    EXPECT_EQ(std::string(szOut, uLen), "pw");
 }
 
 }  // namespace

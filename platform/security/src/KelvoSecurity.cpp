@@ -68,6 +68,16 @@ bool DecodeBase64(const char* pszText, size_t uLen, std::vector<unsigned char>& 
 
 }  // namespace
 
+int GenerateKey(unsigned char* pKey, size_t uLen) {
+    if (pKey == nullptr || uLen > kMaxClearLen) return -1;
+    if (uLen == 0) return 0;
+    if (RAND_bytes(pKey, static_cast<int>(uLen)) != 1) {
+        OPENSSL_cleanse(pKey, uLen);
+        return -1;
+    }
+    return 0;
+}
+
 std::string Md5Digest(const void* pData, size_t uLen) {
     static const char kHex[] = "0123456789abcdef";
     if (pData == nullptr && uLen != 0) return {};

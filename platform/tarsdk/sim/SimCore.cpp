@@ -304,6 +304,29 @@ int SimCore::SubmitDeviceCommand(
                                });
 }
 
+int SimCore::DeviceQuery(int32_t iSubModule, const char* pszOperation, int64_t llDeviceID,
+                         std::vector<std::string> vecArgs, const std::function<int32_t(Device&)>& fnApply) {
+    int32_t iResult = 0;
+    std::chrono::microseconds latency{0};
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        JournalLocked({pszOperation, iSubModule, llDeviceID, std::move(vecArgs), 0});
+        DeviceId id = SimSdk::kAnyDevice;
+        int32_t iError = 0;
+        Device* pDevice = DeviceOfLibraryIdLocked(llDeviceID, &id, &iError);
+        SimScript stScript;
+        const bool bScripted = TakeScript(pszOperation, id, &stScript);
+        latency = m_queryLatency + std::chrono::milliseconds(bScripted ? stScript.iDelayMs : 0);
+        if (bScripted && stScript.iErrorCode != 0) {
+            iResult = stScript.iErrorCode;
+        } else {
+            iResult = pDevice == nullptr ? iError : fnApply(*pDevice);
+        }
+    }
+    if (latency.count() > 0) std::this_thread::sleep_for(latency);
+    return iResult;
+}
+
 int SimCore::Query(const char* pszOperation, int64_t llLoginHandle, std::vector<std::string> vecArgs,
                    const std::function<int32_t(const SimDeviceProfile&)>& fnFill) {
     int32_t iResult = 0;

@@ -77,6 +77,7 @@ private:
     friend class SimDeviceSubModule;
     friend class SimConfigSubModule;
     friend class SimSubModule102;
+    friend class SimTvWallSubModule;
 
     struct Device {
         SimDeviceProfile stProfile;
@@ -127,6 +128,11 @@ private:
     // the result; the call then returns after the query latency, slept without the lock.
     int Query(const char* pszOperation, int64_t llLoginHandle, std::vector<std::string> vecArgs,
               const std::function<int32_t(const SimDeviceProfile&)>& fnFill);
+
+    // A direct operation on a device named by library id, answered in the call: fnApply reads or changes
+    // the device (under m_mutex) and gives the result; unknown or offline devices give an error code.
+    int DeviceQuery(int32_t iSubModule, const char* pszOperation, int64_t llDeviceID,
+                    std::vector<std::string> vecArgs, const std::function<int32_t(Device&)>& fnApply);
 
     // m_mutex held for all of these.
     bool TakeScript(const std::string& strOperation, DeviceId id, SimScript* pScript);

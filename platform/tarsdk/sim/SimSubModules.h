@@ -120,7 +120,80 @@ public:
     int MakeIFrame(int64_t llDeviceID, int32_t iChannel, int32_t iStream) override;
 };
 
-using SimTvWallSubModule = SimSubModule<TvWallSubModule, SDK_MODULE_TVWALL>;
+class SimTvWallSubModule final : public SimSubModule<TvWallSubModule, SDK_MODULE_TVWALL> {
+public:
+    using SimSubModule::SimSubModule;
+
+    int Reserved3() override { return -1; }
+    int Reserved4() override { return -1; }
+    int Reserved5() override { return -1; }
+    int Reserved6() override { return -1; }
+    int Reserved7() override { return -1; }
+    int Reserved8() override { return -1; }
+    int Reserved9() override { return -1; }
+    int Reserved10() override { return -1; }
+    int Reserved11() override { return -1; }
+    int Reserved12() override { return -1; }
+    int Reserved13() override { return -1; }
+    int Reserved14() override { return -1; }
+    int Reserved15() override { return -1; }
+    int Reserved16() override { return -1; }
+    int Reserved17() override { return -1; }
+    int Reserved18() override { return -1; }
+    int Reserved19() override { return -1; }
+    int Reserved20() override { return -1; }
+    int Reserved21() override { return -1; }
+    int Reserved22() override { return -1; }
+    int Reserved23() override { return -1; }
+    int Reserved24() override { return -1; }
+    int Reserved25() override { return -1; }
+    int Reserved26() override { return -1; }
+    int Reserved27() override { return -1; }
+    int Reserved28() override { return -1; }
+    int Reserved29() override { return -1; }
+    int Reserved30() override { return -1; }
+    int Reserved31() override { return -1; }
+    int Reserved32() override { return -1; }
+    int Reserved33() override { return -1; }
+    int Reserved34() override { return -1; }
+    int Reserved35() override { return -1; }
+    int Reserved36() override { return -1; }
+    int Reserved37() override { return -1; }
+    int Reserved38() override { return -1; }
+    int Reserved39() override { return -1; }
+    int Reserved40() override { return -1; }
+    int Reserved41() override { return -1; }
+    int Reserved42() override { return -1; }
+    int Reserved43() override { return -1; }
+    int Reserved44() override { return -1; }
+    int Reserved45() override { return -1; }
+    int Reserved46() override { return -1; }
+    int Reserved47() override { return -1; }
+    int Reserved48() override { return -1; }
+    int Reserved49() override { return -1; }
+    int Reserved50() override { return -1; }
+    int Reserved51() override { return -1; }
+    int Reserved52() override { return -1; }
+    int Reserved53() override { return -1; }
+    int Reserved54() override { return -1; }
+    int Reserved55() override { return -1; }
+    int Reserved56() override { return -1; }
+    int Reserved57() override { return -1; }
+    int Reserved58() override { return -1; }
+    int Reserved59() override { return -1; }
+    int Reserved60() override { return -1; }
+    int Reserved61() override { return -1; }
+    int Reserved62() override { return -1; }
+    int Reserved63() override { return -1; }
+    int Reserved64() override { return -1; }
+    int Reserved65() override { return -1; }
+    int Reserved66() override { return -1; }
+    int GetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
+                          std::vector<SdkScene>* pScenes) override;
+    int SetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
+                          const std::vector<SdkScene>* pScenes) override;
+};
+
 using SimSubModule4 = SimSubModule<SubModule4, SDK_MODULE_4>;
 using SimAlarmSubModule = SimSubModule<AlarmSubModule, SDK_MODULE_ALARM>;
 

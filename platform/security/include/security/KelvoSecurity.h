@@ -10,6 +10,10 @@ namespace KelvoSecurity {
 // Length in bytes of the key that AesEncrypt and AesDecrypt take.
 constexpr size_t AES_KEY_LEN = 16;
 
+// Fills uLen bytes with fresh key material from OpenSSL's cryptographic random generator. 0, or -1 when
+// the target is null or the generator failed (the target is then zero-filled).
+int GenerateKey(unsigned char* pKey, size_t uLen);
+
 // The MD5 digest (RFC 1321) of uLen bytes as 32 lower-case hexadecimal digits; empty when pData is null
 // and uLen is not 0.
 std::string Md5Digest(const void* pData, size_t uLen);

@@ -141,7 +141,80 @@ protected:
     ~SubModule102() = default;
 };
 
+// Decoder walls. GetChannelWindows and SetChannelWindows answer in the call (0 or an error code):
+// the first fills one scene per requested channel, in the channel list's order, with the windows the
+// channel shows now; the second makes each channel show the windows of the scene at its position.
 class TvWallSubModule : public ISubModule {
+public:
+    virtual int Reserved3() = 0;
+    virtual int Reserved4() = 0;
+    virtual int Reserved5() = 0;
+    virtual int Reserved6() = 0;
+    virtual int Reserved7() = 0;
+    virtual int Reserved8() = 0;
+    virtual int Reserved9() = 0;
+    virtual int Reserved10() = 0;
+    virtual int Reserved11() = 0;
+    virtual int Reserved12() = 0;
+    virtual int Reserved13() = 0;
+    virtual int Reserved14() = 0;
+    virtual int Reserved15() = 0;
+    virtual int Reserved16() = 0;
+    virtual int Reserved17() = 0;
+    virtual int Reserved18() = 0;
+    virtual int Reserved19() = 0;
+    virtual int Reserved20() = 0;
+    virtual int Reserved21() = 0;
+    virtual int Reserved22() = 0;
+    virtual int Reserved23() = 0;
+    virtual int Reserved24() = 0;
+    virtual int Reserved25() = 0;
+    virtual int Reserved26() = 0;
+    virtual int Reserved27() = 0;
+    virtual int Reserved28() = 0;
+    virtual int Reserved29() = 0;
+    virtual int Reserved30() = 0;
+    virtual int Reserved31() = 0;
+    virtual int Reserved32() = 0;
+    virtual int Reserved33() = 0;
+    virtual int Reserved34() = 0;
+    virtual int Reserved35() = 0;
+    virtual int Reserved36() = 0;
+    virtual int Reserved37() = 0;
+    virtual int Reserved38() = 0;
+    virtual int Reserved39() = 0;
+    virtual int Reserved40() = 0;
+    virtual int Reserved41() = 0;
+    virtual int Reserved42() = 0;
+    virtual int Reserved43() = 0;
+    virtual int Reserved44() = 0;
+    virtual int Reserved45() = 0;
+    virtual int Reserved46() = 0;
+    virtual int Reserved47() = 0;
+    virtual int Reserved48() = 0;
+    virtual int Reserved49() = 0;
+    virtual int Reserved50() = 0;
+    virtual int Reserved51() = 0;
+    virtual int Reserved52() = 0;
+    virtual int Reserved53() = 0;
+    virtual int Reserved54() = 0;
+    virtual int Reserved55() = 0;
+    virtual int Reserved56() = 0;
+    virtual int Reserved57() = 0;
+    virtual int Reserved58() = 0;
+    virtual int Reserved59() = 0;
+    virtual int Reserved60() = 0;
+    virtual int Reserved61() = 0;
+    virtual int Reserved62() = 0;
+    virtual int Reserved63() = 0;
+    virtual int Reserved64() = 0;
+    virtual int Reserved65() = 0;
+    virtual int Reserved66() = 0;
+    virtual int GetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
+                                  std::vector<SdkScene>* pScenes) = 0;
+    virtual int SetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
+                                  const std::vector<SdkScene>* pScenes) = 0;
+
 protected:
     ~TvWallSubModule() = default;
 };

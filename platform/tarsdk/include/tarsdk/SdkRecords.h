@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Tarsdk {
 
@@ -143,6 +144,40 @@ struct MasterSlaveCfgInfo {
     char szText3[64] = {};
     int32_t iItemCount = 0;  // valid entries of aItems
     MasterSlaveItem aItems[kMaxItems] = {};
+};
+
+// A decoder window's video source, window and the windows of one decoder channel, as the TV-wall
+// sub-interface exchanges them (the fields of the library's scheme records, in the same order).
+struct SdkSourceAddress {
+    std::string domain;
+    int32_t port = 0;
+    std::string username;
+    std::string password;
+};
+
+struct SdkSource {
+    bool enable = false;
+    SdkSourceAddress address;
+    int32_t iExtra1 = 0;
+    int32_t no = 0;
+    int32_t stream = 0;
+    int32_t iExtra2 = 0;
+};
+
+struct SdkWindow {
+    int32_t idWindow = 0;
+    int32_t zOrder = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    SdkSource source;
+};
+
+struct SdkScene {
+    std::string idComposite;
+    bool bExtra = false;
+    std::vector<SdkWindow> windows;
 };
 
 static_assert(sizeof(bool) == 1, "the SDK's records hold a bool in one byte");

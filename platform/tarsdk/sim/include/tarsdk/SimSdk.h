@@ -72,6 +72,9 @@ struct SimDeviceProfile {
     int64_t llDeviceTime = 0;
     int32_t iTimeZone = 0;
     SdkIpSettingsRecord stIpSettings;
+    // A decoder's windows per output channel: TV-wall SetChannelWindows sets them, GetChannelWindows reads
+    // them back (a channel never set shows no windows).
+    std::map<int32_t, SdkScene> mapChannelWindows;
     // The camera: live-view state by video input index (made on first use), and what a snapshot of
     // any of its video inputs sends: iSnapshotPictures pictures of these bytes (empty: SampleJpeg()),
     // all under the answer's snapshot id, after the answer or, with bSnapshotPictureFirst, before it.

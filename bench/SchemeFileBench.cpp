@@ -1,0 +1,113 @@
+// Times VideoWallTour::LoadXml and SaveXml on a scheme file of 1,000 schemes of 16 windows each beside
+// pugixml alone parsing and saving the same file, and prints both and their ratios. The passwords are
+// protected, so the engine's times include opening and sealing 16,000 of them. Run by hand:
+// SchemeFileBench [folder] (default: a fresh folder under the system temp folder).
+#include <stdlib.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "VideoWallTour.h"
+#include "ozl/ozl.h"
+
+using KelvoLogic::VideoWallTour;
+namespace fs = boost::filesystem;
+
+namespace {
+
+constexpr int kSchemes = 1000;
+constexpr int kWindows = 16;
+constexpr int kRepeats = 5;
+
+template <class F>
+double BestMs(F f) {
+    double dBest = 1e30;
+    for (int i = 0; i < kRepeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        f();
+        dBest = std::min(
+            dBest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return dBest;
+}
+
+// The file an older installation wrote (plain Base64 passwords): loaded once and saved, it becomes the
+// engine's own file with protected passwords.
+void WriteLegacyFile(const std::string& strPath) {
+    ozl::pugi::xml_document doc;
+    ozl::pugi::xml_node decl = doc.append_child(ozl::pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    ozl::pugi::xml_node root = doc.append_child("VideoWall");
+    root.append_attribute("version") = "1.0";
+    for (int i = 0; i < kSchemes; ++i) {
+        ozl::pugi::xml_node scheme = root.append_child("Scheme");
+        scheme.append_attribute("idDevice") = 1000 + i / 100;
+        scheme.append_attribute("idLayout") = i % 100 / 10;
+        scheme.append_attribute("name") = ("scheme " + std::to_string(i)).c_str();
+        for (int s = 0; s < 4; ++s) {
+            ozl::pugi::xml_node scene = scheme.append_child("Scene");
+            scene.append_attribute("idComposite") = ("S" + std::to_string(s + 1)).c_str();
+            for (int w = 0; w < kWindows / 4; ++w) {
+                ozl::pugi::xml_node window = scene.append_child("Window");
+                for (const char* pszName : {"idWindow", "zOrder", "left", "top", "right", "bottom"}) {
+                    window.append_attribute(pszName) = w * 480;
+                }
+                ozl::pugi::xml_node source = window.append_child("Source");
+                source.append_attribute("enable") = "true";
+                source.append_attribute("domain") = ("192.168.1." + std::to_string(w + 10)).c_str();
+                source.append_attribute("port") = 37777;
+                source.append_attribute("username") = "admin";
+                source.append_attribute("password") = "c2VjcmV0LXBhc3N3b3Jk";
+                source.append_attribute("no") = w;
+                source.append_attribute("stream") = 0;
+            }
+        }
+    }
+    doc.save_file(strPath.c_str(), "\t", ozl::pugi::format_indent);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string strDir;
+    if (argc > 1) {
+        strDir = argv[1];
+        fs::create_directories(strDir);
+    } else {
+        std::string strTemplate = (fs::temp_directory_path() / "kelvo-bench-XXXXXX").string();
+        if (mkdtemp(strTemplate.data()) == nullptr) return 1;
+        strDir = strTemplate;
+    }
+    const std::string strLegacy = strDir + "/legacy.xml";
+    const std::string strFile = strDir + "/scheme.xml";
+    WriteLegacyFile(strLegacy);
+    ozl::DRef<VideoWallTour> tour(new VideoWallTour(nullptr));
+    tour->SetKeyPath(strDir + "/scheme.key");
+    if (tour->LoadXml(strLegacy.c_str()) != 0 || tour->SaveXml(strFile.c_str()) != 0) return 1;
+    const double dBytes = static_cast<double>(fs::file_size(strFile));
+
+    const double dParse = BestMs([&] {
+        ozl::pugi::xml_document doc;
+        doc.load_file(strFile.c_str());
+    });
+    const double dLoad = BestMs([&] { tour->LoadXml(strFile.c_str()); });
+    ozl::pugi::xml_document doc;
+    doc.load_file(strFile.c_str());
+    const std::string strBare = strDir + "/bare.xml";
+    const double dSave = BestMs([&] { doc.save_file(strBare.c_str(), "\t", ozl::pugi::format_indent); });
+    const double dEngineSave = BestMs([&] { tour->SaveXml(strFile.c_str()); });
+
+    std::printf("scheme file: %d schemes of %d windows, %.1f MB\n", kSchemes, kWindows, dBytes / 1e6);
+    std::printf("  pugixml parse %8.1f ms   LoadXml %8.1f ms   ratio %.2f\n", dParse, dLoad, dLoad / dParse);
+    std::printf("  pugixml save  %8.1f ms   SaveXml %8.1f ms   ratio %.2f\n", dSave, dEngineSave,
+                dEngineSave / dSave);
+    boost::system::error_code ec;
+    if (argc <= 1) fs::remove_all(strDir, ec);
+    return 0;
+}

@@ -1,0 +1,561 @@
+#include "VideoWallTour.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "InternalEvents.h"
+#include "KelvoEventCodes.h"
+#include "KelvoLogicImpl.h"
+#include "KelvoLogicMsg.h"
+#include "VideoWall.h"
+#include "VideoWallXml.h"
+#include "ozl/DBase64.h"
+#include "ozl/DPrintLog.h"
+#include "security/KelvoSecurity.h"
+#include "tarsdk/ITARSDKEntity.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+using namespace VideoWallXml;
+
+// Marks a password protected under this installation's key. It is no Base64 character, so no value of
+// the older files, which hold the password's plain Base64, can carry it.
+constexpr char kSealMarker[] = "kv1:";
+constexpr size_t kSealMarkerLen = sizeof kSealMarker - 1;
+
+bool IsSealed(const std::string& strStored) { return strStored.compare(0, kSealMarkerLen, kSealMarker) == 0; }
+
+// A password of an older file: the plain Base64 of its bytes, taken by the decoded length (the bytes may
+// hold a zero).
+std::string DecodePlain(const std::string& strStored) {
+    if (strStored.empty()) return {};
+    std::vector<unsigned char> buffer(strStored.size() / 4 * 3 + 4);
+    int iLen = ozl::DBase64::Decode(strStored.c_str(), strStored.size(), buffer.data(), buffer.size());
+    std::string strClear(reinterpret_cast<const char*>(buffer.data()),
+                         iLen > 0 ? static_cast<size_t>(iLen) : 0);
+    std::fill(buffer.begin(), buffer.end(), 0);
+    return strClear;
+}
+
+Tarsdk::SdkSource ToSdk(const WindowSource& source) {
+    Tarsdk::SdkSource stSdk;
+    stSdk.enable = source.enable;
+    stSdk.address.domain = source.address.domain;
+    stSdk.address.port = source.address.port;
+    stSdk.address.username = source.address.username;
+    stSdk.address.password = source.address.password;
+    stSdk.iExtra1 = source.iExtra1;
+    stSdk.no = source.no;
+    stSdk.stream = source.stream;
+    stSdk.iExtra2 = source.iExtra2;
+    return stSdk;
+}
+
+WindowSource FromSdk(const Tarsdk::SdkSource& stSdk) {
+    WindowSource source;
+    source.enable = stSdk.enable;
+    source.address.domain = stSdk.address.domain;
+    source.address.port = stSdk.address.port;
+    source.address.username = stSdk.address.username;
+    source.address.password = stSdk.address.password;
+    source.iExtra1 = stSdk.iExtra1;
+    source.no = stSdk.no;
+    source.stream = stSdk.stream;
+    source.iExtra2 = stSdk.iExtra2;
+    return source;
+}
+
+}  // namespace
+
+using Tarsdk::SdkScene;
+using Tarsdk::SdkWindow;
+
+VideoWallTour::VideoWallTour(KelvoLogicImpl* pOwner)
+    : m_pOwner(pOwner),
+      m_pBus(pOwner != nullptr ? pOwner->GetBus() : nullptr),
+      m_pTvWall(nullptr),
+      m_pVideoWall(nullptr),
+      m_pMutex(new ozl::DMutex),
+      m_uTimerID(0),
+      m_pState(new TourState),
+      m_strKeyPath(SchemeKeyFile::DefaultPath()),
+      m_bHaveKey(false),
+      m_aKey{} {}
+
+VideoWallTour::~VideoWallTour() {
+    if (m_uTimerID != 0) m_timerMgr.DestroyTimer(m_uTimerID);
+    std::fill(std::begin(m_aKey), std::end(m_aKey), 0);
+    delete m_pState;
+    m_pState = nullptr;
+    delete m_pMutex;
+    m_pMutex = nullptr;
+}
+
+int VideoWallTour::Init(Tarsdk::TvWallSubModule* pTvWall, VideoWall* pVideoWall) {
+    ozl::DMutexGuard guard(m_pMutex);
+    m_pTvWall = pTvWall;
+    m_pVideoWall = pVideoWall;
+    if (m_uTimerID == 0) m_uTimerID = m_timerMgr.CreateTimer(this);
+    return 0;
+}
+
+int VideoWallTour::UnInit() {
+    ozl::DMutexGuard guard(m_pMutex);
+    if (m_uTimerID != 0) m_timerMgr.DestroyTimer(m_uTimerID);
+    m_uTimerID = 0;
+    m_pState->bEnable = false;
+    return 0;
+}
+
+void VideoWallTour::SetKeyPath(const std::string& strPath) {
+    ozl::DMutexGuard guard(m_pMutex);
+    m_strKeyPath = strPath;
+    m_bHaveKey = false;
+    std::fill(std::begin(m_aKey), std::end(m_aKey), 0);
+}
+
+// ---- The scheme file ----
+
+bool VideoWallTour::KeyLocked(bool bCreate) {
+    if (m_bHaveKey) return true;
+    int iResult = bCreate ? SchemeKeyFile::ReadOrCreate(m_strKeyPath, m_aKey)
+                          : SchemeKeyFile::Read(m_strKeyPath, m_aKey);
+    m_bHaveKey = iResult == 0;
+    return m_bHaveKey;
+}
+
+bool VideoWallTour::ProtectLocked(const std::string& strPassword, std::string& strStored) {
+    if (strPassword.empty()) {
+        strStored.clear();
+        return true;
+    }
+    if (!KeyLocked(true)) return false;
+    std::string strSealed = KelvoSecurity::AesEncrypt(strPassword.data(), strPassword.size(), m_aKey);
+    if (strSealed.empty()) return false;
+    strStored = kSealMarker + strSealed;
+    return true;
+}
+
+bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& strPassword) {
+    if (!IsSealed(strStored)) {
+        strPassword = DecodePlain(strStored);
+        return true;
+    }
+    if (!KeyLocked(false)) return false;
+    const char* pszSealed = strStored.c_str() + kSealMarkerLen;
+    const size_t uSealedLen = strStored.size() - kSealMarkerLen;
+    std::vector<unsigned char> clear(uSealedLen);  // the clear text is always shorter than its seal
+    size_t uClearLen = clear.size();
+    bool bOpened = KelvoSecurity::AesDecrypt(pszSealed, uSealedLen, m_aKey, clear.data(), &uClearLen) == 0;
+    if (bOpened) strPassword.assign(reinterpret_cast<const char*>(clear.data()), uClearLen);
+    std::fill(clear.begin(), clear.end(), 0);
+    return bOpened;
+}
+
+void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
+    StoredScheme stored;
+    WallScheme& scheme = stored.scheme;
+    scheme.name = Text(xmlScheme, "name");
+    for (pugi::xml_node xmlScene : xmlScheme.children()) {
+        if (xmlScene.type() != pugi::node_element) continue;
+        SchemeScene scene;
+        scene.idComposite = Text(xmlScene, "idComposite");
+        for (pugi::xml_node xmlWindow : xmlScene.children()) {
+            if (xmlWindow.type() != pugi::node_element) continue;
+            SchemeWindow window;
+            window.idWindow = Int(xmlWindow, "idWindow");
+            window.zOrder = Int(xmlWindow, "zOrder");
+            window.left = Int(xmlWindow, "left");
+            window.top = Int(xmlWindow, "top");
+            window.right = Int(xmlWindow, "right");
+            window.bottom = Int(xmlWindow, "bottom");
+            pugi::xml_node xmlSource =
+                xmlWindow.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+            if (xmlSource && Bool(xmlSource, "enable")) {
+                WindowSource& source = window.source;
+                source.enable = true;
+                source.address.domain = Text(xmlSource, "domain");
+                source.address.port = Int(xmlSource, "port");
+                source.address.username = Text(xmlSource, "username");
+                std::string strStored = Text(xmlSource, "password");
+                if (!UnprotectLocked(strStored, source.address.password)) {
+                    stored.mapSealed[{scheme.scenes.size(), scene.windows.size()}] = strStored;
+                }
+                source.no = Int(xmlSource, "no");
+                source.stream = Int(xmlSource, "stream");
+            }
+            scene.windows.push_back(std::move(window));
+        }
+        scheme.scenes.push_back(std::move(scene));
+    }
+    m_mapSchemes[Int64(xmlScheme, "idDevice")][Int(xmlScheme, "idLayout")].push_back(std::move(stored));
+}
+
+void VideoWallTour::ReadTourLocked(const pugi::xml_node& xmlTour) {
+    SchemeTour tour;
+    tour.interval = Int(xmlTour, "interval");
+    for (pugi::xml_node xmlName : xmlTour.children()) {
+        if (xmlName.type() == pugi::node_element) tour.schemes.push_back(Text(xmlName, "name"));
+    }
+    m_mapTours[Int64(xmlTour, "idDevice")][Int(xmlTour, "idLayout")] = std::move(tour);
+}
+
+int VideoWallTour::LoadXml(const char* pszPath) {
+    ozl::DMutexGuard guard(m_pMutex);
+    m_mapSchemes.clear();
+    m_mapTours.clear();
+    pugi::xml_document doc;
+    pugi::xml_node root;
+    int iParse = Parse(pszPath, doc, root);
+    if (iParse == PARSE_FAILED) {
+        OZL_LOG(6, "load_file %s failed.", pszPath != nullptr ? pszPath : "");
+        return -1;
+    }
+    if (iParse == PARSE_NO_ROOT) {
+        OZL_LOG(6, "no root node.");
+        return -1;
+    }
+    if (!KnownVersion(root)) return 0;
+    for (pugi::xml_node child : root.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (std::strcmp(child.name(), "Scheme") == 0) {
+            ReadSchemeLocked(child);
+        } else if (std::strcmp(child.name(), "Tour") == 0) {
+            ReadTourLocked(child);
+        }
+    }
+    return 0;
+}
+
+int VideoWallTour::SaveXml(const char* pszPath) {
+    ozl::DMutexGuard guard(m_pMutex);
+    pugi::xml_document doc;
+    pugi::xml_node root = NewDocument(doc);
+    bool bProtected = true;
+    for (const auto& device : m_mapSchemes) {
+        for (const auto& layout : device.second) {
+            for (const StoredScheme& stored : layout.second) {
+                pugi::xml_node xmlScheme = root.append_child("Scheme");
+                SetInt64(xmlScheme, "idDevice", device.first);
+                SetInt(xmlScheme, "idLayout", layout.first);
+                SetText(xmlScheme, "name", stored.scheme.name);
+                for (size_t i = 0; i < stored.scheme.scenes.size(); ++i) {
+                    const SchemeScene& scene = stored.scheme.scenes[i];
+                    pugi::xml_node xmlScene = xmlScheme.append_child("Scene");
+                    SetText(xmlScene, "idComposite", scene.idComposite);
+                    for (size_t j = 0; j < scene.windows.size(); ++j) {
+                        const SchemeWindow& window = scene.windows[j];
+                        pugi::xml_node xmlWindow = xmlScene.append_child("Window");
+                        SetInt(xmlWindow, "idWindow", window.idWindow);
+                        SetInt(xmlWindow, "zOrder", window.zOrder);
+                        SetInt(xmlWindow, "left", window.left);
+                        SetInt(xmlWindow, "top", window.top);
+                        SetInt(xmlWindow, "right", window.right);
+                        SetInt(xmlWindow, "bottom", window.bottom);
+                        const WindowSource& source = window.source;
+                        pugi::xml_node xmlSource = xmlWindow.append_child("Source");
+                        SetBool(xmlSource, "enable", source.enable);
+                        SetText(xmlSource, "domain", source.address.domain);
+                        SetInt(xmlSource, "port", source.address.port);
+                        SetText(xmlSource, "username", source.address.username);
+                        std::string strStored;
+                        auto itSealed = stored.mapSealed.find({i, j});
+                        if (itSealed != stored.mapSealed.end()) {
+                            strStored = itSealed->second;
+                        } else if (!ProtectLocked(source.address.password, strStored)) {
+                            bProtected = false;
+                        }
+                        SetText(xmlSource, "password", strStored);
+                        SetInt(xmlSource, "no", source.no);
+                        SetInt(xmlSource, "stream", source.stream);
+                    }
+                }
+            }
+        }
+    }
+    for (const auto& device : m_mapTours) {
+        for (const auto& layout : device.second) {
+            pugi::xml_node xmlTour = root.append_child("Tour");
+            SetInt64(xmlTour, "idDevice", device.first);
+            SetInt(xmlTour, "idLayout", layout.first);
+            SetInt(xmlTour, "interval", layout.second.interval);
+            for (const std::string& strName : layout.second.schemes) {
+                pugi::xml_node xmlName = xmlTour.append_child("Scheme");
+                SetText(xmlName, "name", strName);
+            }
+        }
+    }
+    // A password that cannot be protected is never written in the clear: the old file stays.
+    if (!bProtected || Save(doc, pszPath) != 0) {
+        OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
+        return -1;
+    }
+    return 0;
+}
+
+// ---- Stored schemes and tours ----
+
+VideoWallTour::StoredScheme* VideoWallTour::FindLocked(int64_t idDevice, int32_t idLayout,
+                                                       const char* pszName) {
+    if (pszName == nullptr) return nullptr;
+    auto itDevice = m_mapSchemes.find(idDevice);
+    if (itDevice == m_mapSchemes.end()) return nullptr;
+    auto itLayout = itDevice->second.find(idLayout);
+    if (itLayout == itDevice->second.end()) return nullptr;
+    for (StoredScheme& stored : itLayout->second) {
+        if (stored.scheme.name == pszName) return &stored;
+    }
+    return nullptr;
+}
+
+int VideoWallTour::RemoveDevice(int64_t idDevice) {
+    ozl::DMutexGuard guard(m_pMutex);
+    m_mapSchemes.erase(idDevice);
+    m_mapTours.erase(idDevice);
+    return 0;
+}
+
+int VideoWallTour::RemoveLayout(int64_t idDevice, int32_t idLayout) {
+    ozl::DMutexGuard guard(m_pMutex);
+    auto itDevice = m_mapSchemes.find(idDevice);
+    if (itDevice == m_mapSchemes.end()) return -1;
+    auto itLayout = itDevice->second.find(idLayout);
+    if (itLayout == itDevice->second.end()) return -1;
+    itLayout->second.clear();
+    auto itTours = m_mapTours.find(idDevice);
+    if (itTours != m_mapTours.end()) itTours->second.erase(idLayout);
+    return 0;
+}
+
+int VideoWallTour::GetSchemeNames(int64_t idDevice, int32_t idLayout, std::vector<std::string>& vecNames) {
+    ozl::DMutexGuard guard(m_pMutex);
+    auto itDevice = m_mapSchemes.find(idDevice);
+    if (itDevice == m_mapSchemes.end()) return -1;
+    auto itLayout = itDevice->second.find(idLayout);
+    if (itLayout == itDevice->second.end()) return -1;
+    for (const StoredScheme& stored : itLayout->second) vecNames.push_back(stored.scheme.name);
+    return 0;
+}
+
+int VideoWallTour::FindScheme(int64_t idDevice, int32_t idLayout, const char* pszName, WallScheme& stScheme) {
+    ozl::DMutexGuard guard(m_pMutex);
+    StoredScheme* pStored = FindLocked(idDevice, idLayout, pszName);
+    if (pStored == nullptr) return -1;
+    stScheme = pStored->scheme;
+    return 0;
+}
+
+std::string VideoWallTour::GetCurrentScheme(int64_t idDevice, int32_t idLayout) {
+    ozl::DMutexGuard guard(m_pMutex);
+    const TourState& state = *m_pState;
+    if (!state.bEnable || state.idDevice != idDevice || state.idLayout != idLayout || state.names.empty()) {
+        return {};
+    }
+    const int32_t n = static_cast<int32_t>(state.names.size());
+    return state.names[static_cast<size_t>((state.iIndex + n - 1) % n)];
+}
+
+int VideoWallTour::RenameScheme(int64_t idDevice, int32_t idLayout, const char* pszOld, const char* pszNew) {
+    ozl::DMutexGuard guard(m_pMutex);
+    StoredScheme* pStored = FindLocked(idDevice, idLayout, pszOld);
+    if (pStored == nullptr || pszNew == nullptr) return -1;
+    pStored->scheme.name = pszNew;
+    return 0;
+}
+
+int VideoWallTour::DelScheme(int64_t idDevice, int32_t idLayout, const char* pszName) {
+    ozl::DMutexGuard guard(m_pMutex);
+    auto itDevice = m_mapSchemes.find(idDevice);
+    if (itDevice == m_mapSchemes.end()) return -1;
+    auto itLayout = itDevice->second.find(idLayout);
+    if (itLayout == itDevice->second.end()) return -1;
+    if (pszName == nullptr) return 0;
+    SchemeList& list = itLayout->second;
+    auto itScheme = std::find_if(list.begin(), list.end(),
+                                 [&](const StoredScheme& stored) { return stored.scheme.name == pszName; });
+    if (itScheme != list.end()) list.erase(itScheme);
+    auto itTours = m_mapTours.find(idDevice);
+    if (itTours != m_mapTours.end()) {
+        auto itTour = itTours->second.find(idLayout);
+        if (itTour != itTours->second.end()) {
+            std::vector<std::string>& names = itTour->second.schemes;
+            auto itName = std::find(names.begin(), names.end(), pszName);
+            if (itName != names.end()) names.erase(itName);
+        }
+    }
+    return 0;
+}
+
+int VideoWallTour::GetSchemeTour(int64_t idDevice, int32_t idLayout, int32_t& iInterval,
+                                 std::vector<std::string>& vecNames) {
+    ozl::DMutexGuard guard(m_pMutex);
+    auto itDevice = m_mapTours.find(idDevice);
+    if (itDevice == m_mapTours.end()) return -1;
+    auto itLayout = itDevice->second.find(idLayout);
+    if (itLayout == itDevice->second.end()) return -1;
+    iInterval = itLayout->second.interval;
+    vecNames = itLayout->second.schemes;
+    return 0;
+}
+
+int VideoWallTour::SetSchemeTour(int64_t idDevice, int32_t idLayout, int32_t iInterval,
+                                 const std::vector<std::string>& vecNames) {
+    ozl::DMutexGuard guard(m_pMutex);
+    SchemeTour& tour = m_mapTours[idDevice][idLayout];
+    tour.interval = iInterval;
+    tour.schemes = vecNames;
+    return 0;
+}
+
+// ---- The decoder ----
+
+int VideoWallTour::LoadScheme(int64_t idDevice, int32_t idLayout, const char* pszName) {
+    WallScheme scheme;
+    Tarsdk::TvWallSubModule* pTvWall = nullptr;
+    VideoWall* pVideoWall = nullptr;
+    {
+        ozl::DMutexGuard guard(m_pMutex);
+        StoredScheme* pStored = FindLocked(idDevice, idLayout, pszName);
+        if (pStored == nullptr) return -1;
+        scheme = pStored->scheme;
+        pTvWall = m_pTvWall;
+        pVideoWall = m_pVideoWall;
+    }
+    if (pTvWall == nullptr) return -1;
+    std::vector<int32_t> vecChannels;
+    std::vector<SdkScene> vecScenes;
+    for (const SchemeScene& scene : scheme.scenes) {
+        vecChannels.push_back(
+            pVideoWall != nullptr ? pVideoWall->GetDecoderChannel(idDevice, scene.idComposite.c_str()) : -1);
+        SdkScene stScene;
+        stScene.idComposite = scene.idComposite;
+        stScene.bExtra = scene.bExtra;
+        for (const SchemeWindow& window : scene.windows) {
+            SdkWindow stWindow;
+            stWindow.idWindow = window.idWindow;
+            stWindow.zOrder = window.zOrder;
+            stWindow.left = window.left;
+            stWindow.top = window.top;
+            stWindow.right = window.right;
+            stWindow.bottom = window.bottom;
+            stWindow.source = ToSdk(window.source);
+            stWindow.source.iExtra1 = 0;
+            stWindow.source.iExtra2 = 0;
+            stScene.windows.push_back(std::move(stWindow));
+        }
+        vecScenes.push_back(std::move(stScene));
+    }
+    return pTvWall->SetChannelWindows(idDevice, &vecChannels, &vecScenes);
+}
+
+int VideoWallTour::SaveScheme(int64_t idDevice, int32_t idLayout, const char* pszName,
+                              const std::vector<std::string>& vecComposites) {
+    if (pszName == nullptr) return -1;
+    Tarsdk::TvWallSubModule* pTvWall = nullptr;
+    VideoWall* pVideoWall = nullptr;
+    {
+        ozl::DMutexGuard guard(m_pMutex);
+        pTvWall = m_pTvWall;
+        pVideoWall = m_pVideoWall;
+    }
+    if (pTvWall == nullptr) return -1;
+    std::vector<int32_t> vecChannels;
+    for (const std::string& strComposite : vecComposites) {
+        vecChannels.push_back(
+            pVideoWall != nullptr ? pVideoWall->GetDecoderChannel(idDevice, strComposite.c_str()) : -1);
+    }
+    std::vector<SdkScene> vecScenes;
+    int iResult = pTvWall->GetChannelWindows(idDevice, &vecChannels, &vecScenes);
+    if (iResult != 0) return iResult;
+    // A decoder that answers for channels it was not asked about gives nothing to name them by: only the
+    // scenes of the requested composites are kept.
+    if (vecScenes.size() > vecComposites.size()) vecScenes.resize(vecComposites.size());
+    StoredScheme stored;
+    stored.scheme.name = pszName;
+    for (size_t i = 0; i < vecScenes.size(); ++i) {
+        SchemeScene scene;
+        scene.idComposite = vecComposites[i];
+        for (const SdkWindow& stWindow : vecScenes[i].windows) {
+            SchemeWindow window;
+            window.idWindow = stWindow.idWindow;
+            window.zOrder = stWindow.zOrder;
+            window.left = stWindow.left;
+            window.top = stWindow.top;
+            window.right = stWindow.right;
+            window.bottom = stWindow.bottom;
+            window.source = FromSdk(stWindow.source);
+            scene.windows.push_back(std::move(window));
+        }
+        stored.scheme.scenes.push_back(std::move(scene));
+    }
+    ozl::DMutexGuard guard(m_pMutex);
+    SchemeList& list = m_mapSchemes[idDevice][idLayout];
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const StoredScheme& s) { return s.scheme.name == stored.scheme.name; });
+    if (it != list.end()) list.erase(it);
+    list.push_back(std::move(stored));
+    return 0;
+}
+
+// ---- The tour ----
+
+int VideoWallTour::EnableSchemeTour(int64_t idDevice, int32_t idLayout, bool bEnable) {
+    ozl::DMutexGuard guard(m_pMutex);
+    if (!bEnable) {
+        m_pState->bEnable = false;
+        if (m_uTimerID != 0) m_timerMgr.PauseTimer(m_uTimerID);
+        return 0;
+    }
+    auto itDevice = m_mapTours.find(idDevice);
+    if (itDevice == m_mapTours.end()) return -1;
+    auto itLayout = itDevice->second.find(idLayout);
+    if (itLayout == itDevice->second.end()) return -1;
+    const SchemeTour& tour = itLayout->second;
+    // A period the timer cannot run (none, or past its unsigned milliseconds) leaves the running tour be.
+    if (tour.schemes.empty() || m_uTimerID == 0 || tour.interval <= 0 ||
+        static_cast<uint64_t>(tour.interval) * 1000u > std::numeric_limits<uint32_t>::max()) {
+        return -1;
+    }
+    m_pState->bEnable = true;
+    m_pState->idDevice = idDevice;
+    m_pState->idLayout = idLayout;
+    m_pState->iIndex = 0;
+    m_pState->names = tour.schemes;
+    TourStep();
+    return m_timerMgr.StartTimer(m_uTimerID, static_cast<uint32_t>(tour.interval) * 1000u) == 0 ? 0 : -1;
+}
+
+void VideoWallTour::OnTimer(uint32_t uTimerID) {
+    ozl::DMutexGuard guard(m_pMutex);
+    if (uTimerID != m_uTimerID || m_uTimerID == 0) return;
+    TourStep();
+}
+
+int VideoWallTour::TourStep() {
+    ozl::DMutexGuard guard(m_pMutex);
+    TourState& state = *m_pState;
+    if (!state.bEnable || state.names.empty()) return -1;
+    const size_t uIndex = static_cast<size_t>(state.iIndex) % state.names.size();
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::InternalNotifySchemeTour));
+    auto* pEvent = msg->EventAs<InternalNotifySchemeTourEvent>();
+    const uint32_t uDst =
+        m_pOwner != nullptr ? m_pOwner->GetHandlerID(LOGIC_MDL_VIDEO_WALL) : ozl::NO_HANDLER_ID;
+    if (pEvent != nullptr && m_pBus != nullptr && uDst != ozl::NO_HANDLER_ID) {
+        pEvent->m_i64DeviceID = state.idDevice;
+        pEvent->m_iLayoutID = state.idLayout;
+        pEvent->m_strSchemeName = state.names[uIndex];
+        msg->SetSrcID(ozl::NO_HANDLER_ID);
+        msg->SetDstID(uDst);
+        pEvent->m_iStage = EVENT_STAGE_NOTIFY;
+        pEvent->m_uSequence = static_cast<uint32_t>(m_pOwner->NextSeq());
+        pEvent->m_iResult = 0;
+        m_pBus->PushMsg(msg, 0);
+    }
+    state.iIndex = static_cast<int32_t>((uIndex + 1) % state.names.size());
+    return 0;
+}
+
+}  // namespace KelvoLogic

@@ -1,0 +1,107 @@
+// The scheme and tour engine of the video-wall module: the schemes and scheme tours of every decoder
+// layout, the scheme file, pushing a scheme to the decoder and capturing one from it, and the one running
+// scheme tour on its own timer. Held by the module through ozl::DRef; the bus thread, the timer thread
+// and host threads call it, under the re-entrant tour mutex (never held across a decoder call).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SchemeKeyFile.h"
+#include "VideoWallRecords.h"
+#include "ozl/DMsgBus.h"
+#include "ozl/DMutex.h"
+#include "ozl/DTimer.h"
+#include "ozl/ozl.h"
+
+namespace Tarsdk {
+class TvWallSubModule;
+}
+
+namespace KelvoLogic {
+
+class KelvoLogicImpl;
+class VideoWall;
+
+class VideoWallTour : public ozl::DTimerHandler {
+public:
+    // The one running tour.
+    struct TourState {
+        bool bEnable = false;
+        int64_t idDevice = -1;
+        int32_t idLayout = -1;
+        int32_t iIndex = 0;              // position of the next step
+        std::vector<std::string> names;  // copied when the tour was enabled
+    };
+
+    explicit VideoWallTour(KelvoLogicImpl* pOwner);
+    ~VideoWallTour() override;
+    VideoWallTour(const VideoWallTour&) = delete;
+    VideoWallTour& operator=(const VideoWallTour&) = delete;
+
+    void OnTimer(uint32_t uTimerID) override;
+
+    int Init(Tarsdk::TvWallSubModule* pTvWall, VideoWall* pVideoWall);
+    int UnInit();
+
+    int LoadXml(const char* pszPath);
+    int SaveXml(const char* pszPath);
+
+    int RemoveDevice(int64_t idDevice);
+    int RemoveLayout(int64_t idDevice, int32_t idLayout);
+    int GetSchemeNames(int64_t idDevice, int32_t idLayout, std::vector<std::string>& vecNames);
+    int FindScheme(int64_t idDevice, int32_t idLayout, const char* pszName, WallScheme& stScheme);
+    std::string GetCurrentScheme(int64_t idDevice, int32_t idLayout);
+    int LoadScheme(int64_t idDevice, int32_t idLayout, const char* pszName);
+    int SaveScheme(int64_t idDevice, int32_t idLayout, const char* pszName,
+                   const std::vector<std::string>& vecComposites);
+    int RenameScheme(int64_t idDevice, int32_t idLayout, const char* pszOld, const char* pszNew);
+    int DelScheme(int64_t idDevice, int32_t idLayout, const char* pszName);
+    int GetSchemeTour(int64_t idDevice, int32_t idLayout, int32_t& iInterval,
+                      std::vector<std::string>& vecNames);
+    int SetSchemeTour(int64_t idDevice, int32_t idLayout, int32_t iInterval,
+                      const std::vector<std::string>& vecNames);
+    int EnableSchemeTour(int64_t idDevice, int32_t idLayout, bool bEnable);
+    int TourStep();
+
+    // Where the key of the file's passwords lives (the settings directory unless a caller says otherwise).
+    void SetKeyPath(const std::string& strPath);
+
+private:
+    // A stored scheme, with the protected passwords that did not open under this installation's key:
+    // they are written back as they were read (by scene and window position), never used as passwords.
+    struct StoredScheme {
+        WallScheme scheme;
+        std::map<std::pair<size_t, size_t>, std::string> mapSealed;
+    };
+    using SchemeList = std::vector<StoredScheme>;
+
+    StoredScheme* FindLocked(int64_t idDevice, int32_t idLayout, const char* pszName);
+    void ReadSchemeLocked(const ozl::pugi::xml_node& xmlScheme);
+    void ReadTourLocked(const ozl::pugi::xml_node& xmlTour);
+    // The password as the file keeps it; false when it cannot be protected (no key).
+    bool ProtectLocked(const std::string& strPassword, std::string& strStored);
+    // The clear password of a stored value; false for a protected value that does not open here.
+    bool UnprotectLocked(const std::string& strStored, std::string& strPassword);
+    bool KeyLocked(bool bCreate);
+
+    KelvoLogicImpl* m_pOwner;
+    ozl::DMsgBus* m_pBus;
+    Tarsdk::TvWallSubModule* m_pTvWall;
+    VideoWall* m_pVideoWall;
+    ozl::DMutex* m_pMutex;
+    std::map<int64_t, std::map<int32_t, SchemeList>> m_mapSchemes;
+    std::map<int64_t, std::map<int32_t, SchemeTour>> m_mapTours;
+    ozl::DTimerMgr m_timerMgr;
+    uint32_t m_uTimerID;
+    TourState* m_pState;
+
+    std::string m_strKeyPath;
+    bool m_bHaveKey;
+    unsigned char m_aKey[SchemeKeyFile::kKeyLen];
+};
+
+}  // namespace KelvoLogic

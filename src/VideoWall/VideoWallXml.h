@@ -1,0 +1,91 @@
+// What the wall store and the scheme engine share of their XML files: the document frame, attribute
+// reading with the files' defaults, and the crash-safe save. Free functions on the caller's document;
+// the caller holds its own store's mutex.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "AtomicFile.h"
+#include "ozl/ozl.h"
+
+namespace KelvoLogic {
+namespace VideoWallXml {
+
+namespace pugi = ozl::pugi;
+
+// A missing attribute, or one that is not a number, reads as 0; a missing text as empty; a bool as true
+// when its text begins with 1, t, T, y or Y.
+inline int32_t Int(const pugi::xml_node& node, const char* pszName) {
+    return node.attribute(pszName).as_int();
+}
+inline int64_t Int64(const pugi::xml_node& node, const char* pszName) {
+    return node.attribute(pszName).as_llong();
+}
+inline bool Bool(const pugi::xml_node& node, const char* pszName) {
+    return node.attribute(pszName).as_bool();
+}
+inline std::string Text(const pugi::xml_node& node, const char* pszName) {
+    return node.attribute(pszName).value();
+}
+
+inline void SetInt(pugi::xml_node& node, const char* pszName, int32_t iValue) {
+    node.append_attribute(pszName).set_value(iValue);
+}
+inline void SetInt64(pugi::xml_node& node, const char* pszName, int64_t i64Value) {
+    node.append_attribute(pszName).set_value(static_cast<long long>(i64Value));
+}
+inline void SetBool(pugi::xml_node& node, const char* pszName, bool bValue) {
+    node.append_attribute(pszName).set_value(bValue ? "true" : "false");
+}
+inline void SetText(pugi::xml_node& node, const char* pszName, const std::string& strValue) {
+    node.append_attribute(pszName).set_value(strValue.c_str());
+}
+
+// The declaration and the root element VideoWall of version 1.0.
+inline pugi::xml_node NewDocument(pugi::xml_document& doc) {
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child("VideoWall");
+    root.append_attribute("version") = "1.0";
+    return root;
+}
+
+// Results of Parse.
+enum { PARSE_OK = 0, PARSE_FAILED = 1, PARSE_NO_ROOT = 2 };
+
+inline int Parse(const char* pszPath, pugi::xml_document& doc, pugi::xml_node& root) {
+    if (pszPath == nullptr || !AtomicFile::PathFits(pszPath) || !doc.load_file(pszPath)) return PARSE_FAILED;
+    root = doc.child("VideoWall");
+    return root ? PARSE_OK : PARSE_NO_ROOT;
+}
+
+// True when the root is of the one version these files have; any other version reads as an empty file.
+inline bool KnownVersion(const pugi::xml_node& root) {
+    return std::string(root.attribute("version").value()) == "1.0";
+}
+
+// pugixml's output, gathered in memory.
+class StringWriter : public pugi::xml_writer {
+public:
+    void write(const void* pData, size_t uSize) override {
+        m_strText.append(static_cast<const char*>(pData), uSize);
+    }
+    const std::string& Text() const { return m_strText; }
+
+private:
+    std::string m_strText;
+};
+
+// Tab-indented UTF-8 without a byte-order mark, written through a temporary file renamed over the
+// target, so a failed or interrupted save leaves the old file whole. 0 or -1.
+inline int Save(const pugi::xml_document& doc, const char* pszPath) {
+    if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return -1;
+    StringWriter writer;
+    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+    return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size());
+}
+
+}  // namespace VideoWallXml
+}  // namespace KelvoLogic
