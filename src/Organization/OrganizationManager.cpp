@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "AtomicFile.h"
+#include "FileSetCommit.h"
 #include "OrganizationXml.h"
 
 namespace KelvoLogic {
@@ -59,7 +60,7 @@ int OrganizationManager::SaveKindFile(int iKind, const std::string& strPath) {
     }
 }
 
-int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
+void OrganizationManager::AddDefaultNodes() {
     ozl::DMutexGuard guard(m_pMutex.get());
     GroupNode group;
     group.idUnique = DEFAULT_NODE_ID;
@@ -77,6 +78,11 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     LinkId(m_mapGroupNode, ROOT_NODE_ID, &GroupNode::childGroupIds, DEFAULT_NODE_ID);
     m_mapRegionNode[DEFAULT_NODE_ID] = region;
     LinkId(m_mapRegionNode, ROOT_NODE_ID, &RegionNode::childRegionIds, DEFAULT_NODE_ID);
+}
+
+int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AddDefaultNodes();
 
     if (pszPath == nullptr || *pszPath == '\0') {
         OZL_LOG(6, "load_file %s failed.", "");
@@ -84,6 +90,11 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     }
     std::string strPath(pszPath);
     if (!AtomicFile::PathFits(strPath)) return -1;
+    // A save cut short is finished or dropped before anything is read.
+    if (FileSetCommit::Recover(FolderOf(strPath), SetNamesOf(strPath)) != 0) {
+        OZL_LOG(6, "load_file %s failed.", strPath.c_str());
+        return -1;
+    }
 
     {
         // A folder is not an index: pugixml would try to read it as a file of absurd size.
@@ -142,6 +153,47 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
         m_strDamagedFolder.clear();
     }
     return 0;
+}
+
+int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    OrganizationManager fresh(m_pDeviceManager, m_strOwner.c_str());
+    fresh.Init();
+    int iRet = fresh.LoadOrganizationXml(pszPath);
+    // Nothing a failed load could lose: the roots and at most the default group and region, bare.
+    auto bare = [](const auto& map, auto children) {
+        for (const auto& entry : map) {
+            if (entry.first != ROOT_NODE_ID && entry.first != DEFAULT_NODE_ID) return false;
+            if (entry.first == DEFAULT_NODE_ID && !(entry.second.*children).empty()) return false;
+        }
+        return true;
+    };
+    bool bOnlyRoots = bare(m_mapGroupNode, &GroupNode::childGroupIds) &&
+                      bare(m_mapRegionNode, &RegionNode::childRegionIds) && m_mapDeviceNode.empty() &&
+                      m_mapChannelNode.empty() && m_mapEmapNode.size() <= 1;
+    bTaken = iRet == 0 || bOnlyRoots;
+    if (bTaken) SwapTree(fresh);
+    if (!fresh.m_strDamagedFolder.empty()) {
+        m_strDamagedFolder = fresh.m_strDamagedFolder;
+    } else if (iRet == 0 && pszPath != nullptr && !m_strDamagedFolder.empty() &&
+               m_strDamagedFolder == NormalFolder(FolderOf(pszPath))) {
+        m_strDamagedFolder.clear();
+    }
+    fresh.UnInit();
+    return iRet;
+}
+
+void OrganizationManager::SwapTree(OrganizationManager& other) {
+    std::swap(m_i64GroupIdCount, other.m_i64GroupIdCount);
+    std::swap(m_i64RegionIdCount, other.m_i64RegionIdCount);
+    std::swap(m_i64DeviceIdCount, other.m_i64DeviceIdCount);
+    std::swap(m_i64ChannelIdCount, other.m_i64ChannelIdCount);
+    std::swap(m_i64EmapIdCount, other.m_i64EmapIdCount);
+    m_mapGroupNode.swap(other.m_mapGroupNode);
+    m_mapRegionNode.swap(other.m_mapRegionNode);
+    m_mapDeviceNode.swap(other.m_mapDeviceNode);
+    m_mapChannelNode.swap(other.m_mapChannelNode);
+    m_mapEmapNode.swap(other.m_mapEmapNode);
 }
 
 int OrganizationManager::LoadGroupXml(const std::string& strPath) {
@@ -477,17 +529,39 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
         return -1;
     }
     std::string strPath(pszPath);
-    if (PreserveDamagedFiles(FolderOf(strPath).c_str()) != 0) {
+    std::string strFolder = FolderOf(strPath);
+    {
+        // A fresh installation has no organisation folder yet; one level is made, as the import does.
+        boost::system::error_code ec;
+        if (!boost::filesystem::exists(strFolder, ec)) boost::filesystem::create_directory(strFolder, ec);
+    }
+    if (PreserveDamagedFiles(strFolder.c_str()) != 0 ||
+        FileSetCommit::Recover(strFolder, SetNamesOf(strPath)) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath);
         return -1;
     }
+    // The six files are one commit: a crash leaves the old set or the new one.
+    FileSetCommit commit(strFolder);
+    m_pCommit = &commit;
+    int iRet = SaveFileSet(strPath);
+    m_pCommit = nullptr;
+    if (iRet != 0) return -1;
+    if (commit.Commit() != 0) {
+        OZL_LOG(6, "save_file %s failed.", pszPath);
+        return -1;
+    }
+    SafeBackupFile(pszPath);
+    return 0;
+}
+
+int OrganizationManager::SaveFileSet(const std::string& strPath) {
     pugi::xml_document doc;
     AddDeclaration(doc);
     pugi::xml_node root = doc.append_child("Organization");
     root.append_attribute("version") = kIndexVersion;
     for (const KindFile& kind : kKinds) root.append_child(kind.pszElement).text().set(kind.pszFile);
-    if (!saveXMLFile(&doc, pszPath)) {
-        OZL_LOG(6, "save_file %s failed.", pszPath);
+    if (!saveXMLFile(&doc, strPath.c_str())) {
+        OZL_LOG(6, "save_file %s failed.", strPath.c_str());
         return -1;
     }
     std::string strPrefix = FolderPrefix(strPath);
@@ -500,8 +574,16 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
     return 0;
 }
 
-// The per-kind files are replaced atomically like the index (a direct write cut short by a crash would
-// leave a truncated file); one at a time, so an early failure still leaves the later files as they were.
+std::vector<std::string> OrganizationManager::SetNamesOf(const std::string& strIndexPath) {
+    size_t uSlash = strIndexPath.find_last_of('/');
+    std::vector<std::string> vecNames{uSlash == std::string::npos ? strIndexPath
+                                                                  : strIndexPath.substr(uSlash + 1)};
+    for (const KindFile& kind : kKinds) vecNames.push_back(kind.pszFile);
+    return vecNames;
+}
+
+// The per-kind files go into the save's commit with the index: a failure anywhere leaves all six as
+// they were.
 int OrganizationManager::SaveGroupXml(const std::string& strPath) {
     pugi::xml_document doc;
     pugi::xml_node root = AddKindRoot(doc, "OrganizationGroup", kKindVersion, m_i64GroupIdCount);
@@ -611,12 +693,19 @@ int OrganizationManager::WriteChannelElement(pugi::xml_node parent, int64_t idCh
 }
 
 int OrganizationManager::WriteDocument(const pugi::xml_document& doc, const std::string& strPath) {
-    AtomicFile file;
-    if (file.Open(strPath) != 0) return -1;
-    AtomicFileWriter writer(file);
+    AtomicFile single;
+    AtomicFile* pFile = &single;
+    if (m_pCommit != nullptr) {
+        size_t uSlash = strPath.find_last_of('/');
+        pFile = m_pCommit->Open(uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1));
+        if (pFile == nullptr) return -1;
+    } else if (single.Open(strPath) != 0) {
+        return -1;
+    }
+    AtomicFileWriter writer(*pFile);
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
-    writer.Flush();
-    return file.Commit();
+    if (writer.Flush() != 0) return -1;
+    return m_pCommit != nullptr ? 0 : single.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -628,7 +717,8 @@ bool OrganizationManager::saveXMLFile(const pugi::xml_document* pDoc, const char
         OZL_LOG(6, "OrganizationManager saveXMLFile Fail: %s", pszPath);
         return false;
     }
-    SafeBackupFile(pszPath);
+    // Inside a save the index only reaches its name with the commit, which runs SafeBackupFile then.
+    if (m_pCommit == nullptr) SafeBackupFile(pszPath);
     return true;
 }
 
@@ -694,6 +784,7 @@ bool OrganizationManager::loadXMLFile(const char* pszPath) {
 
 bool OrganizationManager::CheckOrganizationXml(const char* pszPath) {
     if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return false;
+    if (FileSetCommit::Pending(FolderOf(pszPath))) return false;
     pugi::xml_document doc;
     if (!doc.load_file(pszPath)) return false;
     pugi::xml_node root = doc.child("Organization");

@@ -2,12 +2,11 @@
 #include <cstdint>
 
 #include "OrganizationManager.h"
+#include "PathText.h"
 
 namespace KelvoLogic {
 
 namespace {
-
-std::string Text(const char* psz) { return psz != nullptr ? std::string(psz) : std::string(); }
 
 // The counter is raised past every id a load read, so the loop runs once; it only guards against a
 // counter that wrapped around (signed overflow is avoided) landing on the root or an id in use.
@@ -257,6 +256,8 @@ int OrganizationManager::GetDeviceChannelIds(int64_t idDevice, std::vector<int64
 
 int64_t OrganizationManager::AddGroup(int64_t idParent, const char* pszName) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    // A record under a parent that does not exist would hang under nothing and vanish at the next save.
+    if (m_mapGroupNode.count(idParent) == 0) return ADD_REFUSED;
     GroupNode node;
     node.idUnique = TakeNextId(m_i64GroupIdCount, m_mapGroupNode);
     node.idGroup = idParent;
@@ -269,6 +270,7 @@ int64_t OrganizationManager::AddGroup(int64_t idParent, const char* pszName) {
 
 int64_t OrganizationManager::AddRegion(int64_t idParent, const char* pszName) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    if (m_mapRegionNode.count(idParent) == 0) return ADD_REFUSED;
     RegionNode node;
     node.idUnique = TakeNextId(m_i64RegionIdCount, m_mapRegionNode);
     node.idRegion = idParent;
@@ -283,6 +285,7 @@ int64_t OrganizationManager::AddDevice(int64_t idGroup, const char* pszName, con
                                        int32_t iPort, const char* pszUsername, const char* pszPassword,
                                        int32_t iProtocol, int32_t iConnect, int32_t iP2PWay) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    if (m_mapGroupNode.count(idGroup) == 0) return ADD_REFUSED;
     DeviceNode node;
     node.idUnique = TakeNextId(m_i64DeviceIdCount, m_mapDeviceNode);
     node.idGroup = idGroup;
@@ -320,6 +323,10 @@ int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, cons
 int64_t OrganizationManager::AddEmap(int64_t idParent, int64_t idGroup, int64_t idRegion, const char* pszName,
                                      const char* pszHyperlink, const char* pszImage) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    if (m_mapEmapNode.count(idParent) == 0) return ADD_REFUSED;
+    if (idParent == ROOT_NODE_ID && (m_mapGroupNode.count(idGroup) == 0 || m_mapRegionNode.count(idRegion) == 0)) {
+        return ADD_REFUSED;
+    }
     EmapNode node;
     node.idUnique = TakeNextId(m_i64EmapIdCount, m_mapEmapNode);
     node.idEmap = idParent;

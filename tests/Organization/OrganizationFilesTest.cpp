@@ -436,9 +436,11 @@ TEST(OrganizationFiles, UnreachableGroupsAreNotWrittenButEveryDeviceIs) {
     EXPECT_EQ(2, CountOf(loaded.store, &OrganizationManager::GetAllDeviceIds));
 }
 
-// The index and the group file are rewritten, the region file fails, the later files keep their content.
-TEST(OrganizationFiles, PartialSaveKeepsTheLaterFiles) {
+// The region file fails: the save is one commit, so none of the six files changes.
+TEST(OrganizationFiles, AFailedKindFileLeavesEveryFileAsItWas) {
     SavedFolder f;
+    std::string strIndex = ReadFile(f.Index());
+    std::string strGroups = ReadFile(f.File("OrganizationGroup.xml"));
     std::string strDevices = ReadFile(f.File("OrganizationDevice.xml"));
     std::string strChannels = ReadFile(f.File("OrganizationChannel.xml"));
     std::string strEmaps = ReadFile(f.File("OrganizationEmap.xml"));
@@ -451,13 +453,15 @@ TEST(OrganizationFiles, PartialSaveKeepsTheLaterFiles) {
     orgtest::LogCapture log;
     EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
     EXPECT_TRUE(log.Has(6, "SaveRegionXml failed."));
-    EXPECT_NE(std::string::npos, ReadFile(f.File("OrganizationGroup.xml")).find("new group"));
+    EXPECT_EQ(strIndex, ReadFile(f.Index()));
+    EXPECT_EQ(strGroups, ReadFile(f.File("OrganizationGroup.xml")));
+    EXPECT_FALSE(orgtest::Exists(f.File("OrganizationGroup.xml.tmp")));
     EXPECT_EQ(strRegions, ReadFile(f.File("OrganizationRegion.xml")));
     EXPECT_EQ(strDevices, ReadFile(f.File("OrganizationDevice.xml")));
     EXPECT_EQ(strChannels, ReadFile(f.File("OrganizationChannel.xml")));
     EXPECT_EQ(strEmaps, ReadFile(f.File("OrganizationEmap.xml")));
     Store loaded;
-    EXPECT_EQ(0, loaded->LoadOrganizationXml(f.Index().c_str())) << "the set left that way still loads";
+    EXPECT_EQ(0, loaded->LoadOrganizationXml(f.Index().c_str()));
 }
 
 TEST(OrganizationFiles, FailedIndexWriteTouchesNoKindFile) {
