@@ -54,6 +54,13 @@ AtomicFile* FileSetCommit::Open(const std::string& strName) {
         m_bFailed = true;
         return nullptr;
     }
+    // A name given twice keeps its last content, as two writes in a row would.
+    for (size_t i = 0; i < m_vecNames.size(); ++i) {
+        if (m_vecNames[i] != strName) continue;
+        m_vecNames.erase(m_vecNames.begin() + static_cast<std::ptrdiff_t>(i));
+        m_vecFiles.erase(m_vecFiles.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
     std::unique_ptr<AtomicFile> file(new AtomicFile);
     if (file->Open(m_strFolder + strName) != 0) {
         m_bFailed = true;

@@ -191,7 +191,8 @@ TEST(DeviceManagerBackupConcurrencyTest, ABackupFailingItsCheckIsKeptInASnapshot
     w->EnableAutoLogin(false);
     w.Result(w->Load(strIndex.c_str()));
     auto live = dmtest::FolderFiles(w.LiveFolder());
-    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "First", "", "")), 0);
+    // Not safely on disk, the edit is not answered as done.
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "First", "", "")), 1);
     std::string strSnapshot = w.BackupRoot() + "20240131235959/";
     auto snapshot = dmtest::FolderFiles(strSnapshot);
     EXPECT_EQ(snapshot, dmtest::FolderFiles(w.BackupRoot()));
@@ -200,7 +201,7 @@ TEST(DeviceManagerBackupConcurrencyTest, ABackupFailingItsCheckIsKeptInASnapshot
     EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), live);
 
     // A second one in the same second overwrites the first one's copies.
-    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Second", "", "")), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Second", "", "")), 1);
     EXPECT_NE(dmtest::FolderFiles(strSnapshot).at(OrganizationManager::EMAP_FILE).find("Second"),
               std::string::npos);
     WinTestHooks::Reset();
@@ -263,7 +264,8 @@ TEST(DeviceManagerBackupConcurrencyTest, LongPathsAreUsedWholeAndTooLongOnesRefu
     w.Start();
     w->EnableAutoLogin(false);
     ASSERT_EQ(w.Result(w->Load(strIndex.c_str())), 0);
-    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+    // The backup cannot be written: the edit is not answered as done.
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 1);
     w.Stop();
     bool bRefused = false;
     for (const ozl::DLogLine& line : log.Lines()) {

@@ -36,6 +36,7 @@ pugi::xml_node DeviceElement(pugi::xml_document& doc, const std::string& strFile
 
 TEST(OrganizationCredentials, KeyTextFormatsTheIdAsSixteenHexDigits) {
     Store s("/cfg");
+    s->AddDefaultNodes();
     struct Case {
         int64_t id;
         const char* pszDigits;
@@ -55,6 +56,7 @@ TEST(OrganizationCredentials, KeyTextFormatsTheIdAsSixteenHexDigits) {
 TEST(OrganizationCredentials, LongOwnerTextKeepsKeysApart) {
     std::string strOwner(300, 'o');
     Store s(strOwner.c_str());
+    s->AddDefaultNodes();
     std::string strPrefix = "KelvoPwd" + strOwner;
     EXPECT_NE(KeyOfStore(s.store, strPrefix, 1), KeyOfStore(s.store, strPrefix, 2));
     EXPECT_EQ(KeyOfText(strPrefix + "0000000000000002"), KeyOfStore(s.store, strPrefix, 2));
@@ -73,6 +75,7 @@ TEST(OrganizationCredentials, LongOwnerTextKeepsKeysApart) {
 TEST(OrganizationCredentials, NeverClearInTheFileAndNeverAlike) {
     kelvotest::TempDir dir;
     Store s;
+    s->AddDefaultNodes();
     s->AddDevice(1, "a", "", 0, "same-value", "same-value", 0, 0, 0);
     s->AddDevice(1, "b", "", 0, "same-value", "same-value", 0, 0, 0);
     ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
@@ -108,6 +111,7 @@ TEST(OrganizationCredentials, RoundTripIsByteExact) {
     kelvotest::TempDir dir;
     {
         Store s;
+        s->AddDefaultNodes();
         for (const std::string& v : values)
             s->AddDevice(1, "d", "", 0, v.c_str(), (v + "!").c_str(), 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
@@ -127,6 +131,7 @@ TEST(OrganizationCredentials, AnotherOwnerDoesNotReadThem) {
     kelvotest::TempDir dir;
     {
         Store s("C:/cfg/a");
+        s->AddDefaultNodes();
         s->AddDevice(1, "d", "", 0, "admin", "secret", 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
     }
@@ -144,6 +149,7 @@ TEST(OrganizationCredentials, NoCredentialIsEverLogged) {
     orgtest::LogCapture log;
     {
         Store s;
+        s->AddDefaultNodes();
         s->AddDevice(1, "d", "", 0, "TopSecretUser", "TopSecretPass", 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
         WriteFile(dir.File("OrganizationChannel.xml"), "<broken");
@@ -168,6 +174,7 @@ TEST(OrganizationCredentials, LabelWordsComeFromTheInstallationSettings) {
     orgtest::LogCapture log;
     {
         Store s("/owner");
+        s->AddDefaultNodes();
         s->AddDevice(1, "d", "", 0, "admin", "secret", 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
         pugi::xml_document doc;

@@ -421,19 +421,22 @@ TEST(OrganizationFiles, SavingAfterDeletingAParentEmapDropsItsChildren) {
     EXPECT_EQ(3, again->AddEmap(-1, 1, 1, "n", "", "")) << "the counter went on";
 }
 
-TEST(OrganizationFiles, UnreachableGroupsAreNotWrittenButEveryDeviceIs) {
+TEST(OrganizationFiles, AddsUnderMissingParentsAreRefusedAndNothingIsWritten) {
     kelvotest::TempDir dir;
     Store s;
     s->LoadOrganizationXml(dir.File("Organization.xml").c_str());
-    int64_t orphan = s->AddGroup(99, "orphan");
-    s->AddDevice(orphan, "in orphan", "", 0, "", "", 0, 0, 0);
-    s->AddDevice(77, "no group", "", 0, "", "", 0, 0, 0);
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddGroup(99, "orphan"));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddRegion(98, "orphan"));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddDevice(77, "no group", "", 0, "", "", 0, 0, 0));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddEmap(55, 1, 1, "no parent", "", ""));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddEmap(-1, 66, 1, "no group", "", ""));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddEmap(-1, 1, 66, "no region", "", ""));
     ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
     Store loaded;
     ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
-    GroupNode g;
-    EXPECT_EQ(-1, loaded->GetGroup(orphan, g));
-    EXPECT_EQ(2, CountOf(loaded.store, &OrganizationManager::GetAllDeviceIds));
+    EXPECT_EQ(orgtest::Dump(s.store), orgtest::Dump(loaded.store));
+    EXPECT_EQ(0, CountOf(loaded.store, &OrganizationManager::GetAllDeviceIds));
+    EXPECT_EQ(2, s->AddGroup(-1, "first real id")) << "a refused add takes no id";
 }
 
 // The region file fails: the save is one commit, so none of the six files changes.
@@ -502,8 +505,9 @@ TEST(OrganizationFiles, DeeplyNestedFilesNeedNoRecursion) {
     EmapNode deepest;
     ASSERT_EQ(0, s->GetEmap(kDepth, deepest));
     EXPECT_EQ(kDepth - 1, deepest.idEmap);
-    // Writing a chain: the indentation grows with depth, so a shallower chain keeps the file small.
+    // Writing a chain: the indentation stops growing at a fixed depth, and the chain reads back whole.
     Store chain;
+    chain->AddDefaultNodes();
     int64_t idParent = -1;
     for (int i = 0; i < 3000; ++i) idParent = chain->AddEmap(idParent, 1, 1, "", "", "");
     ASSERT_EQ(0, chain->SaveOrganizationXml(dir.File("Organization.xml").c_str()));

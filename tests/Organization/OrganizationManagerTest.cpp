@@ -61,7 +61,7 @@ TEST(OrganizationTree, DefaultsAfterALoadThatFoundNothing) {
 }
 
 TEST(OrganizationTree, FirstIdsAndCountersNeverReused) {
-    Store s;
+    LoadedStore s;
     EXPECT_EQ(2, s->AddGroup(-1, "g"));
     EXPECT_EQ(2, s->AddRegion(-1, "r"));
     EXPECT_EQ(1, s->AddDevice(1, "d", "1.2.3.4", 80, "u", "p", 0, 0, 0));
@@ -76,7 +76,7 @@ TEST(OrganizationTree, FirstIdsAndCountersNeverReused) {
 }
 
 TEST(OrganizationTree, ListsAppendToTheCallersVector) {
-    Store s;
+    LoadedStore s;
     s->AddDevice(1, "a", "", 0, "", "", 0, 0, 0);
     s->AddDevice(1, "b", "", 0, "", "", 0, 0, 0);
     Ids ids{42};
@@ -92,7 +92,7 @@ TEST(OrganizationTree, AddLinksBothSidesWhenTheOtherSideExists) {
     LoadedStore s;
     int64_t g2 = s->AddGroup(-1, "top");
     int64_t g3 = s->AddGroup(g2, "child");
-    int64_t gOrphan = s->AddGroup(99, "orphan");
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddGroup(99, "orphan"));
     int64_t d = s->AddDevice(g3, "dev", "h", 1, "u", "p", 2, 3, 4);
     int64_t r2 = s->AddRegion(1, "r2");
     int64_t c = s->AddChannel(d, r2, "ch", 7, 1);
@@ -105,9 +105,6 @@ TEST(OrganizationTree, AddLinksBothSidesWhenTheOtherSideExists) {
     ids.clear();
     s->GetChildGroupIds(-1, ids);
     EXPECT_EQ((Ids{1, g2}), ids);
-    GroupNode orphan;
-    ASSERT_EQ(0, s->GetGroup(gOrphan, orphan));
-    EXPECT_EQ(99, orphan.idGroup);
     ids.clear();
     s->GetGroupDeviceIds(g3, ids);
     EXPECT_EQ(Ids{d}, ids);
