@@ -127,7 +127,8 @@ int DeviceManager::CopyBackupFile() {
     }
     if (!IsUsableFileName(strName)) strName = OrganizationManager::INDEX_FILE;
     // A backup whose save was cut short is finished (or dropped) first: only a whole set is copied.
-    if (FileSetCommit::Recover(strBackup, OrganizationManager::SetNamesOf(strBackup + strName)) != 0) return -1;
+    if (FileSetCommit::Recover(strBackup, OrganizationManager::SetNamesOf(strBackup + strName)) != 0)
+        return -1;
     const std::vector<std::string> vecFiles = ListFiles(strBackup);
     for (const std::string& strFile : vecFiles) {
         if (!IsFileIntact((strBackup + strFile).c_str())) return -1;

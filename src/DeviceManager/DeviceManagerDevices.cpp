@@ -2,8 +2,8 @@
 // log-in through the SDK or a P2P tunnel.
 #include <vector>
 
-#include "DevicePlainKinds.h"
 #include "DeviceManager.h"
+#include "DevicePlainKinds.h"
 #include "DeviceUpdater.h"
 #include "OrganizationManager.h"
 #include "ozl/DPrintLog.h"

@@ -2,8 +2,8 @@
 // e-maps) and the show-binding switch. Bus thread.
 #include <set>
 
-#include "DevicePlainKinds.h"
 #include "DeviceManager.h"
+#include "DevicePlainKinds.h"
 #include "OrganizationManager.h"
 
 namespace KelvoLogic {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "AtomicFile.h"
 #include "FileSetCommit.h"
@@ -128,18 +129,25 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
         return -1;
     }
     const char* pszVersion = root.attribute("version").value();
+    m_bDefaultGroupRead = false;
+    m_bDefaultRegionRead = false;
     if (*pszVersion == '\0') {
         V_1_13_0(root);
     } else if (std::strcmp(pszVersion, kIndexVersion) == 0) {
         std::string strPrefix = FolderPrefix(strPath);
+        bool abSeen[kKindCount] = {false};
         for (pugi::xml_node child = FirstChildElement(root); child; child = NextSiblingElement(child)) {
             int iKind = KindIndex(child.name());
             if (iKind < 0) continue;
             const char* pszFile = child.child_value();
             int iRet = -1;
-            if (!IsPlainFileName(pszFile)) {
+            if (abSeen[iKind]) {
+                // As the check refuses it: a kind read twice would merge or repeat its records.
+                OZL_LOG(6, "%s lists the %s file twice", strPath.c_str(), kKinds[iKind].pszElement);
+            } else if (!IsPlainFileName(pszFile)) {
                 OZL_LOG(6, "%s names a file outside its folder: %.200s", strPath.c_str(), pszFile);
             } else {
+                abSeen[iKind] = true;
                 iRet = LoadKindFile(iKind, strPrefix + pszFile);
             }
             if (iRet != 0) {
@@ -149,10 +157,118 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
             }
         }
     }
+    RepairTree();
     if (!m_strDamagedFolder.empty() && m_strDamagedFolder == NormalFolder(FolderOf(strPath))) {
         m_strDamagedFolder.clear();
     }
     return 0;
+}
+
+namespace {
+
+// Hangs every record of a nested kind that the root cannot reach (its parent is missing, or it lies on
+// or below a cycle) under idHome, so that nothing read is left out of the next save. The ids attached.
+template <class Map, class Parent, class Children>
+std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children children, int64_t idHome) {
+    std::vector<int64_t> vecAttached;
+    std::unordered_set<int64_t> setReached;
+    auto reach = [&](int64_t idTop) {
+        std::vector<int64_t> stack{idTop};
+        while (!stack.empty()) {
+            int64_t id = stack.back();
+            stack.pop_back();
+            auto it = map.find(id);
+            if (it == map.end() || !setReached.insert(id).second) continue;
+            for (int64_t idChild : it->second.*children) stack.push_back(idChild);
+        }
+    };
+    reach(ROOT_NODE_ID);
+    if (setReached.size() == map.size()) return vecAttached;
+    for (auto& entry : map) {
+        // Each pass attaches one record of the chain above this one; the chain ends at a reached record.
+        while (setReached.count(entry.first) == 0) {
+            // Walk up until the chain leaves the map, meets a reached record, or closes on itself.
+            std::unordered_set<int64_t> setWalk;
+            int64_t id = entry.first;
+            for (;;) {
+                setWalk.insert(id);
+                int64_t idUp = map.find(id)->second.*parent;
+                auto itUp = map.find(idUp);
+                if (itUp != map.end() && setReached.count(idUp) != 0) {
+                    // Reached parent that does not list it (a record skipped as a repeat had its place).
+                    (itUp->second.*children).insert(id);
+                    reach(id);
+                    break;
+                }
+                if (itUp == map.end() || setWalk.count(idUp) != 0) {
+                    if (itUp != map.end()) (itUp->second.*children).erase(id);
+                    auto& node = map.find(id)->second;
+                    node.*parent = idHome;
+                    (map.find(idHome)->second.*children).insert(id);
+                    vecAttached.push_back(id);
+                    reach(id);
+                    break;
+                }
+                id = idUp;
+            }
+        }
+    }
+    return vecAttached;
+}
+
+}  // namespace
+
+void OrganizationManager::RepairTree() {
+    for (int64_t id :
+         AttachUnreachable(m_mapGroupNode, &GroupNode::idGroup, &GroupNode::childGroupIds, DEFAULT_NODE_ID)) {
+        OZL_LOG(6, "group %lld hung below no group; it is now in the default group",
+                static_cast<long long>(id));
+    }
+    for (int64_t id : AttachUnreachable(m_mapRegionNode, &RegionNode::idRegion, &RegionNode::childRegionIds,
+                                        DEFAULT_NODE_ID)) {
+        OZL_LOG(6, "region %lld hung below no region; it is now in the default region",
+                static_cast<long long>(id));
+    }
+    for (int64_t id :
+         AttachUnreachable(m_mapEmapNode, &EmapNode::idEmap, &EmapNode::childEmapIds, ROOT_NODE_ID)) {
+        OZL_LOG(6, "e-map %lld hung below no e-map; it is now a top-level e-map", static_cast<long long>(id));
+    }
+    // Top-level e-maps are listed by their group and region; devices by their group; channels by their
+    // region. One that names a missing one moves to the default.
+    auto emapRoot = m_mapEmapNode.find(ROOT_NODE_ID);
+    if (emapRoot != m_mapEmapNode.end()) {
+        for (int64_t id : emapRoot->second.childEmapIds) {
+            EmapNode& node = m_mapEmapNode.find(id)->second;
+            if (m_mapGroupNode.count(node.idGroup) == 0) {
+                OZL_LOG(6, "e-map %lld named no group; it is now in the default group",
+                        static_cast<long long>(id));
+                node.idGroup = DEFAULT_NODE_ID;
+            }
+            if (m_mapRegionNode.count(node.idRegion) == 0) {
+                OZL_LOG(6, "e-map %lld named no region; it is now in the default region",
+                        static_cast<long long>(id));
+                node.idRegion = DEFAULT_NODE_ID;
+            }
+            m_mapGroupNode.find(node.idGroup)->second.emapIds.insert(id);
+            m_mapRegionNode.find(node.idRegion)->second.emapIds.insert(id);
+        }
+    }
+    GroupNode& defaultGroup = m_mapGroupNode.find(DEFAULT_NODE_ID)->second;
+    for (auto& entry : m_mapDeviceNode) {
+        if (m_mapGroupNode.count(entry.second.idGroup) != 0) continue;
+        OZL_LOG(6, "device %lld named no group; it is now in the default group",
+                static_cast<long long>(entry.first));
+        entry.second.idGroup = DEFAULT_NODE_ID;
+        defaultGroup.deviceIds.insert(entry.first);
+    }
+    RegionNode& defaultRegion = m_mapRegionNode.find(DEFAULT_NODE_ID)->second;
+    for (auto& entry : m_mapChannelNode) {
+        if (m_mapRegionNode.count(entry.second.idRegion) != 0) continue;
+        OZL_LOG(6, "channel %lld named no region; it is now in the default region",
+                static_cast<long long>(entry.first));
+        entry.second.idRegion = DEFAULT_NODE_ID;
+        defaultRegion.channelIds.insert(entry.first);
+    }
 }
 
 int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken) {
@@ -306,15 +422,26 @@ int OrganizationManager::ReadEmapElement(pugi::xml_node element) {
 
 void OrganizationManager::StoreGroup(pugi::xml_node element) {
     AttributeCursor attr(element);
-    int64_t id = attr("idUnique").as_llong();
-    RaiseCounter(m_i64GroupIdCount, id);
+    int64_t id = 0;
+    if (!ReadRecordId(attr("idUnique"), id)) {
+        OZL_LOG(6, "group with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return;
+    }
     bool bFound = false;
     auto it = FindSlot(m_mapGroupNode, id, bFound);
     int64_t idParent = attr("idGroup").as_llong();
     if (bFound) {
-        it->second.name = attr("name").value();
+        // The default group takes its name from the file once; any other repeat keeps the first record.
+        if (id == DEFAULT_NODE_ID && !m_bDefaultGroupRead) {
+            m_bDefaultGroupRead = true;
+            it->second.name = attr("name").value();
+        } else {
+            OZL_LOG(6, "group %lld appears twice; the first record is kept", static_cast<long long>(id));
+        }
         return;
     }
+    RaiseCounter(m_i64GroupIdCount, id);
     GroupNode node;
     node.idUnique = id;
     node.idGroup = idParent;
@@ -325,15 +452,25 @@ void OrganizationManager::StoreGroup(pugi::xml_node element) {
 
 void OrganizationManager::StoreRegion(pugi::xml_node element) {
     AttributeCursor attr(element);
-    int64_t id = attr("idUnique").as_llong();
-    RaiseCounter(m_i64RegionIdCount, id);
+    int64_t id = 0;
+    if (!ReadRecordId(attr("idUnique"), id)) {
+        OZL_LOG(6, "region with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return;
+    }
     bool bFound = false;
     auto it = FindSlot(m_mapRegionNode, id, bFound);
     int64_t idParent = attr("idRegion").as_llong();
     if (bFound) {
-        it->second.name = attr("name").value();
+        if (id == DEFAULT_NODE_ID && !m_bDefaultRegionRead) {
+            m_bDefaultRegionRead = true;
+            it->second.name = attr("name").value();
+        } else {
+            OZL_LOG(6, "region %lld appears twice; the first record is kept", static_cast<long long>(id));
+        }
         return;
     }
+    RaiseCounter(m_i64RegionIdCount, id);
     RegionNode node;
     node.idUnique = id;
     node.idRegion = idParent;
@@ -344,10 +481,20 @@ void OrganizationManager::StoreRegion(pugi::xml_node element) {
 
 void OrganizationManager::StoreEmap(pugi::xml_node element) {
     AttributeCursor attr(element);
-    int64_t id = attr("idUnique").as_llong();
+    int64_t id = 0;
     // A file's record must not replace the virtual root: the root would lose its children and could be
     // made its own child.
-    if (id == ROOT_NODE_ID) return;
+    if (!ReadRecordId(attr("idUnique"), id) || id == ROOT_NODE_ID) {
+        OZL_LOG(6, "e-map with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return;
+    }
+    bool bFound = false;
+    auto it = FindSlot(m_mapEmapNode, id, bFound);
+    if (bFound) {
+        OZL_LOG(6, "e-map %lld appears twice; the first record is kept", static_cast<long long>(id));
+        return;
+    }
     RaiseCounter(m_i64EmapIdCount, id);
     EmapNode node;
     node.idUnique = id;
@@ -360,13 +507,7 @@ void OrganizationManager::StoreEmap(pugi::xml_node element) {
     int64_t idParent = node.idEmap;
     int64_t idGroup = node.idGroup;
     int64_t idRegion = node.idRegion;
-    bool bFound = false;
-    auto it = FindSlot(m_mapEmapNode, id, bFound);
-    if (bFound) {
-        it->second = std::move(node);
-    } else {
-        m_mapEmapNode.emplace_hint(it, id, std::move(node));
-    }
+    m_mapEmapNode.emplace_hint(it, id, std::move(node));
     LinkId(m_mapEmapNode, idParent, &EmapNode::childEmapIds, id);
     if (idParent == ROOT_NODE_ID) {
         LinkId(m_mapGroupNode, idGroup, &GroupNode::emapIds, id);
@@ -377,14 +518,14 @@ void OrganizationManager::StoreEmap(pugi::xml_node element) {
 void OrganizationManager::StoreDevice(DeviceNode&& node) {
     int64_t id = node.idUnique;
     int64_t idGroup = node.idGroup;
-    RaiseCounter(m_i64DeviceIdCount, id);
     bool bFound = false;
     auto it = FindSlot(m_mapDeviceNode, id, bFound);
     if (bFound) {
-        it->second = std::move(node);
-    } else {
-        m_mapDeviceNode.emplace_hint(it, id, std::move(node));
+        OZL_LOG(6, "device %lld appears twice; the first record is kept", static_cast<long long>(id));
+        return;
     }
+    RaiseCounter(m_i64DeviceIdCount, id);
+    m_mapDeviceNode.emplace_hint(it, id, std::move(node));
     if (m_pGroupDeviceLinks != nullptr) {
         m_pGroupDeviceLinks->Add(idGroup, id);
     } else {
@@ -395,7 +536,11 @@ void OrganizationManager::StoreDevice(DeviceNode&& node) {
 int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
     AttributeCursor attr(element);
     DeviceNode node;
-    node.idUnique = attr("idUnique").as_llong();
+    if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
+        OZL_LOG(6, "device with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return 0;
+    }
     node.idGroup = attr("idGroup").as_llong();
     node.name = attr("name").value();
     node.domain = attr("domain").value();
@@ -412,7 +557,11 @@ int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
 int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     AttributeCursor attr(element);
     ChannelNode node;
-    node.idUnique = attr("idUnique").as_llong();
+    if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
+        OZL_LOG(6, "channel with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return 0;
+    }
     node.idDevice = attr("idDevice").as_llong();
     node.idRegion = attr("idRegion").as_llong();
     node.name = attr("name").value();
@@ -421,14 +570,14 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     int64_t id = node.idUnique;
     int64_t idDevice = node.idDevice;
     int64_t idRegion = node.idRegion;
-    RaiseCounter(m_i64ChannelIdCount, id);
     bool bFound = false;
     auto it = FindSlot(m_mapChannelNode, id, bFound);
     if (bFound) {
-        it->second = std::move(node);
-    } else {
-        m_mapChannelNode.emplace_hint(it, id, std::move(node));
+        OZL_LOG(6, "channel %lld appears twice; the first record is kept", static_cast<long long>(id));
+        return 0;
     }
+    RaiseCounter(m_i64ChannelIdCount, id);
+    m_mapChannelNode.emplace_hint(it, id, std::move(node));
     if (m_pDeviceChannelLinks != nullptr && m_pRegionChannelLinks != nullptr) {
         m_pDeviceChannelLinks->Add(idDevice, id);
         m_pRegionChannelLinks->Add(idRegion, id);
@@ -451,7 +600,11 @@ void OrganizationManager::V_1_13_0(pugi::xml_node root) {
     for (pugi::xml_node child = FirstChildElement(department); child; child = NextSiblingElement(child)) {
         if (std::strcmp(child.name(), "Device") != 0) continue;
         DeviceNode node;
-        node.idUnique = child.attribute("id").as_llong();
+        if (!ReadRecordId(child.attribute("id"), node.idUnique)) {
+            OZL_LOG(6, "device with the id \"%.40s\" skipped: not a record id",
+                    child.attribute("id").value());
+            continue;
+        }
         node.idGroup = DEFAULT_NODE_ID;
         node.name = child.attribute("title").value();
         const char* pszUuid = child.attribute("p2pDevUuid").value();
@@ -470,7 +623,11 @@ void OrganizationManager::V_1_13_0(pugi::xml_node root) {
 int OrganizationManager::ReadDeviceElementV1(pugi::xml_node element) {
     AttributeCursor attr(element);
     DeviceNode node;
-    node.idUnique = attr("idUnique").as_llong();
+    if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
+        OZL_LOG(6, "device with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return 0;
+    }
     node.idGroup = attr("idGroup").as_llong();
     node.name = attr("name").value();
     node.domain = attr("domain").value();

@@ -171,6 +171,10 @@ private:
     void StoreEmap(ozl::pugi::xml_node element);
     void StoreDevice(DeviceNode&& node);
 
+    // After a load: records that hang below nothing reachable, or name a missing group or region, are
+    // attached to the default group, the default region or the e-map root (logged).
+    void RepairTree();
+
     void V_1_13_0(ozl::pugi::xml_node root);
     std::string DecodeOldPassword(const char* pszText);
     std::string Base64Decode(const char* pszText);
@@ -217,6 +221,9 @@ private:
     LinkBatch* m_pGroupDeviceLinks = nullptr;
     LinkBatch* m_pDeviceChannelLinks = nullptr;
     LinkBatch* m_pRegionChannelLinks = nullptr;
+    // Whether the load running has read the file's record of the default group (region) already.
+    bool m_bDefaultGroupRead = false;
+    bool m_bDefaultRegionRead = false;
     // The commit of the save that is running (under the mutex); null outside a save.
     FileSetCommit* m_pCommit = nullptr;
     // The folder whose organisation files a load found but could not read (absolute); empty when none.

@@ -12,8 +12,9 @@ namespace {
 // counter that wrapped around (signed overflow is avoided) landing on the root or an id in use.
 template <class Map>
 int64_t TakeNextId(int64_t& i64Counter, const Map& map) {
+    // Past the largest id the count starts again at 0 (never below the roots: a load skips such ids).
     do {
-        i64Counter = static_cast<int64_t>(static_cast<uint64_t>(i64Counter) + 1u);
+        i64Counter = i64Counter == INT64_MAX ? 0 : i64Counter + 1;
     } while (i64Counter == ROOT_NODE_ID || map.count(i64Counter) != 0);
     return i64Counter;
 }
@@ -324,7 +325,8 @@ int64_t OrganizationManager::AddEmap(int64_t idParent, int64_t idGroup, int64_t 
                                      const char* pszHyperlink, const char* pszImage) {
     ozl::DMutexGuard guard(m_pMutex.get());
     if (m_mapEmapNode.count(idParent) == 0) return ADD_REFUSED;
-    if (idParent == ROOT_NODE_ID && (m_mapGroupNode.count(idGroup) == 0 || m_mapRegionNode.count(idRegion) == 0)) {
+    if (idParent == ROOT_NODE_ID &&
+        (m_mapGroupNode.count(idGroup) == 0 || m_mapRegionNode.count(idRegion) == 0)) {
         return ADD_REFUSED;
     }
     EmapNode node;

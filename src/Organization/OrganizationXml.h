@@ -4,7 +4,9 @@
 #pragma once
 
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -157,6 +159,22 @@ inline pugi::xml_node NextInSubtree(pugi::xml_node node, pugi::xml_node top) {
         node = node.parent();
     }
     return pugi::xml_node();
+}
+
+// A record id read from a file: false (the record is skipped) when it does not fit in 64 bits or lies
+// below the roots' -1. An absent or non-numeric id reads as 0, as every number does.
+inline bool ReadRecordId(pugi::xml_attribute attr, int64_t& id) {
+    id = attr.as_llong();
+    if (id == INT64_MAX || id == INT64_MIN) {
+        // pugixml saturates: only the exact text of the limit is the limit.
+        const char* psz = attr.value();
+        while (*psz == ' ' || *psz == '\t' || *psz == '\r' || *psz == '\n') ++psz;
+        errno = 0;
+        char* pEnd = nullptr;
+        long long ll = std::strtoll(psz, &pEnd, 10);
+        if (errno == ERANGE || pEnd == psz || ll != id) return false;
+    }
+    return id >= ROOT_NODE_ID;
 }
 
 inline void RaiseCounter(int64_t& i64Counter, int64_t id) {

@@ -148,7 +148,9 @@ int FileSetCommit::Recover(const std::string& strFolder, const std::vector<std::
     return 0;
 }
 
-bool FileSetCommit::Pending(const std::string& strFolder) { return Exists(WithSlash(strFolder) + RECORD_FILE); }
+bool FileSetCommit::Pending(const std::string& strFolder) {
+    return Exists(WithSlash(strFolder) + RECORD_FILE);
+}
 
 std::string FileSetCommit::RecordText(const std::vector<std::string>& vecNames) {
     std::string strText = std::string(kHeader) + "\n";

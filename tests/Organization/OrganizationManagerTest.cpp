@@ -457,7 +457,9 @@ TEST(OrganizationTree, EmapMoves) {
 }
 
 // A group file may hold a self-parent and a cycle; moves into them are refused at once.
-TEST(OrganizationTree, MoveChecksEndOnCyclesReadFromAFile) {
+// A self-parent and a two-group cycle read from a file hang below the default group after the load, so
+// every move check ends and the next save keeps all of them.
+TEST(OrganizationTree, CyclesReadFromAFileHangBelowTheDefaultGroup) {
     kelvotest::TempDir dir;
     Store s;
     ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
@@ -470,16 +472,24 @@ TEST(OrganizationTree, MoveChecksEndOnCyclesReadFromAFile) {
                        "</OrganizationGroup>");
     Store loaded;
     ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(-1, loaded->MoveGroup(8, 5));
-    EXPECT_EQ(-1, loaded->MoveGroup(8, 6));
-    EXPECT_EQ(-1, loaded->MoveGroup(8, 7));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    ASSERT_EQ(0, loaded->MoveGroup(5, -1)) << "a self-parent can be put back at the top";
-    GroupNode self;
+    GroupNode self, a, b;
     loaded->GetGroup(5, self);
+    loaded->GetGroup(6, a);
+    loaded->GetGroup(7, b);
+    EXPECT_EQ(1, self.idGroup);
     EXPECT_TRUE(self.childGroupIds.empty());
-    EXPECT_EQ(0, loaded->MoveGroup(8, 5));
+    EXPECT_EQ(1, b.idGroup);
+    EXPECT_EQ(7, a.idGroup);
+    EXPECT_EQ(std::set<int64_t>{6}, b.childGroupIds);
+    EXPECT_TRUE(a.childGroupIds.empty());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(-1, loaded->MoveGroup(7, 6)) << "the target lies below the group";
+    EXPECT_EQ(0, loaded->MoveGroup(8, 6));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(0, loaded->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    Store again;
+    ASSERT_EQ(0, again->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    EXPECT_EQ(orgtest::Dump(loaded.store), orgtest::Dump(again.store));
 }
 
 }  // namespace
