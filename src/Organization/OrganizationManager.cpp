@@ -310,6 +310,7 @@ void OrganizationManager::SwapTree(OrganizationManager& other) {
     m_mapDeviceNode.swap(other.m_mapDeviceNode);
     m_mapChannelNode.swap(other.m_mapChannelNode);
     m_mapEmapNode.swap(other.m_mapEmapNode);
+    m_mapKeptCredentials.swap(other.m_mapKeptCredentials);
 }
 
 int OrganizationManager::LoadGroupXml(const std::string& strPath) {
@@ -545,13 +546,31 @@ int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
     node.name = attr("name").value();
     node.domain = attr("domain").value();
     node.port = attr("port").as_int();
-    node.username = DecryptCredential(m_strUserPrefix, node.idUnique, attr("username").value());
-    node.password = DecryptCredential(m_strPasswordPrefix, node.idUnique, attr("password").value());
+    node.username =
+        ReadCredential(node.idUnique, "user name", m_strUserPrefix, attr("username").value(), true);
+    node.password =
+        ReadCredential(node.idUnique, "password", m_strPasswordPrefix, attr("password").value(), false);
     node.protocol = attr("protocol").as_int();
     node.connect = attr("connect").as_int();
     node.iP2PWay = attr("iP2PWay").as_int();
     StoreDevice(std::move(node));
     return 0;
+}
+
+std::string OrganizationManager::ReadCredential(int64_t id, const char* pszWhat, const std::string& strPrefix,
+                                                const char* pszStored, bool bUser) {
+    bool bOk = true;
+    std::string strClear = DecryptCredential(strPrefix, id, pszStored, &bOk);
+    if (bOk) return strClear;
+    // Never the value: only that it could not be read, and why that usually happens.
+    OZL_LOG(6,
+            "device %lld: the stored %s cannot be decrypted (written for another configuration directory "
+            "or changed); it is kept as stored",
+            static_cast<long long>(id), pszWhat);
+    KeptCredential& kept = m_mapKeptCredentials[id];
+    (bUser ? kept.bUser : kept.bPassword) = true;
+    (bUser ? kept.strUser : kept.strPassword) = pszStored;
+    return std::string();
 }
 
 int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
@@ -825,10 +844,16 @@ int OrganizationManager::WriteDeviceElement(pugi::xml_node parent, int64_t idDev
     element.append_attribute("name") = node.name.c_str();
     element.append_attribute("domain") = node.domain.c_str();
     element.append_attribute("port") = node.port;
+    auto itKept = m_mapKeptCredentials.find(idDevice);
+    const KeptCredential* pKept = itKept != m_mapKeptCredentials.end() ? &itKept->second : nullptr;
     element.append_attribute("username") =
-        EncryptCredential(m_strUserPrefix, node.idUnique, node.username).c_str();
+        pKept != nullptr && pKept->bUser
+            ? pKept->strUser.c_str()
+            : EncryptCredential(m_strUserPrefix, node.idUnique, node.username).c_str();
     element.append_attribute("password") =
-        EncryptCredential(m_strPasswordPrefix, node.idUnique, node.password).c_str();
+        pKept != nullptr && pKept->bPassword
+            ? pKept->strPassword.c_str()
+            : EncryptCredential(m_strPasswordPrefix, node.idUnique, node.password).c_str();
     element.append_attribute("protocol") = node.protocol;
     element.append_attribute("connect") = node.connect;
     element.append_attribute("iP2PWay") = node.iP2PWay;

@@ -198,7 +198,12 @@ private:
     std::string PasswordPrefix() const;
     void MakeCredentialKey(const std::string& strPrefix, int64_t id, unsigned char* pKey);
     std::string EncryptCredential(const std::string& strPrefix, int64_t id, const std::string& strClear);
-    std::string DecryptCredential(const std::string& strPrefix, int64_t id, const std::string& strStored);
+    // *pbOk (when given): false when the stored text could not be decrypted (an empty one can).
+    std::string DecryptCredential(const std::string& strPrefix, int64_t id, const std::string& strStored,
+                                  bool* pbOk = nullptr);
+    // Reads one protected attribute of a device; a text that cannot be decrypted is logged and kept.
+    std::string ReadCredential(int64_t id, const char* pszWhat, const std::string& strPrefix,
+                               const char* pszStored, bool bUser);
 
     IKelvoLogic* m_pDeviceManager;
     std::string m_strOwner;
@@ -221,6 +226,15 @@ private:
     LinkBatch* m_pGroupDeviceLinks = nullptr;
     LinkBatch* m_pDeviceChannelLinks = nullptr;
     LinkBatch* m_pRegionChannelLinks = nullptr;
+    // Stored texts of credentials that could not be decrypted, by device id: written back unchanged by
+    // every save until the value is set again (the clear value in memory is then empty).
+    struct KeptCredential {
+        bool bUser = false;
+        std::string strUser;
+        bool bPassword = false;
+        std::string strPassword;
+    };
+    std::map<int64_t, KeptCredential> m_mapKeptCredentials;
     // Whether the load running has read the file's record of the default group (region) already.
     bool m_bDefaultGroupRead = false;
     bool m_bDefaultRegionRead = false;

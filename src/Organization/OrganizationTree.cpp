@@ -125,6 +125,7 @@ int OrganizationManager::UnInit() {
     m_mapDeviceNode.clear();
     m_mapChannelNode.clear();
     m_mapEmapNode.clear();
+    m_mapKeptCredentials.clear();
     return 0;
 }
 
@@ -383,6 +384,7 @@ int OrganizationManager::DelDevice(int64_t idDevice) {
     if (it == m_mapDeviceNode.end()) return -1;
     int64_t idGroup = it->second.idGroup;
     m_mapDeviceNode.erase(it);
+    m_mapKeptCredentials.erase(idDevice);
     UnlinkFrom(m_mapGroupNode, idGroup, &GroupNode::deviceIds, idDevice);
     return 0;
 }
@@ -435,11 +437,20 @@ int OrganizationManager::ModifyDevice(int64_t idDevice, const char* pszName, con
     auto it = m_mapDeviceNode.find(idDevice);
     if (it == m_mapDeviceNode.end()) return -1;
     DeviceNode& node = it->second;
+    std::string strUser = Text(pszUsername);
+    std::string strPassword = Text(pszPassword);
+    auto itKept = m_mapKeptCredentials.find(idDevice);
+    if (itKept != m_mapKeptCredentials.end()) {
+        // A stored text that could not be read stays until the value is set to something else.
+        if (strUser != node.username) itKept->second.bUser = false;
+        if (strPassword != node.password) itKept->second.bPassword = false;
+        if (!itKept->second.bUser && !itKept->second.bPassword) m_mapKeptCredentials.erase(itKept);
+    }
     node.name = Text(pszName);
     node.domain = Text(pszDomain);
     node.port = iPort;
-    node.username = Text(pszUsername);
-    node.password = Text(pszPassword);
+    node.username = std::move(strUser);
+    node.password = std::move(strPassword);
     node.protocol = iProtocol;
     node.connect = iConnect;
     if (iP2PWay != -1) node.iP2PWay = iP2PWay;
