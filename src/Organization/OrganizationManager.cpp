@@ -75,10 +75,13 @@ void OrganizationManager::AddDefaultNodes() {
         group.name = pszGroup != nullptr ? pszGroup : "";
         region.name = pszRegion != nullptr ? pszRegion : "";
     }
-    m_mapGroupNode[DEFAULT_NODE_ID] = group;
-    LinkId(m_mapGroupNode, ROOT_NODE_ID, &GroupNode::childGroupIds, DEFAULT_NODE_ID);
-    m_mapRegionNode[DEFAULT_NODE_ID] = region;
-    LinkId(m_mapRegionNode, ROOT_NODE_ID, &RegionNode::childRegionIds, DEFAULT_NODE_ID);
+    // Records already there keep their contents.
+    if (m_mapGroupNode.emplace(DEFAULT_NODE_ID, group).second) {
+        LinkId(m_mapGroupNode, ROOT_NODE_ID, &GroupNode::childGroupIds, DEFAULT_NODE_ID);
+    }
+    if (m_mapRegionNode.emplace(DEFAULT_NODE_ID, region).second) {
+        LinkId(m_mapRegionNode, ROOT_NODE_ID, &RegionNode::childRegionIds, DEFAULT_NODE_ID);
+    }
 }
 
 int OrganizationManager::LoadOrganizationXml(const char* pszPath) {

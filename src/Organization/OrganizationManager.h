@@ -47,7 +47,7 @@ public:
     int Init();
     int UnInit();
     // The default group and region (id 1) under their roots, named by the module's parameters
-    // "DefaultGroup" and "DefaultRegion"; every load starts with this step.
+    // "DefaultGroup" and "DefaultRegion", unless they exist already; every load starts with this step.
     void AddDefaultNodes();
     int SetOwner(const char* pszOwner);
 
