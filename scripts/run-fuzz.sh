@@ -13,3 +13,9 @@ build-fuzz/fuzz/organization_fuzz_seed build-fuzz/fuzz/corpus
 build-fuzz/fuzz/organization_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict=fuzz/organization.dict build-fuzz/fuzz/corpus-work build-fuzz/fuzz/corpus
 echo "fuzzing: no crash, hang or leak in $seconds s"
+# The commit record of the organisation's file sets.
+cmake --build build-fuzz -j4 --target filesetcommit_fuzz
+mkdir -p build-fuzz/fuzz/commit-corpus
+printf 'KelvoFileSet 1\nOrganization.xml\nOrganizationGroup.xml\nend\n' > build-fuzz/fuzz/commit-corpus/seed
+build-fuzz/fuzz/filesetcommit_fuzz -max_total_time=20 -timeout=10 -rss_limit_mb=2048 build-fuzz/fuzz/commit-corpus
+echo "fuzzing the commit record: no crash, hang or leak in 20 s"
