@@ -57,14 +57,16 @@ void BuildTree(OrganizationManager& store) {
         regions.push_back(store.AddRegion(i < 20 ? -1 : regions[rng() % regions.size()], "Region"));
     }
     for (int i = 0; i < 10000; ++i) {
-        int64_t idDevice = store.AddDevice(groups[rng() % groups.size()], ("Camera " + std::to_string(i)).c_str(),
-                                           "10.0.0.1", 37777, "admin", ("pass" + std::to_string(i)).c_str(), 1, 0, 0);
-        for (int c = 0; c < 32; ++c) store.AddChannel(idDevice, regions[rng() % regions.size()], "Channel", c, 1);
+        int64_t idDevice =
+            store.AddDevice(groups[rng() % groups.size()], ("Camera " + std::to_string(i)).c_str(),
+                            "10.0.0.1", 37777, "admin", ("pass" + std::to_string(i)).c_str(), 1, 0, 0);
+        for (int c = 0; c < 32; ++c)
+            store.AddChannel(idDevice, regions[rng() % regions.size()], "Channel", c, 1);
     }
     for (int i = 0; i < 1000; ++i) {
         int64_t idParent = i < 200 ? -1 : emaps[rng() % emaps.size()];
-        emaps.push_back(store.AddEmap(idParent, groups[rng() % groups.size()], regions[rng() % regions.size()],
-                                      "Map", "http://maps/x", "map.png"));
+        emaps.push_back(store.AddEmap(idParent, groups[rng() % groups.size()],
+                                      regions[rng() % regions.size()], "Map", "http://maps/x", "map.png"));
     }
 }
 
@@ -122,10 +124,11 @@ int main(int argc, char** argv) {
     double dCommit = Best(5, [&] { store.SaveOrganizationXml(strIndex.c_str()); });
     double dSerialise = Best(5, [&] { store.SaveOrganizationXml(strShmIndex.c_str()); });
     double dEach = Best(5, [&] { ReplaceEachFile(strDisk, vecData); });
-    std::printf("(a) save of 10,000 devices: commit %.1f ms; per-file replacement %.1f ms (serialise %.1f + six "
-                "replacements %.1f); ratio %.2f\n",
-                dCommit * 1e3, (dSerialise + dEach) * 1e3, dSerialise * 1e3, dEach * 1e3,
-                dCommit / (dSerialise + dEach));
+    std::printf(
+        "(a) save of 10,000 devices: commit %.1f ms; per-file replacement %.1f ms (serialise %.1f + six "
+        "replacements %.1f); ratio %.2f\n",
+        dCommit * 1e3, (dSerialise + dEach) * 1e3, dSerialise * 1e3, dEach * 1e3,
+        dCommit / (dSerialise + dEach));
 
     // (c) First load in a fresh process, beside a bare parse of the six files in another fresh process.
     double dLoad = InChild([&] {
@@ -143,8 +146,8 @@ int main(int argc, char** argv) {
         }
         return Seconds(std::chrono::steady_clock::now() - start);
     });
-    std::printf("(c) first load of 10,000 devices: load %.1f ms; bare parse %.1f ms; ratio %.2f\n", dLoad * 1e3,
-                dParse * 1e3, dLoad / dParse);
+    std::printf("(c) first load of 10,000 devices: load %.1f ms; bare parse %.1f ms; ratio %.2f\n",
+                dLoad * 1e3, dParse * 1e3, dLoad / dParse);
 
     // (b) Device additions through the module, each answered after its backup, beside one bare write of six
     // small files, each replaced atomically.
@@ -165,8 +168,8 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         int iFailed = 0;
         for (int i = 0; i < kAdds; ++i) {
-            iFailed += recorder.ResultOf(pModule->AddDevice(DEFAULT_NODE_ID, "cam", "10.1.0.1", 37777, "u", "p", 1,
-                                                            0, 0)) != 0;
+            iFailed += recorder.ResultOf(pModule->AddDevice(DEFAULT_NODE_ID, "cam", "10.1.0.1", 37777, "u",
+                                                            "p", 1, 0, 0)) != 0;
         }
         double dPerAdd = Seconds(std::chrono::steady_clock::now() - start) / kAdds;
         pModule->DelObserver(&recorder);
@@ -180,9 +183,10 @@ int main(int argc, char** argv) {
                 AtomicFile::Replace(strBare + "/" + kFiles[i], vecSmall[i].data(), vecSmall[i].size());
             }
         });
-        std::printf("(b) %d additions (%d refused): %.2f ms per answered addition; bare six-file write %.2f ms; "
-                    "ratio %.2f\n",
-                    kAdds, iFailed, dPerAdd * 1e3, dBare * 1e3, dPerAdd / dBare);
+        std::printf(
+            "(b) %d additions (%d refused): %.2f ms per answered addition; bare six-file write %.2f ms; "
+            "ratio %.2f\n",
+            kAdds, iFailed, dPerAdd * 1e3, dBare * 1e3, dPerAdd / dBare);
     }
     fs::remove_all(strShm);
     if (argc <= 1) fs::remove_all(strRoot);

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize) {
             if (!FileSetCommit::IsSetName(strName)) abort();
         }
         std::vector<std::string> vecAgain;
-        if (!FileSetCommit::ParseRecord(FileSetCommit::RecordText(vecNames), vecAgain) || vecAgain != vecNames) {
+        if (!FileSetCommit::ParseRecord(FileSetCommit::RecordText(vecNames), vecAgain) ||
+            vecAgain != vecNames) {
             abort();
         }
     }

@@ -262,6 +262,8 @@ private:
     void ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOld);
     IDevice* NewPlaceholder(const DeviceNode& node) const;
 
+    // CopyBackupFile's work; bCheck false when the caller has just checked the backup.
+    int CopyBackupToLive(bool bCheck);
     // Backup helpers. The file name SafeBackup writes in the backup root; empty when none can be named.
     std::string BackupIndexName() const;
     // The files of a folder (not folders, not the store's temporary files), in name order.

@@ -99,7 +99,8 @@ int DeviceManager::SafeBackup() {
             OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", strSnapshot.c_str());
         }
     }
-    int iCopied = CopyBackupFile();
+    // Checked just now: the copy does not parse the set a second time.
+    int iCopied = strSnapshot.empty() ? CopyBackupToLive(false) : -1;
     if (!strSnapshot.empty()) {
         for (const std::string& strFile : ListFiles(m_strBackupRoot)) {
             CopyFileAtomically(m_strBackupRoot + strFile, strSnapshot + strFile);
@@ -109,7 +110,9 @@ int DeviceManager::SafeBackup() {
     return iCopied;
 }
 
-int DeviceManager::CopyBackupFile() {
+int DeviceManager::CopyBackupFile() { return CopyBackupToLive(true); }
+
+int DeviceManager::CopyBackupToLive(bool bCheck) {
     std::string strConfig = ConfigDir();
     if (strConfig.empty()) {
         OZL_LOG(6, "no configuration directory: no organisation backup to copy");
@@ -136,7 +139,7 @@ int DeviceManager::CopyBackupFile() {
     if (vecFiles.empty()) return 0;
     // Ten readable characters do not make an organisation: the set must parse, or copying it would put
     // a broken store in place of the live one.
-    if (!m_pOrganizationManager->CheckOrganizationXml((strBackup + strName).c_str())) {
+    if (bCheck && !m_pOrganizationManager->CheckOrganizationXml((strBackup + strName).c_str())) {
         OZL_LOG(6, "the organisation backup in %s does not parse; the live files stay", strBackup.c_str());
         return -1;
     }

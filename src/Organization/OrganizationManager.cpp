@@ -314,6 +314,9 @@ void OrganizationManager::SwapTree(OrganizationManager& other) {
     m_mapChannelNode.swap(other.m_mapChannelNode);
     m_mapEmapNode.swap(other.m_mapEmapNode);
     m_mapKeptCredentials.swap(other.m_mapKeptCredentials);
+    m_mapStoredCredentials.swap(other.m_mapStoredCredentials);
+    m_strStoredUserPrefix.swap(other.m_strStoredUserPrefix);
+    m_strStoredPasswordPrefix.swap(other.m_strStoredPasswordPrefix);
 }
 
 int OrganizationManager::LoadGroupXml(const std::string& strPath) {
@@ -358,6 +361,11 @@ int OrganizationManager::LoadDeviceXml(const std::string& strPath) {
     if (!bV2 && !HasVersion(root, kOldDeviceVersion)) return 0;
     m_strUserPrefix = UsernamePrefix();
     m_strPasswordPrefix = PasswordPrefix();
+    if (m_strUserPrefix != m_strStoredUserPrefix || m_strPasswordPrefix != m_strStoredPasswordPrefix) {
+        m_mapStoredCredentials.clear();
+        m_strStoredUserPrefix = m_strUserPrefix;
+        m_strStoredPasswordPrefix = m_strPasswordPrefix;
+    }
     LinkBatch groupLinks;
     m_pGroupDeviceLinks = &groupLinks;
     int iRet = 0;
@@ -551,6 +559,7 @@ int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
     node.port = attr("port").as_int();
     node.username =
         ReadCredential(node.idUnique, "user name", m_strUserPrefix, attr("username").value(), true);
+
     node.password =
         ReadCredential(node.idUnique, "password", m_strPasswordPrefix, attr("password").value(), false);
     node.protocol = attr("protocol").as_int();
@@ -564,7 +573,12 @@ std::string OrganizationManager::ReadCredential(int64_t id, const char* pszWhat,
                                                 const char* pszStored, bool bUser) {
     bool bOk = true;
     std::string strClear = DecryptCredential(strPrefix, id, pszStored, &bOk);
-    if (bOk) return strClear;
+    if (bOk) {
+        StoredCredential& stored = m_mapStoredCredentials[id];
+        (bUser ? stored.strUser : stored.strPassword) = strClear;
+        (bUser ? stored.strStoredUser : stored.strStoredPassword) = pszStored;
+        return strClear;
+    }
     // Never the value: only that it could not be read, and why that usually happens.
     OZL_LOG(6,
             "device %lld: the stored %s cannot be decrypted (written for another configuration directory "
@@ -782,6 +796,12 @@ int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
     pugi::xml_node root = AddKindRoot(doc, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
     m_strUserPrefix = UsernamePrefix();
     m_strPasswordPrefix = PasswordPrefix();
+    // Texts made for another owner text or other label words cannot be reused.
+    if (m_strUserPrefix != m_strStoredUserPrefix || m_strPasswordPrefix != m_strStoredPasswordPrefix) {
+        m_mapStoredCredentials.clear();
+        m_strStoredUserPrefix = m_strUserPrefix;
+        m_strStoredPasswordPrefix = m_strPasswordPrefix;
+    }
     for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(root, entry.first);
     return WriteDocument(doc, strPath);
 }
@@ -849,18 +869,27 @@ int OrganizationManager::WriteDeviceElement(pugi::xml_node parent, int64_t idDev
     element.append_attribute("port") = node.port;
     auto itKept = m_mapKeptCredentials.find(idDevice);
     const KeptCredential* pKept = itKept != m_mapKeptCredentials.end() ? &itKept->second : nullptr;
-    element.append_attribute("username") =
-        pKept != nullptr && pKept->bUser
-            ? pKept->strUser.c_str()
-            : EncryptCredential(m_strUserPrefix, node.idUnique, node.username).c_str();
-    element.append_attribute("password") =
-        pKept != nullptr && pKept->bPassword
-            ? pKept->strPassword.c_str()
-            : EncryptCredential(m_strPasswordPrefix, node.idUnique, node.password).c_str();
+    element.append_attribute("username") = pKept != nullptr && pKept->bUser
+                                               ? pKept->strUser.c_str()
+                                               : StoredText(node.idUnique, node.username, true).c_str();
+    element.append_attribute("password") = pKept != nullptr && pKept->bPassword
+                                               ? pKept->strPassword.c_str()
+                                               : StoredText(node.idUnique, node.password, false).c_str();
     element.append_attribute("protocol") = node.protocol;
     element.append_attribute("connect") = node.connect;
     element.append_attribute("iP2PWay") = node.iP2PWay;
     return 0;
+}
+
+const std::string& OrganizationManager::StoredText(int64_t id, const std::string& strClear, bool bUser) {
+    StoredCredential& stored = m_mapStoredCredentials[id];
+    std::string& strKnownClear = bUser ? stored.strUser : stored.strPassword;
+    std::string& strKnownStored = bUser ? stored.strStoredUser : stored.strStoredPassword;
+    if (strKnownStored.empty() || strKnownClear != strClear) {
+        strKnownStored = EncryptCredential(bUser ? m_strUserPrefix : m_strPasswordPrefix, id, strClear);
+        strKnownClear = strClear;
+    }
+    return strKnownStored;
 }
 
 int OrganizationManager::WriteChannelElement(pugi::xml_node parent, int64_t idChannel) {

@@ -235,6 +235,16 @@ private:
         std::string strPassword;
     };
     std::map<int64_t, KeptCredential> m_mapKeptCredentials;
+    // The stored texts last read or written for each device's clear values, under the prefixes below: a
+    // save encrypts only the values that changed (an unchanged value keeps the text already on disk).
+    struct StoredCredential {
+        std::string strUser, strStoredUser, strPassword, strStoredPassword;
+    };
+    std::map<int64_t, StoredCredential> m_mapStoredCredentials;
+    std::string m_strStoredUserPrefix;
+    std::string m_strStoredPasswordPrefix;
+    // The stored text of a clear value for the device file being written, reused when unchanged.
+    const std::string& StoredText(int64_t id, const std::string& strClear, bool bUser);
     // Whether the load running has read the file's record of the default group (region) already.
     bool m_bDefaultGroupRead = false;
     bool m_bDefaultRegionRead = false;

@@ -126,6 +126,7 @@ int OrganizationManager::UnInit() {
     m_mapChannelNode.clear();
     m_mapEmapNode.clear();
     m_mapKeptCredentials.clear();
+    m_mapStoredCredentials.clear();
     return 0;
 }
 
@@ -385,6 +386,7 @@ int OrganizationManager::DelDevice(int64_t idDevice) {
     int64_t idGroup = it->second.idGroup;
     m_mapDeviceNode.erase(it);
     m_mapKeptCredentials.erase(idDevice);
+    m_mapStoredCredentials.erase(idDevice);
     UnlinkFrom(m_mapGroupNode, idGroup, &GroupNode::deviceIds, idDevice);
     return 0;
 }
