@@ -400,4 +400,45 @@ TEST(DeviceManagerBackupConcurrencyTest, AnInterruptedBackupIsFinishedOrDroppedB
     }
 }
 
+// A successful reload whose tree no longer holds a device logs it out and detaches it, as a delete does,
+// without announcing a delete.
+TEST(DeviceManagerBackupConcurrencyTest, DevicesTheReloadedTreeDropsAreLoggedOutAndDetached) {
+    World w;
+    namespace Profiles = Tarsdk::SimProfiles;
+    w.m_sim.AddDevice(Profiles::Ipc("10.2.0.7"));
+    auto notified = [&](int iCode) {
+        return w.m_recorder.Count([&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        });
+    };
+    EXPECT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 1);  // a fresh installation
+    ASSERT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, "cam", "10.2.0.7", Profiles::kPort, Profiles::kUserName,
+                                    Profiles::kPassword, 1, 0, 0)),
+              0);
+    ASSERT_TRUE(w.m_recorder.WaitFor(
+        1, [&](const kelvotest::SeenEvent& e) { return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == 1037; }));
+    std::vector<int64_t> vecIds;
+    w->GetAllDeviceIds(vecIds);
+    ASSERT_EQ(vecIds.size(), 1u);
+    const int64_t id = vecIds[0];
+    ASSERT_TRUE(w->IsDeviceOnline(id));
+    ASSERT_NE(w.m_sim.AttachedHandle(id), 0);
+    const size_t nLogouts = dmtest::CallsOf(w.m_sim, "LogoutDevice").size();
+    const size_t nDeletes = notified(1017);
+
+    const std::string strOther = w.Dir() + "/Other/Organization.xml";
+    {
+        // A tree without the device added above.
+        dmtest::OrgFiles org(w.Dir());
+        org->AddGroup(DEFAULT_NODE_ID, "Other");
+        org.SaveTo(strOther);
+    }
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(strOther.c_str())), 0);
+    EXPECT_EQ(w->GetDevice(id), nullptr);
+    EXPECT_EQ(w.m_sim.AttachedHandle(id), 0);
+    EXPECT_EQ(dmtest::CallsOf(w.m_sim, "LogoutDevice").size(), nLogouts + 1);
+    EXPECT_EQ(notified(1017), nDeletes);
+}
+
 }  // namespace
