@@ -19,6 +19,7 @@
 
 #include "../tests/DeviceManager/DeviceManagerTestSupport.h"
 #include "AtomicFile.h"
+#include "FileSetCommit.h"
 #include "OrganizationManager.h"
 
 using namespace KelvoLogic;
@@ -81,6 +82,14 @@ void ReplaceEachFile(const std::string& strFolder, const std::vector<std::string
     ::unlink(strBak.c_str());
 }
 
+// The same six files written as one commit.
+void CommitEachFile(const std::string& strFolder, const std::vector<std::string>& vecData) {
+    FileSetCommit commit(strFolder);
+    for (size_t i = 0; i < vecData.size(); ++i)
+        commit.Open(kFiles[i])->Write(vecData[i].data(), vecData[i].size());
+    commit.Commit();
+}
+
 // Runs f in a fresh process and gives back what it measured.
 template <class F>
 double InChild(F f) {
@@ -124,11 +133,14 @@ int main(int argc, char** argv) {
     double dCommit = Best(5, [&] { store.SaveOrganizationXml(strIndex.c_str()); });
     double dSerialise = Best(5, [&] { store.SaveOrganizationXml(strShmIndex.c_str()); });
     double dEach = Best(5, [&] { ReplaceEachFile(strDisk, vecData); });
+    double dCommitBytes = Best(5, [&] { CommitEachFile(strDisk, vecData); });
     std::printf(
         "(a) save of 10,000 devices: commit %.1f ms; per-file replacement %.1f ms (serialise %.1f + six "
         "replacements %.1f); ratio %.2f\n",
         dCommit * 1e3, (dSerialise + dEach) * 1e3, dSerialise * 1e3, dEach * 1e3,
         dCommit / (dSerialise + dEach));
+    std::printf("    the same bytes only: one commit %.1f ms, six replacements %.1f ms; ratio %.2f\n",
+                dCommitBytes * 1e3, dEach * 1e3, dCommitBytes / dEach);
 
     // (c) First load in a fresh process, beside a bare parse of the six files in another fresh process.
     double dLoad = InChild([&] {
