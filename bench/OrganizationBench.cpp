@@ -51,6 +51,7 @@ double Best(F f) {
 // 10,000 devices with 32 channels each, 200 groups, 200 regions and 1,000 e-maps, times the scale.
 void BuildTree(OrganizationManager& store, int iScale) {
     std::mt19937 rng(42);
+    store.AddDefaultNodes();  // adds need their parents: the default group and region exist
     std::vector<int64_t> groups{1}, regions{1}, emaps;
     for (int i = 0; i < 200 * iScale - 1; ++i) {
         int64_t idParent = i < 20 ? -1 : groups[rng() % groups.size()];

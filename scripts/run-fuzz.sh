@@ -18,6 +18,7 @@ run_fuzzer() {
   local corpus="$dir/fuzz/$name-corpus" work="$dir/fuzz/$name-work" log="$dir/fuzz/$name.log"
   rm -rf "$corpus" "$work" && mkdir -p "$corpus" "$work"
   if [ -x "$dir/fuzz/${name}_seed" ]; then "$dir/fuzz/${name}_seed" "$corpus"; fi
+  if [ -d "fuzz/seeds/$name" ]; then cp fuzz/seeds/"$name"/* "$corpus"/; fi
   echo "fuzzing $name for $seconds s"
   if ! "$dir/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$@" "$work" "$corpus" \
        > "$log" 2>&1; then
@@ -33,3 +34,4 @@ run_fuzzer organization_fuzz -dict=fuzz/organization.dict
 run_fuzzer attendance_store_fuzz
 run_fuzzer door_event_store_fuzz
 run_fuzzer videowall_fuzz -dict=fuzz/videowall.dict
+run_fuzzer filesetcommit_fuzz

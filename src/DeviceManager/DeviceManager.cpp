@@ -5,15 +5,9 @@
 #include "DeviceUpdater.h"
 #include "KelvoEventCodes.h"
 #include "OrganizationManager.h"
+#include "PathText.h"
 
 namespace KelvoLogic {
-
-namespace {
-
-// Request texts are required; a null one is taken as empty rather than crashing the host's thread.
-std::string Text(const char* psz) { return psz != nullptr ? psz : ""; }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Life
@@ -87,6 +81,8 @@ DeviceManager::~DeviceManager() {
 int DeviceManager::Init() {
     if (m_bStarted.exchange(true)) return 0;
     m_pOrganizationManager->Init();
+    // Adds name an existing parent: the default group and region are there before the first load too.
+    m_pOrganizationManager->AddDefaultNodes();
     for (Tarsdk::ISubModule* pSub :
          {static_cast<Tarsdk::ISubModule*>(m_pDeviceModule),
           static_cast<Tarsdk::ISubModule*>(m_pConfigModule), static_cast<Tarsdk::ISubModule*>(m_pModule102),

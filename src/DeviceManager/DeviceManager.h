@@ -168,10 +168,14 @@ public:
     // The name a new channel node gets.
     std::string ChannelNodeName(int32_t iChannelType, int32_t iIndex, const std::string& strReported);
 
-    // Backups of the organisation (backup mutex for SafeBackup's whole run).
+    // Backups of the organisation (backup mutex for SafeBackup's whole run). Every change the module
+    // backs up (device add, delete and change; e-map add, delete and change; Save) is backed up after the
+    // store holds it and is on disk, in the backup and the live folder, when its answer is posted; other
+    // edits (groups, regions, channels, moves) reach the files with the host's next Save or backup.
+    // SafeBackup and CopyBackupFile: 0, or -1 when the organisation could not be written where it goes.
     void InitBackUpPath();
     int SafeBackup();
-    void CopyBackupFile();
+    int CopyBackupFile();
     static bool IsFileIntact(const char* pszPath);
 
 private:
@@ -242,6 +246,8 @@ private:
     void ApplyChannelStatus(const DeviceManagerNotifyChannelStatusEvent* pEvent);
     int OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg);
     void OnSdkChannelStatus(const Tarsdk::SdkChannelStatusMsg* pMsg);
+    // Destroys the module's object of a device and drops it from the map and the update queue.
+    void ReleaseDeviceObject(int64_t i64DeviceID);
     // Posts the module's offline report (1036) of a device to itself.
     void PostOffline(int64_t i64DeviceID);
     // The SDK log-out of a device whose id is not kept; a P2P device is logged out at its tunnel's end.
@@ -251,9 +257,11 @@ private:
     // tree no longer holds.
     void StoreLoadedDevice(const DeviceNode& node);
     void LogInLoadedDevice(const DeviceNode& node, const IDevice* pObject);
-    void ReleaseDevicesNotInTree();
+    void ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOld);
     IDevice* NewPlaceholder(const DeviceNode& node) const;
 
+    // CopyBackupFile's work; bCheck false when the caller has just checked the backup.
+    int CopyBackupToLive(bool bCheck);
     // Backup helpers. The file name SafeBackup writes in the backup root; empty when none can be named.
     std::string BackupIndexName() const;
     // The files of a folder (not folders, not the store's temporary files), in name order.

@@ -1,13 +1,17 @@
 // DeviceManager: the organisation backups. SafeBackup writes the organisation into the backup root, checks
-// it, and copies it over the live folder; the same copy runs when the module is made and destroyed.
+// it, and copies it over the live folder; the same copy runs when the module is made and destroyed. Both
+// the backup's save and the copy are one commit each (FileSetCommit): a crash leaves either folder with
+// its old set or its new one, and only a whole backup is copied.
 // SafeBackup runs on the bus thread and in UnInit under the backup mutex; the constructor's and the
 // destructor's copies run when no other thread uses the module.
+#include <boost/filesystem.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "AtomicFile.h"
 #include "DeviceManager.h"
+#include "FileSetCommit.h"
 #include "OrganizationManager.h"
 #include "common/CGlobalDataCenter.h"
 #include "win/WinApi.h"
@@ -37,6 +41,14 @@ std::string FileNameOf(const std::string& strPath) {
 
 bool IsUsableFileName(const std::string& strName) {
     return !strName.empty() && strName != "." && strName != "..";
+}
+
+bool ReadWhole(const std::string& strPath, std::string& strData) {
+    if (!AtomicFile::PathFits(strPath)) return false;
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) return false;
+    strData.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 }  // namespace
@@ -73,7 +85,7 @@ int DeviceManager::SafeBackup() {
         OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", m_strBackupRoot.c_str());
     }
     std::string strIndex = m_strBackupRoot + strName;
-    if (m_pOrganizationManager->SaveOrganizationXml(strIndex.c_str()) != 0) return 0;
+    if (m_pOrganizationManager->SaveOrganizationXml(strIndex.c_str()) != 0) return -1;
 
     std::string strSnapshot;
     if (!m_pOrganizationManager->CheckOrganizationXml(strIndex.c_str())) {
@@ -87,51 +99,73 @@ int DeviceManager::SafeBackup() {
             OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", strSnapshot.c_str());
         }
     }
-    CopyBackupFile();
+    // Checked just now: the copy does not parse the set a second time.
+    int iCopied = strSnapshot.empty() ? CopyBackupToLive(false) : -1;
     if (!strSnapshot.empty()) {
         for (const std::string& strFile : ListFiles(m_strBackupRoot)) {
             CopyFileAtomically(m_strBackupRoot + strFile, strSnapshot + strFile);
         }
+        return -1;
     }
-    return 0;
+    return iCopied;
 }
 
-void DeviceManager::CopyBackupFile() {
+int DeviceManager::CopyBackupFile() { return CopyBackupToLive(true); }
+
+int DeviceManager::CopyBackupToLive(bool bCheck) {
     std::string strConfig = ConfigDir();
     if (strConfig.empty()) {
         OZL_LOG(6, "no configuration directory: no organisation backup to copy");
-        return;
+        return 0;
     }
     const std::string strLive = strConfig + kLiveFolder;
     const std::string strBackup = strConfig + kBackupFolder;
     OZL_LOG(4, "===============strCfgPath %s\n", strBackup.c_str());
     OZL_LOG(4, "DeviceManager::CopyBackupFile: strFilename = %s, pszBackup = %s", strLive.c_str(),
             strBackup.c_str());
-    const std::vector<std::string> vecFiles = ListFiles(strBackup);
-    for (const std::string& strFile : vecFiles) {
-        if (!IsFileIntact((strBackup + strFile).c_str())) return;
-    }
-    if (vecFiles.empty()) return;
-    // Ten readable characters do not make an organisation: the set must parse, or copying it would put
-    // a broken store in place of the live one.
     std::string strName;
     {
         ozl::DMutexGuard guard(m_pBackupMutex);
         strName = BackupIndexName();
     }
     if (!IsUsableFileName(strName)) strName = OrganizationManager::INDEX_FILE;
-    if (!m_pOrganizationManager->CheckOrganizationXml((strBackup + strName).c_str())) {
+    // A backup whose save was cut short is finished (or dropped) first: only a whole set is copied.
+    if (FileSetCommit::Recover(strBackup, OrganizationManager::SetNamesOf(strBackup + strName)) != 0)
+        return -1;
+    const std::vector<std::string> vecFiles = ListFiles(strBackup);
+    for (const std::string& strFile : vecFiles) {
+        if (!IsFileIntact((strBackup + strFile).c_str())) return -1;
+    }
+    if (vecFiles.empty()) return 0;
+    // Ten readable characters do not make an organisation: the set must parse, or copying it would put
+    // a broken store in place of the live one.
+    if (bCheck && !m_pOrganizationManager->CheckOrganizationXml((strBackup + strName).c_str())) {
         OZL_LOG(6, "the organisation backup in %s does not parse; the live files stay", strBackup.c_str());
-        return;
+        return -1;
+    }
+    {
+        boost::system::error_code ec;
+        if (!boost::filesystem::exists(strLive, ec)) boost::filesystem::create_directory(strLive, ec);
     }
     // A live organisation that failed to load is kept aside before anything is written over it.
-    if (m_pOrganizationManager->PreserveDamagedFiles(strLive.c_str()) != 0) return;
+    if (m_pOrganizationManager->PreserveDamagedFiles(strLive.c_str()) != 0) return -1;
+    std::vector<std::string> vecLiveSet = OrganizationManager::SetNamesOf(strLive + strName);
+    if (FileSetCommit::Recover(strLive, vecLiveSet) != 0) return -1;
+    // The copy is one commit too: the live folder holds its old set or the backup's, never a mix.
+    FileSetCommit commit(strLive);
     for (const std::string& strFile : vecFiles) {
         std::string strFrom = strBackup + strFile;
         std::string strTo = strLive + strFile;
         OZL_LOG(2, "CopyFile from  %s  to  %s.", strFrom.c_str(), strTo.c_str());
-        CopyFileAtomically(strFrom, strTo);
+        std::string strData;
+        if (!ReadWhole(strFrom, strData)) {
+            OZL_LOG(6, "cannot read %s; the live files stay", strFrom.c_str());
+            return -1;
+        }
+        AtomicFile* pFile = commit.Open(strFile);
+        if (pFile == nullptr || pFile->Write(strData.data(), strData.size()) != 0) return -1;
     }
+    return commit.Commit();
 }
 
 bool DeviceManager::IsFileIntact(const char* pszPath) {
@@ -158,8 +192,8 @@ std::vector<std::string> DeviceManager::ListFiles(const std::string& strFolder) 
     do {
         if ((stFind.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         std::string strName = stFind.cFileName;
-        // A temporary file is a write that has not finished: never a copy to pass on.
-        if (IsTempFile(strName)) continue;
+        // A temporary file is a write that has not finished: never a copy to pass on; nor is a commit record.
+        if (IsTempFile(strName) || strName == FileSetCommit::RECORD_FILE) continue;
         vecFiles.push_back(strName);
     } while (FindNextFileA(hFind, &stFind));
     FindClose(hFind);
@@ -167,11 +201,9 @@ std::vector<std::string> DeviceManager::ListFiles(const std::string& strFolder) 
 }
 
 bool DeviceManager::CopyFileAtomically(const std::string& strFrom, const std::string& strTo) {
-    if (!AtomicFile::PathFits(strFrom) || !AtomicFile::PathFits(strTo)) return false;
-    std::ifstream in(strFrom, std::ios::binary);
-    if (!in) return false;
-    std::string strData((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (!AtomicFile::PathFits(strTo)) return false;
+    std::string strData;
+    if (!ReadWhole(strFrom, strData)) return false;
     return AtomicFile::Replace(strTo, strData.data(), strData.size()) == 0;
 }
 

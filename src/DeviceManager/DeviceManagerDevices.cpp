@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DeviceManager.h"
+#include "DevicePlainKinds.h"
 #include "DeviceUpdater.h"
 #include "KelvoEventCodes.h"
 #include "OrganizationManager.h"
@@ -44,6 +45,16 @@ void DeviceManager::LogoutUnkept(const std::string& strDomain, int32_t iPort, bo
     m_pDeviceModule->LogoutDevice(bP2P ? kTunnelAddress : strDomain.c_str(), iPort);
 }
 
+void DeviceManager::ReleaseDeviceObject(int64_t i64DeviceID) {
+    ozl::DMutexGuard guard(m_pDeviceMutex);
+    auto it = m_mapDevice.find(i64DeviceID);
+    if (it != m_mapDevice.end()) {
+        if (it->second != nullptr) it->second->Release();
+        m_mapDevice.erase(it);
+    }
+    m_mapUpdateQueue.erase(i64DeviceID);
+}
+
 void DeviceManager::PostOffline(int64_t i64DeviceID) {
     ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::DeviceManagerNotifyConnectStatus));
     auto* pEvent = msg->EventAs<DeviceManagerNotifyConnectStatusEvent>();
@@ -75,6 +86,10 @@ int DeviceManager::OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
         e->m_i64GroupID, e->m_strName.c_str(), e->m_strDomain.c_str(), iPort, e->m_strUserName.c_str(),
         e->m_strPassword.c_str(), e->m_iProtocol, e->m_iConnect, e->m_iP2PWay);
     e->m_i64DeviceID = i64ID;
+    if (i64ID == OrganizationManager::ADD_REFUSED) {
+        e->m_iResult = 1;
+        return FireResponse(e);
+    }
     DeviceNode node;
     node.name = e->m_strName;
     node.domain = e->m_strDomain;
@@ -88,7 +103,13 @@ int DeviceManager::OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
         if (pSlot != nullptr) pSlot->Release();
         pSlot = pDevice;
     }
-    SafeBackup();
+    if (SafeBackup() != 0) {
+        // Not on disk: the add is undone and refused, never answered as done.
+        m_pOrganizationManager->DelDevice(i64ID);
+        ReleaseDeviceObject(i64ID);
+        e->m_iResult = 1;
+        return FireResponse(e);
+    }
     if (!m_bAutoLogin) {
         e->m_iResult = 0;
         PostResponse(msg);
@@ -114,13 +135,9 @@ int DeviceManager::OnResponseAddDevice(const ozl::DRef<KelvoLogicMsg>&, KelvoLog
     } else if (e->m_iResult == 1) {
         m_pOrganizationManager->DelDevice(e->m_i64DeviceID);
         // Kept in the map, the object of a device the tree no longer holds would live on unseen.
-        ozl::DMutexGuard guard(m_pDeviceMutex);
-        auto it = m_mapDevice.find(e->m_i64DeviceID);
-        if (it != m_mapDevice.end()) {
-            if (it->second != nullptr) it->second->Release();
-            m_mapDevice.erase(it);
-        }
-        m_mapUpdateQueue.erase(e->m_i64DeviceID);
+        ReleaseDeviceObject(e->m_i64DeviceID);
+        // The add was backed up at stage 0: without this the next start would bring the device back.
+        SafeBackup();
     }
     return FireResponse(e);
 }
@@ -148,7 +165,7 @@ int DeviceManager::OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
         e->m_iResult = 0;
         PostResponse(msg);
     }
-    SafeBackup();
+    // The backup follows at stage 1, once the store no longer holds the device.
     if (m_refP2PLogin) m_refP2PLogin->RemoveDevice(stCopy.strDomain.c_str(), stCopy.iDevicePort);
     return 0;
 }
@@ -160,15 +177,9 @@ int DeviceManager::OnResponseDelDevice(const ozl::DRef<KelvoLogicMsg>&, KelvoLog
         const int32_t iKind = GetDeviceType(i64ID);
         if (m_pEntity != nullptr) m_pEntity->DetachDevice(i64ID);
         m_pOrganizationManager->DelDevice(i64ID);
-        {
-            ozl::DMutexGuard guard(m_pDeviceMutex);
-            auto it = m_mapDevice.find(i64ID);
-            if (it != m_mapDevice.end()) {
-                if (it->second != nullptr) it->second->Release();
-                m_mapDevice.erase(it);
-            }
-            m_mapUpdateQueue.erase(i64ID);
-        }
+        ReleaseDeviceObject(i64ID);
+        // The device has left the store and memory; the answer waits until that is on disk too.
+        if (SafeBackup() != 0) e->m_iResult = 1;
         NotifyDeviceChanged(EventCode::DeviceManagerDelDevice, i64ID, iKind);
     }
     return FireResponse(e);
@@ -200,8 +211,7 @@ int DeviceManager::OnRequestModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, Ke
             auto it = m_mapDevice.find(i64ID);
             if (it != m_mapDevice.end() && it->second != nullptr) it->second->SetName(e->m_strName.c_str());
         }
-        SafeBackup();
-        e->m_iResult = r != 0 ? 1 : 0;
+        e->m_iResult = r != 0 || SafeBackup() != 0 ? 1 : 0;
         return FireResponse(e);
     }
     // A device that becomes a P2P device, or moves to another serial, needs the registry's port for it;
@@ -245,8 +255,7 @@ int DeviceManager::OnRequestModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, Ke
                 it->second = NewPlaceholder(fresh);
             }
         }
-        SafeBackup();
-        e->m_iResult = r != 0 ? 1 : 0;
+        e->m_iResult = r != 0 || SafeBackup() != 0 ? 1 : 0;
         return FireResponse(e);
     }
     // Every change to the object is made before the new log-in is asked for, so that a status report
@@ -273,8 +282,7 @@ int DeviceManager::OnRequestModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, Ke
         if (m_refP2PLogin)
             m_refP2PLogin->AddDevice(e->m_strDomain.c_str(), iPort, e->m_strUserName, e->m_strPassword,
                                      old.iP2PWay);
-        SafeBackup();
-        e->m_iResult = r != 0 ? 1 : 0;
+        e->m_iResult = r != 0 || SafeBackup() != 0 ? 1 : 0;
         return FireResponse(e);
     }
     return ParkOn(msg, m_pDeviceModule, [&](Tarsdk::DeviceSubModule* p) {
@@ -289,6 +297,7 @@ int DeviceManager::OnResponseModifyDevice(const ozl::DRef<KelvoLogicMsg>&, Kelvo
     m_pOrganizationManager->ModifyDevice(e->m_i64DeviceID, e->m_strName.c_str(), e->m_strDomain.c_str(),
                                          e->m_iPort, e->m_strUserName.c_str(), e->m_strPassword.c_str(),
                                          e->m_iProtocol, e->m_iConnect, -1);
+    if (SafeBackup() != 0) e->m_iResult = 1;
     return FireResponse(e);
 }
 

@@ -19,16 +19,18 @@ int ResultOf(int iStoreResult) { return iStoreResult != 0 ? 1 : 0; }
 
 int DeviceManager::OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* pLoad = static_cast<DeviceManagerLoadEvent*>(pEvent);
-    {
+    // The connection kinds of the devices now in the tree, for logging out those the new tree drops.
+    std::vector<DeviceNode> vecOld;
+    m_pOrganizationManager->GetAllDevices(vecOld);
+    // The files are read into a fresh tree: a load that fails leaves the tree, the device map and the
+    // backup's file name as they were (a store holding nothing yet takes the default group and region).
+    bool bTaken = false;
+    int iRet = m_pOrganizationManager->ReloadOrganizationXml(pLoad->m_strPath.c_str(), bTaken);
+    pLoad->m_iResult = ResultOf(iRet);
+    if (bTaken) {
         ozl::DMutexGuard guard(m_pBackupMutex);
         m_strOrganizationFile = pLoad->m_strPath;
     }
-    // The store loads into a tree holding only its roots: without this a second load would merge the new
-    // files into the records of the first.
-    m_pOrganizationManager->UnInit();
-    m_pOrganizationManager->Init();
-    int iRet = m_pOrganizationManager->LoadOrganizationXml(pLoad->m_strPath.c_str());
-    pLoad->m_iResult = ResultOf(iRet);
     std::vector<int64_t> vecIds;
     if (iRet == 0 && m_pOrganizationManager->GetAllDeviceIds(vecIds) == 0) {
         for (int64_t id : vecIds) {
@@ -37,7 +39,7 @@ int DeviceManager::OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogic
             StoreLoadedDevice(node);
         }
     }
-    ReleaseDevicesNotInTree();
+    if (bTaken) ReleaseDevicesNotInTree(vecOld);
     PostResponse(msg);
     return 0;
 }
@@ -88,19 +90,44 @@ void DeviceManager::LogInLoadedDevice(const DeviceNode& node, const IDevice* pOb
     it->second->SetDevicePort(iPort);
 }
 
-void DeviceManager::ReleaseDevicesNotInTree() {
+void DeviceManager::ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOld) {
     std::vector<int64_t> vecIds;
     m_pOrganizationManager->GetAllDeviceIds(vecIds);
     std::set<int64_t> setInTree(vecIds.begin(), vecIds.end());
-    ozl::DMutexGuard guard(m_pDeviceMutex);
-    for (auto it = m_mapDevice.begin(); it != m_mapDevice.end();) {
-        if (setInTree.count(it->first) != 0) {
-            ++it;
-            continue;
+    std::map<int64_t, int32_t> mapConnect;
+    for (const DeviceNode& node : vecOld) mapConnect[node.idUnique] = node.connect;
+    struct Gone {
+        int64_t id;
+        std::string strDomain;
+        int32_t iPort;
+        int32_t iDevicePort;
+        bool bOnline;
+    };
+    std::vector<Gone> vecGone;
+    {
+        ozl::DMutexGuard guard(m_pDeviceMutex);
+        for (auto it = m_mapDevice.begin(); it != m_mapDevice.end();) {
+            if (setInTree.count(it->first) != 0) {
+                ++it;
+                continue;
+            }
+            if (it->second != nullptr) {
+                vecGone.push_back({it->first, it->second->GetDomain(), it->second->GetPort(),
+                                   it->second->GetDevicePort(), it->second->IsOnline()});
+                it->second->Release();
+            }
+            m_mapUpdateQueue.erase(it->first);
+            it = m_mapDevice.erase(it);
         }
-        if (it->second != nullptr) it->second->Release();
-        m_mapUpdateQueue.erase(it->first);
-        it = m_mapDevice.erase(it);
+    }
+    // As a delete does, without its notification; the SDK and the P2P object are called with no
+    // device-map lock held.
+    for (const Gone& gone : vecGone) {
+        auto itConnect = mapConnect.find(gone.id);
+        const bool bP2P = itConnect != mapConnect.end() && itConnect->second == PROTOCOL_P2P;
+        if (gone.bOnline) LogoutUnkept(gone.strDomain, gone.iPort, bP2P);
+        if (m_pEntity != nullptr) m_pEntity->DetachDevice(gone.id);
+        if (m_refP2PLogin) m_refP2PLogin->RemoveDevice(gone.strDomain.c_str(), gone.iDevicePort);
     }
 }
 
@@ -109,7 +136,7 @@ int DeviceManager::OnRequestSave(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogic
     pSave->m_iResult = ResultOf(m_pOrganizationManager->SaveOrganizationXml(pSave->m_strPath.c_str()));
     // The backup is copied over the live files when the module starts and stops: it must hold what was
     // just saved, or those copies would roll the saved edits back.
-    if (pSave->m_iResult == 0) SafeBackup();
+    if (pSave->m_iResult == 0 && SafeBackup() != 0) pSave->m_iResult = 1;
     PostResponse(msg);
     return 0;
 }
@@ -120,7 +147,7 @@ int DeviceManager::OnRequestSave(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogic
 int DeviceManager::OnRequestAddGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerAddGroupEvent*>(pEvent);
     p->m_i64GroupID = m_pOrganizationManager->AddGroup(p->m_i64ParentID, p->m_strName.c_str());
-    p->m_iResult = 0;
+    p->m_iResult = p->m_i64GroupID == OrganizationManager::ADD_REFUSED ? 1 : 0;
     PostResponse(msg);
     return 0;
 }
@@ -149,7 +176,7 @@ int DeviceManager::OnRequestMoveGroup(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
 int DeviceManager::OnRequestAddRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerAddRegionEvent*>(pEvent);
     p->m_i64RegionID = m_pOrganizationManager->AddRegion(p->m_i64ParentID, p->m_strName.c_str());
-    p->m_iResult = 0;
+    p->m_iResult = p->m_i64RegionID == OrganizationManager::ADD_REFUSED ? 1 : 0;
     PostResponse(msg);
     return 0;
 }
@@ -215,8 +242,8 @@ int DeviceManager::OnRequestAddEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLo
     p->m_i64EmapID = m_pOrganizationManager->AddEmap(p->m_i64ParentID, p->m_i64GroupID, p->m_i64RegionID,
                                                      p->m_strName.c_str(), p->m_strHyperlink.c_str(),
                                                      p->m_strImage.c_str());
-    p->m_iResult = 0;
-    SafeBackup();
+    p->m_iResult = p->m_i64EmapID == OrganizationManager::ADD_REFUSED ? 1 : 0;
+    if (p->m_iResult == 0 && SafeBackup() != 0) p->m_iResult = 1;
     PostResponse(msg);
     return 0;
 }
@@ -224,7 +251,7 @@ int DeviceManager::OnRequestAddEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLo
 int DeviceManager::OnRequestDelEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerDelEmapEvent*>(pEvent);
     p->m_iResult = ResultOf(m_pOrganizationManager->DelEmap(p->m_i64EmapID));
-    if (p->m_iResult == 0) SafeBackup();
+    if (p->m_iResult == 0 && SafeBackup() != 0) p->m_iResult = 1;
     PostResponse(msg);
     return 0;
 }
@@ -233,7 +260,7 @@ int DeviceManager::OnRequestModifyEmap(const ozl::DRef<KelvoLogicMsg>& msg, Kelv
     auto* p = static_cast<DeviceManagerModifyEmapEvent*>(pEvent);
     p->m_iResult = ResultOf(m_pOrganizationManager->ModifyEmap(
         p->m_i64EmapID, p->m_strName.c_str(), p->m_strHyperlink.c_str(), p->m_strImage.c_str()));
-    if (p->m_iResult == 0) SafeBackup();
+    if (p->m_iResult == 0 && SafeBackup() != 0) p->m_iResult = 1;
     PostResponse(msg);
     return 0;
 }

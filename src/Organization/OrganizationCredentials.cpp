@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "OrganizationManager.h"
 #include "InstallationSettings.h"
+#include "OrganizationManager.h"
 #include "security/KelvoSecurity.h"
 
 namespace KelvoLogic {
@@ -36,11 +36,14 @@ std::string OrganizationManager::PasswordPrefix() const {
 
 void OrganizationManager::MakeCredentialKey(const std::string& strPrefix, int64_t id, unsigned char* pKey) {
     // The key text is never cut to a fixed buffer: a long owner text cut there would drop the device id
-    // and give every device the same key.
-    char szId[17] = {0};
-    ozl::DStr::sprintf_x(szId, sizeof(szId), "%016llX", static_cast<unsigned long long>(id));
-    std::string strText = strPrefix + szId;
-    std::string strDigest = KelvoSecurity::Md5Digest(strText.data(), strText.size());
+    // and give every device the same key. The id's sixteen upper-case hex digits are appended by hand.
+    static const char kHex[] = "0123456789ABCDEF";
+    std::vector<char> text(strPrefix.size() + 16);
+    std::memcpy(text.data(), strPrefix.data(), strPrefix.size());
+    uint64_t uId = static_cast<uint64_t>(id);
+    for (int i = 15; i >= 0; --i, uId >>= 4)
+        text[strPrefix.size() + static_cast<size_t>(i)] = kHex[uId & 0xF];
+    std::string strDigest = KelvoSecurity::Md5Digest(text.data(), text.size());
     std::memset(pKey, 0, KelvoSecurity::AES_KEY_LEN);
     for (size_t i = 0; i < KelvoSecurity::AES_KEY_LEN && 2 * i + 1 < strDigest.size(); ++i) {
         pKey[i] =
@@ -58,14 +61,15 @@ std::string OrganizationManager::EncryptCredential(const std::string& strPrefix,
 }
 
 std::string OrganizationManager::DecryptCredential(const std::string& strPrefix, int64_t id,
-                                                   const std::string& strStored) {
+                                                   const std::string& strStored, bool* pbOk) {
     unsigned char key[KelvoSecurity::AES_KEY_LEN] = {0};
     MakeCredentialKey(strPrefix, id, key);
     size_t uLen = strStored.size();
     std::vector<char> buffer(uLen + 1, 0);
     size_t uOutLen = uLen;
-    // A text of another owner, id or label yields nothing here (the result is not examined).
-    KelvoSecurity::AesDecrypt(strStored.data(), uLen, key, buffer.data(), &uOutLen);
+    // A text of another owner, id or label yields nothing here; the caller keeps such a stored text.
+    int iRet = KelvoSecurity::AesDecrypt(strStored.data(), uLen, key, buffer.data(), &uOutLen);
+    if (pbOk != nullptr) *pbOk = iRet == 0 || strStored.empty();
     std::memset(key, 0, sizeof(key));
     std::string strClear(buffer.data(), uOutLen <= uLen ? uOutLen : 0);
     std::memset(buffer.data(), 0, buffer.size());

@@ -63,9 +63,11 @@ int OrganizationManager::ImportData(const char* pszSrcDir, const char* pszSrcOwn
     boost::system::error_code ec;
     boost::filesystem::create_directory(strDstFolder, ec);
     store.SetOwner(pszDstOwner);
-    store.SaveOrganizationXml(strDstIndex.c_str());
+    // A save that failed wrote nothing (one commit): the import has not happened.
+    int iRet = store.SaveOrganizationXml(strDstIndex.c_str());
     store.UnInit();
-    return 0;
+    if (iRet != 0) OZL_LOG(6, "ImportData: %s cannot be written; nothing imported", strDstIndex.c_str());
+    return iRet != 0 ? -1 : 0;
 }
 
 }  // namespace KelvoLogic

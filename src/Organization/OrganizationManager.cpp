@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "AtomicFile.h"
+#include "FileSetCommit.h"
 #include "OrganizationXml.h"
 
 namespace KelvoLogic {
@@ -59,7 +61,7 @@ int OrganizationManager::SaveKindFile(int iKind, const std::string& strPath) {
     }
 }
 
-int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
+void OrganizationManager::AddDefaultNodes() {
     ozl::DMutexGuard guard(m_pMutex.get());
     GroupNode group;
     group.idUnique = DEFAULT_NODE_ID;
@@ -73,10 +75,18 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
         group.name = pszGroup != nullptr ? pszGroup : "";
         region.name = pszRegion != nullptr ? pszRegion : "";
     }
-    m_mapGroupNode[DEFAULT_NODE_ID] = group;
-    LinkId(m_mapGroupNode, ROOT_NODE_ID, &GroupNode::childGroupIds, DEFAULT_NODE_ID);
-    m_mapRegionNode[DEFAULT_NODE_ID] = region;
-    LinkId(m_mapRegionNode, ROOT_NODE_ID, &RegionNode::childRegionIds, DEFAULT_NODE_ID);
+    // Records already there keep their contents.
+    if (m_mapGroupNode.emplace(DEFAULT_NODE_ID, group).second) {
+        LinkId(m_mapGroupNode, ROOT_NODE_ID, &GroupNode::childGroupIds, DEFAULT_NODE_ID);
+    }
+    if (m_mapRegionNode.emplace(DEFAULT_NODE_ID, region).second) {
+        LinkId(m_mapRegionNode, ROOT_NODE_ID, &RegionNode::childRegionIds, DEFAULT_NODE_ID);
+    }
+}
+
+int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    AddDefaultNodes();
 
     if (pszPath == nullptr || *pszPath == '\0') {
         OZL_LOG(6, "load_file %s failed.", "");
@@ -84,6 +94,11 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     }
     std::string strPath(pszPath);
     if (!AtomicFile::PathFits(strPath)) return -1;
+    // A save cut short is finished or dropped before anything is read.
+    if (FileSetCommit::Recover(FolderOf(strPath), SetNamesOf(strPath)) != 0) {
+        OZL_LOG(6, "load_file %s failed.", strPath.c_str());
+        return -1;
+    }
 
     {
         // A folder is not an index: pugixml would try to read it as a file of absurd size.
@@ -117,18 +132,25 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
         return -1;
     }
     const char* pszVersion = root.attribute("version").value();
+    m_bDefaultGroupRead = false;
+    m_bDefaultRegionRead = false;
     if (*pszVersion == '\0') {
         V_1_13_0(root);
     } else if (std::strcmp(pszVersion, kIndexVersion) == 0) {
         std::string strPrefix = FolderPrefix(strPath);
+        bool abSeen[kKindCount] = {false};
         for (pugi::xml_node child = FirstChildElement(root); child; child = NextSiblingElement(child)) {
             int iKind = KindIndex(child.name());
             if (iKind < 0) continue;
             const char* pszFile = child.child_value();
             int iRet = -1;
-            if (!IsPlainFileName(pszFile)) {
+            if (abSeen[iKind]) {
+                // As the check refuses it: a kind read twice would merge or repeat its records.
+                OZL_LOG(6, "%s lists the %s file twice", strPath.c_str(), kKinds[iKind].pszElement);
+            } else if (!IsPlainFileName(pszFile)) {
                 OZL_LOG(6, "%s names a file outside its folder: %.200s", strPath.c_str(), pszFile);
             } else {
+                abSeen[iKind] = true;
                 iRet = LoadKindFile(iKind, strPrefix + pszFile);
             }
             if (iRet != 0) {
@@ -138,10 +160,163 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
             }
         }
     }
+    RepairTree();
     if (!m_strDamagedFolder.empty() && m_strDamagedFolder == NormalFolder(FolderOf(strPath))) {
         m_strDamagedFolder.clear();
     }
     return 0;
+}
+
+namespace {
+
+// Hangs every record of a nested kind that the root cannot reach (its parent is missing, or it lies on
+// or below a cycle) under idHome, so that nothing read is left out of the next save. The ids attached.
+template <class Map, class Parent, class Children>
+std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children children, int64_t idHome) {
+    std::vector<int64_t> vecAttached;
+    std::unordered_set<int64_t> setReached;
+    auto reach = [&](int64_t idTop) {
+        std::vector<int64_t> stack{idTop};
+        while (!stack.empty()) {
+            int64_t id = stack.back();
+            stack.pop_back();
+            auto it = map.find(id);
+            if (it == map.end() || !setReached.insert(id).second) continue;
+            for (int64_t idChild : it->second.*children) stack.push_back(idChild);
+        }
+    };
+    reach(ROOT_NODE_ID);
+    if (setReached.size() == map.size()) return vecAttached;
+    for (auto& entry : map) {
+        // Each pass attaches one record of the chain above this one; the chain ends at a reached record.
+        while (setReached.count(entry.first) == 0) {
+            // Walk up until the chain leaves the map, meets a reached record, or closes on itself.
+            std::unordered_set<int64_t> setWalk;
+            int64_t id = entry.first;
+            for (;;) {
+                setWalk.insert(id);
+                int64_t idUp = map.find(id)->second.*parent;
+                auto itUp = map.find(idUp);
+                if (itUp != map.end() && setReached.count(idUp) != 0) {
+                    // Reached parent that does not list it (a record skipped as a repeat had its place).
+                    (itUp->second.*children).insert(id);
+                    reach(id);
+                    break;
+                }
+                if (itUp == map.end() || setWalk.count(idUp) != 0) {
+                    if (itUp != map.end()) (itUp->second.*children).erase(id);
+                    auto& node = map.find(id)->second;
+                    node.*parent = idHome;
+                    (map.find(idHome)->second.*children).insert(id);
+                    vecAttached.push_back(id);
+                    reach(id);
+                    break;
+                }
+                id = idUp;
+            }
+        }
+    }
+    return vecAttached;
+}
+
+}  // namespace
+
+void OrganizationManager::RepairTree() {
+    for (int64_t id :
+         AttachUnreachable(m_mapGroupNode, &GroupNode::idGroup, &GroupNode::childGroupIds, DEFAULT_NODE_ID)) {
+        OZL_LOG(6, "group %lld hung below no group; it is now in the default group",
+                static_cast<long long>(id));
+    }
+    for (int64_t id : AttachUnreachable(m_mapRegionNode, &RegionNode::idRegion, &RegionNode::childRegionIds,
+                                        DEFAULT_NODE_ID)) {
+        OZL_LOG(6, "region %lld hung below no region; it is now in the default region",
+                static_cast<long long>(id));
+    }
+    for (int64_t id :
+         AttachUnreachable(m_mapEmapNode, &EmapNode::idEmap, &EmapNode::childEmapIds, ROOT_NODE_ID)) {
+        OZL_LOG(6, "e-map %lld hung below no e-map; it is now a top-level e-map", static_cast<long long>(id));
+    }
+    // Top-level e-maps are listed by their group and region; devices by their group; channels by their
+    // region. One that names a missing one moves to the default.
+    auto emapRoot = m_mapEmapNode.find(ROOT_NODE_ID);
+    if (emapRoot != m_mapEmapNode.end()) {
+        for (int64_t id : emapRoot->second.childEmapIds) {
+            EmapNode& node = m_mapEmapNode.find(id)->second;
+            if (m_mapGroupNode.count(node.idGroup) == 0) {
+                OZL_LOG(6, "e-map %lld named no group; it is now in the default group",
+                        static_cast<long long>(id));
+                node.idGroup = DEFAULT_NODE_ID;
+            }
+            if (m_mapRegionNode.count(node.idRegion) == 0) {
+                OZL_LOG(6, "e-map %lld named no region; it is now in the default region",
+                        static_cast<long long>(id));
+                node.idRegion = DEFAULT_NODE_ID;
+            }
+            m_mapGroupNode.find(node.idGroup)->second.emapIds.insert(id);
+            m_mapRegionNode.find(node.idRegion)->second.emapIds.insert(id);
+        }
+    }
+    GroupNode& defaultGroup = m_mapGroupNode.find(DEFAULT_NODE_ID)->second;
+    for (auto& entry : m_mapDeviceNode) {
+        if (m_mapGroupNode.count(entry.second.idGroup) != 0) continue;
+        OZL_LOG(6, "device %lld named no group; it is now in the default group",
+                static_cast<long long>(entry.first));
+        entry.second.idGroup = DEFAULT_NODE_ID;
+        defaultGroup.deviceIds.insert(entry.first);
+    }
+    RegionNode& defaultRegion = m_mapRegionNode.find(DEFAULT_NODE_ID)->second;
+    for (auto& entry : m_mapChannelNode) {
+        if (m_mapRegionNode.count(entry.second.idRegion) != 0) continue;
+        OZL_LOG(6, "channel %lld named no region; it is now in the default region",
+                static_cast<long long>(entry.first));
+        entry.second.idRegion = DEFAULT_NODE_ID;
+        defaultRegion.channelIds.insert(entry.first);
+    }
+}
+
+int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    OrganizationManager fresh(m_pDeviceManager, m_strOwner.c_str());
+    fresh.Init();
+    int iRet = fresh.LoadOrganizationXml(pszPath);
+    // Nothing a failed load could lose: the roots and at most the default group and region, bare.
+    auto bare = [](const auto& map, auto children) {
+        for (const auto& entry : map) {
+            if (entry.first != ROOT_NODE_ID && entry.first != DEFAULT_NODE_ID) return false;
+            if (entry.first == DEFAULT_NODE_ID && !(entry.second.*children).empty()) return false;
+        }
+        return true;
+    };
+    bool bOnlyRoots = bare(m_mapGroupNode, &GroupNode::childGroupIds) &&
+                      bare(m_mapRegionNode, &RegionNode::childRegionIds) && m_mapDeviceNode.empty() &&
+                      m_mapChannelNode.empty() && m_mapEmapNode.size() <= 1;
+    bTaken = iRet == 0 || bOnlyRoots;
+    if (bTaken) SwapTree(fresh);
+    if (!fresh.m_strDamagedFolder.empty()) {
+        m_strDamagedFolder = fresh.m_strDamagedFolder;
+    } else if (iRet == 0 && pszPath != nullptr && !m_strDamagedFolder.empty() &&
+               m_strDamagedFolder == NormalFolder(FolderOf(pszPath))) {
+        m_strDamagedFolder.clear();
+    }
+    fresh.UnInit();
+    return iRet;
+}
+
+void OrganizationManager::SwapTree(OrganizationManager& other) {
+    std::swap(m_i64GroupIdCount, other.m_i64GroupIdCount);
+    std::swap(m_i64RegionIdCount, other.m_i64RegionIdCount);
+    std::swap(m_i64DeviceIdCount, other.m_i64DeviceIdCount);
+    std::swap(m_i64ChannelIdCount, other.m_i64ChannelIdCount);
+    std::swap(m_i64EmapIdCount, other.m_i64EmapIdCount);
+    m_mapGroupNode.swap(other.m_mapGroupNode);
+    m_mapRegionNode.swap(other.m_mapRegionNode);
+    m_mapDeviceNode.swap(other.m_mapDeviceNode);
+    m_mapChannelNode.swap(other.m_mapChannelNode);
+    m_mapEmapNode.swap(other.m_mapEmapNode);
+    m_mapKeptCredentials.swap(other.m_mapKeptCredentials);
+    m_mapStoredCredentials.swap(other.m_mapStoredCredentials);
+    m_strStoredUserPrefix.swap(other.m_strStoredUserPrefix);
+    m_strStoredPasswordPrefix.swap(other.m_strStoredPasswordPrefix);
 }
 
 int OrganizationManager::LoadGroupXml(const std::string& strPath) {
@@ -186,6 +361,11 @@ int OrganizationManager::LoadDeviceXml(const std::string& strPath) {
     if (!bV2 && !HasVersion(root, kOldDeviceVersion)) return 0;
     m_strUserPrefix = UsernamePrefix();
     m_strPasswordPrefix = PasswordPrefix();
+    if (m_strUserPrefix != m_strStoredUserPrefix || m_strPasswordPrefix != m_strStoredPasswordPrefix) {
+        m_mapStoredCredentials.clear();
+        m_strStoredUserPrefix = m_strUserPrefix;
+        m_strStoredPasswordPrefix = m_strPasswordPrefix;
+    }
     LinkBatch groupLinks;
     m_pGroupDeviceLinks = &groupLinks;
     int iRet = 0;
@@ -254,15 +434,26 @@ int OrganizationManager::ReadEmapElement(pugi::xml_node element) {
 
 void OrganizationManager::StoreGroup(pugi::xml_node element) {
     AttributeCursor attr(element);
-    int64_t id = attr("idUnique").as_llong();
-    RaiseCounter(m_i64GroupIdCount, id);
+    int64_t id = 0;
+    if (!ReadRecordId(attr("idUnique"), id)) {
+        OZL_LOG(6, "group with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return;
+    }
     bool bFound = false;
     auto it = FindSlot(m_mapGroupNode, id, bFound);
     int64_t idParent = attr("idGroup").as_llong();
     if (bFound) {
-        it->second.name = attr("name").value();
+        // The default group takes its name from the file once; any other repeat keeps the first record.
+        if (id == DEFAULT_NODE_ID && !m_bDefaultGroupRead) {
+            m_bDefaultGroupRead = true;
+            it->second.name = attr("name").value();
+        } else {
+            OZL_LOG(6, "group %lld appears twice; the first record is kept", static_cast<long long>(id));
+        }
         return;
     }
+    RaiseCounter(m_i64GroupIdCount, id);
     GroupNode node;
     node.idUnique = id;
     node.idGroup = idParent;
@@ -273,15 +464,25 @@ void OrganizationManager::StoreGroup(pugi::xml_node element) {
 
 void OrganizationManager::StoreRegion(pugi::xml_node element) {
     AttributeCursor attr(element);
-    int64_t id = attr("idUnique").as_llong();
-    RaiseCounter(m_i64RegionIdCount, id);
+    int64_t id = 0;
+    if (!ReadRecordId(attr("idUnique"), id)) {
+        OZL_LOG(6, "region with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return;
+    }
     bool bFound = false;
     auto it = FindSlot(m_mapRegionNode, id, bFound);
     int64_t idParent = attr("idRegion").as_llong();
     if (bFound) {
-        it->second.name = attr("name").value();
+        if (id == DEFAULT_NODE_ID && !m_bDefaultRegionRead) {
+            m_bDefaultRegionRead = true;
+            it->second.name = attr("name").value();
+        } else {
+            OZL_LOG(6, "region %lld appears twice; the first record is kept", static_cast<long long>(id));
+        }
         return;
     }
+    RaiseCounter(m_i64RegionIdCount, id);
     RegionNode node;
     node.idUnique = id;
     node.idRegion = idParent;
@@ -292,10 +493,20 @@ void OrganizationManager::StoreRegion(pugi::xml_node element) {
 
 void OrganizationManager::StoreEmap(pugi::xml_node element) {
     AttributeCursor attr(element);
-    int64_t id = attr("idUnique").as_llong();
+    int64_t id = 0;
     // A file's record must not replace the virtual root: the root would lose its children and could be
     // made its own child.
-    if (id == ROOT_NODE_ID) return;
+    if (!ReadRecordId(attr("idUnique"), id) || id == ROOT_NODE_ID) {
+        OZL_LOG(6, "e-map with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return;
+    }
+    bool bFound = false;
+    auto it = FindSlot(m_mapEmapNode, id, bFound);
+    if (bFound) {
+        OZL_LOG(6, "e-map %lld appears twice; the first record is kept", static_cast<long long>(id));
+        return;
+    }
     RaiseCounter(m_i64EmapIdCount, id);
     EmapNode node;
     node.idUnique = id;
@@ -308,13 +519,7 @@ void OrganizationManager::StoreEmap(pugi::xml_node element) {
     int64_t idParent = node.idEmap;
     int64_t idGroup = node.idGroup;
     int64_t idRegion = node.idRegion;
-    bool bFound = false;
-    auto it = FindSlot(m_mapEmapNode, id, bFound);
-    if (bFound) {
-        it->second = std::move(node);
-    } else {
-        m_mapEmapNode.emplace_hint(it, id, std::move(node));
-    }
+    m_mapEmapNode.emplace_hint(it, id, std::move(node));
     LinkId(m_mapEmapNode, idParent, &EmapNode::childEmapIds, id);
     if (idParent == ROOT_NODE_ID) {
         LinkId(m_mapGroupNode, idGroup, &GroupNode::emapIds, id);
@@ -325,14 +530,14 @@ void OrganizationManager::StoreEmap(pugi::xml_node element) {
 void OrganizationManager::StoreDevice(DeviceNode&& node) {
     int64_t id = node.idUnique;
     int64_t idGroup = node.idGroup;
-    RaiseCounter(m_i64DeviceIdCount, id);
     bool bFound = false;
     auto it = FindSlot(m_mapDeviceNode, id, bFound);
     if (bFound) {
-        it->second = std::move(node);
-    } else {
-        m_mapDeviceNode.emplace_hint(it, id, std::move(node));
+        OZL_LOG(6, "device %lld appears twice; the first record is kept", static_cast<long long>(id));
+        return;
     }
+    RaiseCounter(m_i64DeviceIdCount, id);
+    m_mapDeviceNode.emplace_hint(it, id, std::move(node));
     if (m_pGroupDeviceLinks != nullptr) {
         m_pGroupDeviceLinks->Add(idGroup, id);
     } else {
@@ -343,13 +548,20 @@ void OrganizationManager::StoreDevice(DeviceNode&& node) {
 int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
     AttributeCursor attr(element);
     DeviceNode node;
-    node.idUnique = attr("idUnique").as_llong();
+    if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
+        OZL_LOG(6, "device with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return 0;
+    }
     node.idGroup = attr("idGroup").as_llong();
     node.name = attr("name").value();
     node.domain = attr("domain").value();
     node.port = attr("port").as_int();
-    node.username = DecryptCredential(m_strUserPrefix, node.idUnique, attr("username").value());
-    node.password = DecryptCredential(m_strPasswordPrefix, node.idUnique, attr("password").value());
+    node.username =
+        ReadCredential(node.idUnique, "user name", m_strUserPrefix, attr("username").value(), true);
+
+    node.password =
+        ReadCredential(node.idUnique, "password", m_strPasswordPrefix, attr("password").value(), false);
     node.protocol = attr("protocol").as_int();
     node.connect = attr("connect").as_int();
     node.iP2PWay = attr("iP2PWay").as_int();
@@ -357,10 +569,35 @@ int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
     return 0;
 }
 
+std::string OrganizationManager::ReadCredential(int64_t id, const char* pszWhat, const std::string& strPrefix,
+                                                const char* pszStored, bool bUser) {
+    bool bOk = true;
+    std::string strClear = DecryptCredential(strPrefix, id, pszStored, &bOk);
+    if (bOk) {
+        StoredCredential& stored = m_mapStoredCredentials[id];
+        (bUser ? stored.strUser : stored.strPassword) = strClear;
+        (bUser ? stored.strStoredUser : stored.strStoredPassword) = pszStored;
+        return strClear;
+    }
+    // Never the value: only that it could not be read, and why that usually happens.
+    OZL_LOG(6,
+            "device %lld: the stored %s cannot be decrypted (written for another configuration directory "
+            "or changed); it is kept as stored",
+            static_cast<long long>(id), pszWhat);
+    KeptCredential& kept = m_mapKeptCredentials[id];
+    (bUser ? kept.bUser : kept.bPassword) = true;
+    (bUser ? kept.strUser : kept.strPassword) = pszStored;
+    return std::string();
+}
+
 int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     AttributeCursor attr(element);
     ChannelNode node;
-    node.idUnique = attr("idUnique").as_llong();
+    if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
+        OZL_LOG(6, "channel with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return 0;
+    }
     node.idDevice = attr("idDevice").as_llong();
     node.idRegion = attr("idRegion").as_llong();
     node.name = attr("name").value();
@@ -369,14 +606,14 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     int64_t id = node.idUnique;
     int64_t idDevice = node.idDevice;
     int64_t idRegion = node.idRegion;
-    RaiseCounter(m_i64ChannelIdCount, id);
     bool bFound = false;
     auto it = FindSlot(m_mapChannelNode, id, bFound);
     if (bFound) {
-        it->second = std::move(node);
-    } else {
-        m_mapChannelNode.emplace_hint(it, id, std::move(node));
+        OZL_LOG(6, "channel %lld appears twice; the first record is kept", static_cast<long long>(id));
+        return 0;
     }
+    RaiseCounter(m_i64ChannelIdCount, id);
+    m_mapChannelNode.emplace_hint(it, id, std::move(node));
     if (m_pDeviceChannelLinks != nullptr && m_pRegionChannelLinks != nullptr) {
         m_pDeviceChannelLinks->Add(idDevice, id);
         m_pRegionChannelLinks->Add(idRegion, id);
@@ -399,7 +636,11 @@ void OrganizationManager::V_1_13_0(pugi::xml_node root) {
     for (pugi::xml_node child = FirstChildElement(department); child; child = NextSiblingElement(child)) {
         if (std::strcmp(child.name(), "Device") != 0) continue;
         DeviceNode node;
-        node.idUnique = child.attribute("id").as_llong();
+        if (!ReadRecordId(child.attribute("id"), node.idUnique)) {
+            OZL_LOG(6, "device with the id \"%.40s\" skipped: not a record id",
+                    child.attribute("id").value());
+            continue;
+        }
         node.idGroup = DEFAULT_NODE_ID;
         node.name = child.attribute("title").value();
         const char* pszUuid = child.attribute("p2pDevUuid").value();
@@ -418,7 +659,11 @@ void OrganizationManager::V_1_13_0(pugi::xml_node root) {
 int OrganizationManager::ReadDeviceElementV1(pugi::xml_node element) {
     AttributeCursor attr(element);
     DeviceNode node;
-    node.idUnique = attr("idUnique").as_llong();
+    if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
+        OZL_LOG(6, "device with the id \"%.40s\" skipped: not a record id",
+                element.attribute("idUnique").value());
+        return 0;
+    }
     node.idGroup = attr("idGroup").as_llong();
     node.name = attr("name").value();
     node.domain = attr("domain").value();
@@ -477,17 +722,39 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
         return -1;
     }
     std::string strPath(pszPath);
-    if (PreserveDamagedFiles(FolderOf(strPath).c_str()) != 0) {
+    std::string strFolder = FolderOf(strPath);
+    {
+        // A fresh installation has no organisation folder yet; one level is made, as the import does.
+        boost::system::error_code ec;
+        if (!boost::filesystem::exists(strFolder, ec)) boost::filesystem::create_directory(strFolder, ec);
+    }
+    if (PreserveDamagedFiles(strFolder.c_str()) != 0 ||
+        FileSetCommit::Recover(strFolder, SetNamesOf(strPath)) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath);
         return -1;
     }
+    // The six files are one commit: a crash leaves the old set or the new one.
+    FileSetCommit commit(strFolder);
+    m_pCommit = &commit;
+    int iRet = SaveFileSet(strPath);
+    m_pCommit = nullptr;
+    if (iRet != 0) return -1;
+    if (commit.Commit() != 0) {
+        OZL_LOG(6, "save_file %s failed.", pszPath);
+        return -1;
+    }
+    SafeBackupFile(pszPath);
+    return 0;
+}
+
+int OrganizationManager::SaveFileSet(const std::string& strPath) {
     pugi::xml_document doc;
     AddDeclaration(doc);
     pugi::xml_node root = doc.append_child("Organization");
     root.append_attribute("version") = kIndexVersion;
     for (const KindFile& kind : kKinds) root.append_child(kind.pszElement).text().set(kind.pszFile);
-    if (!saveXMLFile(&doc, pszPath)) {
-        OZL_LOG(6, "save_file %s failed.", pszPath);
+    if (!saveXMLFile(&doc, strPath.c_str())) {
+        OZL_LOG(6, "save_file %s failed.", strPath.c_str());
         return -1;
     }
     std::string strPrefix = FolderPrefix(strPath);
@@ -500,8 +767,16 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
     return 0;
 }
 
-// The per-kind files are replaced atomically like the index (a direct write cut short by a crash would
-// leave a truncated file); one at a time, so an early failure still leaves the later files as they were.
+std::vector<std::string> OrganizationManager::SetNamesOf(const std::string& strIndexPath) {
+    size_t uSlash = strIndexPath.find_last_of('/');
+    std::vector<std::string> vecNames{uSlash == std::string::npos ? strIndexPath
+                                                                  : strIndexPath.substr(uSlash + 1)};
+    for (const KindFile& kind : kKinds) vecNames.push_back(kind.pszFile);
+    return vecNames;
+}
+
+// The per-kind files go into the save's commit with the index: a failure anywhere leaves all six as
+// they were.
 int OrganizationManager::SaveGroupXml(const std::string& strPath) {
     pugi::xml_document doc;
     pugi::xml_node root = AddKindRoot(doc, "OrganizationGroup", kKindVersion, m_i64GroupIdCount);
@@ -521,6 +796,12 @@ int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
     pugi::xml_node root = AddKindRoot(doc, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
     m_strUserPrefix = UsernamePrefix();
     m_strPasswordPrefix = PasswordPrefix();
+    // Texts made for another owner text or other label words cannot be reused.
+    if (m_strUserPrefix != m_strStoredUserPrefix || m_strPasswordPrefix != m_strStoredPasswordPrefix) {
+        m_mapStoredCredentials.clear();
+        m_strStoredUserPrefix = m_strUserPrefix;
+        m_strStoredPasswordPrefix = m_strPasswordPrefix;
+    }
     for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(root, entry.first);
     return WriteDocument(doc, strPath);
 }
@@ -586,14 +867,29 @@ int OrganizationManager::WriteDeviceElement(pugi::xml_node parent, int64_t idDev
     element.append_attribute("name") = node.name.c_str();
     element.append_attribute("domain") = node.domain.c_str();
     element.append_attribute("port") = node.port;
-    element.append_attribute("username") =
-        EncryptCredential(m_strUserPrefix, node.idUnique, node.username).c_str();
-    element.append_attribute("password") =
-        EncryptCredential(m_strPasswordPrefix, node.idUnique, node.password).c_str();
+    auto itKept = m_mapKeptCredentials.find(idDevice);
+    const KeptCredential* pKept = itKept != m_mapKeptCredentials.end() ? &itKept->second : nullptr;
+    element.append_attribute("username") = pKept != nullptr && pKept->bUser
+                                               ? pKept->strUser.c_str()
+                                               : StoredText(node.idUnique, node.username, true).c_str();
+    element.append_attribute("password") = pKept != nullptr && pKept->bPassword
+                                               ? pKept->strPassword.c_str()
+                                               : StoredText(node.idUnique, node.password, false).c_str();
     element.append_attribute("protocol") = node.protocol;
     element.append_attribute("connect") = node.connect;
     element.append_attribute("iP2PWay") = node.iP2PWay;
     return 0;
+}
+
+const std::string& OrganizationManager::StoredText(int64_t id, const std::string& strClear, bool bUser) {
+    StoredCredential& stored = m_mapStoredCredentials[id];
+    std::string& strKnownClear = bUser ? stored.strUser : stored.strPassword;
+    std::string& strKnownStored = bUser ? stored.strStoredUser : stored.strStoredPassword;
+    if (strKnownStored.empty() || strKnownClear != strClear) {
+        strKnownStored = EncryptCredential(bUser ? m_strUserPrefix : m_strPasswordPrefix, id, strClear);
+        strKnownClear = strClear;
+    }
+    return strKnownStored;
 }
 
 int OrganizationManager::WriteChannelElement(pugi::xml_node parent, int64_t idChannel) {
@@ -611,12 +907,19 @@ int OrganizationManager::WriteChannelElement(pugi::xml_node parent, int64_t idCh
 }
 
 int OrganizationManager::WriteDocument(const pugi::xml_document& doc, const std::string& strPath) {
-    AtomicFile file;
-    if (file.Open(strPath) != 0) return -1;
-    AtomicFileWriter writer(file);
+    AtomicFile single;
+    AtomicFile* pFile = &single;
+    if (m_pCommit != nullptr) {
+        size_t uSlash = strPath.find_last_of('/');
+        pFile = m_pCommit->Open(uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1));
+        if (pFile == nullptr) return -1;
+    } else if (single.Open(strPath) != 0) {
+        return -1;
+    }
+    AtomicFileWriter writer(*pFile);
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
-    writer.Flush();
-    return file.Commit();
+    if (writer.Flush() != 0) return -1;
+    return m_pCommit != nullptr ? 0 : single.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -628,7 +931,8 @@ bool OrganizationManager::saveXMLFile(const pugi::xml_document* pDoc, const char
         OZL_LOG(6, "OrganizationManager saveXMLFile Fail: %s", pszPath);
         return false;
     }
-    SafeBackupFile(pszPath);
+    // Inside a save the index only reaches its name with the commit, which runs SafeBackupFile then.
+    if (m_pCommit == nullptr) SafeBackupFile(pszPath);
     return true;
 }
 
@@ -694,6 +998,7 @@ bool OrganizationManager::loadXMLFile(const char* pszPath) {
 
 bool OrganizationManager::CheckOrganizationXml(const char* pszPath) {
     if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return false;
+    if (FileSetCommit::Pending(FolderOf(pszPath))) return false;
     pugi::xml_document doc;
     if (!doc.load_file(pszPath)) return false;
     pugi::xml_node root = doc.child("Organization");

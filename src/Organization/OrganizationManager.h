@@ -17,6 +17,7 @@
 namespace KelvoLogic {
 
 class LinkBatch;
+class FileSetCommit;
 
 class OrganizationManager {
 public:
@@ -45,6 +46,9 @@ public:
 
     int Init();
     int UnInit();
+    // The default group and region (id 1) under their roots, named by the module's parameters
+    // "DefaultGroup" and "DefaultRegion", unless they exist already; every load starts with this step.
+    void AddDefaultNodes();
     int SetOwner(const char* pszOwner);
 
     // Lists append to the caller's vector, in ascending id order.
@@ -71,6 +75,9 @@ public:
     int GetRegionEmapIds(int64_t idRegion, std::vector<int64_t>& vecIds);
     int GetDeviceChannelIds(int64_t idDevice, std::vector<int64_t>& vecIds);
 
+    // Adds give the new id, or ADD_REFUSED when the parent (group, region, parent e-map, and for a
+    // top-level e-map its group and region) does not exist; nothing is stored then.
+    static constexpr int64_t ADD_REFUSED = -1;
     int64_t AddGroup(int64_t idParent, const char* pszName);
     int64_t AddRegion(int64_t idParent, const char* pszName);
     int64_t AddDevice(int64_t idGroup, const char* pszName, const char* pszDomain, int32_t iPort,
@@ -103,6 +110,9 @@ public:
 
     // pszPath: the index file; the per-kind files lie in its folder.
     int LoadOrganizationXml(const char* pszPath);
+    // Loads pszPath into a fresh tree and puts it in place of this one only when the load succeeded, or
+    // when this tree held nothing but its roots (bTaken tells which). The load's result.
+    int ReloadOrganizationXml(const char* pszPath, bool& bTaken);
     int SaveOrganizationXml(const char* pszPath);
     bool CheckOrganizationXml(const char* pszPath);
 
@@ -117,6 +127,9 @@ public:
     // cannot be loaded, when the source holds no store while the target holds one, or for a bad argument.
     static int ImportData(const char* pszSrcDir, const char* pszSrcOwner, const char* pszDstDir,
                           const char* pszDstOwner);
+
+    // The names of the set an index path heads: the index's own name and the five per-kind files.
+    static std::vector<std::string> SetNamesOf(const std::string& strIndexPath);
 
 private:
     friend struct OrganizationManagerTestAccess;
@@ -158,6 +171,10 @@ private:
     void StoreEmap(ozl::pugi::xml_node element);
     void StoreDevice(DeviceNode&& node);
 
+    // After a load: records that hang below nothing reachable, or name a missing group or region, are
+    // attached to the default group, the default region or the e-map root (logged).
+    void RepairTree();
+
     void V_1_13_0(ozl::pugi::xml_node root);
     std::string DecodeOldPassword(const char* pszText);
     std::string Base64Decode(const char* pszText);
@@ -168,8 +185,12 @@ private:
     bool SafeCopyFile(const char* pszOld, const char* pszNew);
     bool FileExists(const char* pszPath);
     bool loadXMLFile(const char* pszPath);
-    // Writes a document through AtomicFile: 0 / -1.
+    // Writes a document into the running save's commit, or alone through AtomicFile: 0 / -1.
     int WriteDocument(const ozl::pugi::xml_document& doc, const std::string& strPath);
+    // The index and the five per-kind files into m_pCommit.
+    int SaveFileSet(const std::string& strPath);
+    // Moves other's records and counters into this store (other is left with this store's old ones).
+    void SwapTree(OrganizationManager& other);
     void MarkDamagedIfPresent(const std::string& strIndexPath);
 
     // The label word followed by the owner text, for user names and for passwords.
@@ -177,7 +198,12 @@ private:
     std::string PasswordPrefix() const;
     void MakeCredentialKey(const std::string& strPrefix, int64_t id, unsigned char* pKey);
     std::string EncryptCredential(const std::string& strPrefix, int64_t id, const std::string& strClear);
-    std::string DecryptCredential(const std::string& strPrefix, int64_t id, const std::string& strStored);
+    // *pbOk (when given): false when the stored text could not be decrypted (an empty one can).
+    std::string DecryptCredential(const std::string& strPrefix, int64_t id, const std::string& strStored,
+                                  bool* pbOk = nullptr);
+    // Reads one protected attribute of a device; a text that cannot be decrypted is logged and kept.
+    std::string ReadCredential(int64_t id, const char* pszWhat, const std::string& strPrefix,
+                               const char* pszStored, bool bUser);
 
     IKelvoLogic* m_pDeviceManager;
     std::string m_strOwner;
@@ -200,6 +226,30 @@ private:
     LinkBatch* m_pGroupDeviceLinks = nullptr;
     LinkBatch* m_pDeviceChannelLinks = nullptr;
     LinkBatch* m_pRegionChannelLinks = nullptr;
+    // Stored texts of credentials that could not be decrypted, by device id: written back unchanged by
+    // every save until the value is set again (the clear value in memory is then empty).
+    struct KeptCredential {
+        bool bUser = false;
+        std::string strUser;
+        bool bPassword = false;
+        std::string strPassword;
+    };
+    std::map<int64_t, KeptCredential> m_mapKeptCredentials;
+    // The stored texts last read or written for each device's clear values, under the prefixes below: a
+    // save encrypts only the values that changed (an unchanged value keeps the text already on disk).
+    struct StoredCredential {
+        std::string strUser, strStoredUser, strPassword, strStoredPassword;
+    };
+    std::map<int64_t, StoredCredential> m_mapStoredCredentials;
+    std::string m_strStoredUserPrefix;
+    std::string m_strStoredPasswordPrefix;
+    // The stored text of a clear value for the device file being written, reused when unchanged.
+    const std::string& StoredText(int64_t id, const std::string& strClear, bool bUser);
+    // Whether the load running has read the file's record of the default group (region) already.
+    bool m_bDefaultGroupRead = false;
+    bool m_bDefaultRegionRead = false;
+    // The commit of the save that is running (under the mutex); null outside a save.
+    FileSetCommit* m_pCommit = nullptr;
     // The folder whose organisation files a load found but could not read (absolute); empty when none.
     std::string m_strDamagedFolder;
 };

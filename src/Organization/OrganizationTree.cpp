@@ -2,19 +2,19 @@
 #include <cstdint>
 
 #include "OrganizationManager.h"
+#include "PathText.h"
 
 namespace KelvoLogic {
 
 namespace {
 
-std::string Text(const char* psz) { return psz != nullptr ? std::string(psz) : std::string(); }
-
 // The counter is raised past every id a load read, so the loop runs once; it only guards against a
 // counter that wrapped around (signed overflow is avoided) landing on the root or an id in use.
 template <class Map>
 int64_t TakeNextId(int64_t& i64Counter, const Map& map) {
+    // Past the largest id the count starts again at 0 (never below the roots: a load skips such ids).
     do {
-        i64Counter = static_cast<int64_t>(static_cast<uint64_t>(i64Counter) + 1u);
+        i64Counter = i64Counter == INT64_MAX ? 0 : i64Counter + 1;
     } while (i64Counter == ROOT_NODE_ID || map.count(i64Counter) != 0);
     return i64Counter;
 }
@@ -125,6 +125,8 @@ int OrganizationManager::UnInit() {
     m_mapDeviceNode.clear();
     m_mapChannelNode.clear();
     m_mapEmapNode.clear();
+    m_mapKeptCredentials.clear();
+    m_mapStoredCredentials.clear();
     return 0;
 }
 
@@ -257,6 +259,8 @@ int OrganizationManager::GetDeviceChannelIds(int64_t idDevice, std::vector<int64
 
 int64_t OrganizationManager::AddGroup(int64_t idParent, const char* pszName) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    // A record under a parent that does not exist would hang under nothing and vanish at the next save.
+    if (m_mapGroupNode.count(idParent) == 0) return ADD_REFUSED;
     GroupNode node;
     node.idUnique = TakeNextId(m_i64GroupIdCount, m_mapGroupNode);
     node.idGroup = idParent;
@@ -269,6 +273,7 @@ int64_t OrganizationManager::AddGroup(int64_t idParent, const char* pszName) {
 
 int64_t OrganizationManager::AddRegion(int64_t idParent, const char* pszName) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    if (m_mapRegionNode.count(idParent) == 0) return ADD_REFUSED;
     RegionNode node;
     node.idUnique = TakeNextId(m_i64RegionIdCount, m_mapRegionNode);
     node.idRegion = idParent;
@@ -283,6 +288,7 @@ int64_t OrganizationManager::AddDevice(int64_t idGroup, const char* pszName, con
                                        int32_t iPort, const char* pszUsername, const char* pszPassword,
                                        int32_t iProtocol, int32_t iConnect, int32_t iP2PWay) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    if (m_mapGroupNode.count(idGroup) == 0) return ADD_REFUSED;
     DeviceNode node;
     node.idUnique = TakeNextId(m_i64DeviceIdCount, m_mapDeviceNode);
     node.idGroup = idGroup;
@@ -320,6 +326,11 @@ int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, cons
 int64_t OrganizationManager::AddEmap(int64_t idParent, int64_t idGroup, int64_t idRegion, const char* pszName,
                                      const char* pszHyperlink, const char* pszImage) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    if (m_mapEmapNode.count(idParent) == 0) return ADD_REFUSED;
+    if (idParent == ROOT_NODE_ID &&
+        (m_mapGroupNode.count(idGroup) == 0 || m_mapRegionNode.count(idRegion) == 0)) {
+        return ADD_REFUSED;
+    }
     EmapNode node;
     node.idUnique = TakeNextId(m_i64EmapIdCount, m_mapEmapNode);
     node.idEmap = idParent;
@@ -374,6 +385,8 @@ int OrganizationManager::DelDevice(int64_t idDevice) {
     if (it == m_mapDeviceNode.end()) return -1;
     int64_t idGroup = it->second.idGroup;
     m_mapDeviceNode.erase(it);
+    m_mapKeptCredentials.erase(idDevice);
+    m_mapStoredCredentials.erase(idDevice);
     UnlinkFrom(m_mapGroupNode, idGroup, &GroupNode::deviceIds, idDevice);
     return 0;
 }
@@ -426,11 +439,20 @@ int OrganizationManager::ModifyDevice(int64_t idDevice, const char* pszName, con
     auto it = m_mapDeviceNode.find(idDevice);
     if (it == m_mapDeviceNode.end()) return -1;
     DeviceNode& node = it->second;
+    std::string strUser = Text(pszUsername);
+    std::string strPassword = Text(pszPassword);
+    auto itKept = m_mapKeptCredentials.find(idDevice);
+    if (itKept != m_mapKeptCredentials.end()) {
+        // A stored text that could not be read stays until the value is set to something else.
+        if (strUser != node.username) itKept->second.bUser = false;
+        if (strPassword != node.password) itKept->second.bPassword = false;
+        if (!itKept->second.bUser && !itKept->second.bPassword) m_mapKeptCredentials.erase(itKept);
+    }
     node.name = Text(pszName);
     node.domain = Text(pszDomain);
     node.port = iPort;
-    node.username = Text(pszUsername);
-    node.password = Text(pszPassword);
+    node.username = std::move(strUser);
+    node.password = std::move(strPassword);
     node.protocol = iProtocol;
     node.connect = iConnect;
     if (iP2PWay != -1) node.iP2PWay = iP2PWay;

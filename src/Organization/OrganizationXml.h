@@ -4,7 +4,9 @@
 #pragma once
 
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "AtomicFile.h"
 #include "OrganizationManager.h"
+#include "PathText.h"
 
 namespace KelvoLogic {
 
@@ -91,13 +94,6 @@ inline std::string FolderPrefix(const std::string& strPath) {
     return uSlash == std::string::npos ? std::string() : strPath.substr(0, uSlash + 1);
 }
 
-inline std::string FolderOf(const std::string& strPath) {
-    size_t uSlash = strPath.find_last_of('/');
-    if (uSlash == std::string::npos) return ".";
-    if (uSlash == 0) return "/";
-    return strPath.substr(0, uSlash);
-}
-
 // The absolute, normalised folder without a trailing separator: two spellings of one folder compare equal.
 inline std::string NormalFolder(const std::string& strFolder) {
     boost::system::error_code ec;
@@ -165,6 +161,22 @@ inline pugi::xml_node NextInSubtree(pugi::xml_node node, pugi::xml_node top) {
     return pugi::xml_node();
 }
 
+// A record id read from a file: false (the record is skipped) when it does not fit in 64 bits or lies
+// below the roots' -1. An absent or non-numeric id reads as 0, as every number does.
+inline bool ReadRecordId(pugi::xml_attribute attr, int64_t& id) {
+    id = attr.as_llong();
+    if (id == INT64_MAX || id == INT64_MIN) {
+        // pugixml saturates: only the exact text of the limit is the limit.
+        const char* psz = attr.value();
+        while (*psz == ' ' || *psz == '\t' || *psz == '\r' || *psz == '\n') ++psz;
+        errno = 0;
+        char* pEnd = nullptr;
+        long long ll = std::strtoll(psz, &pEnd, 10);
+        if (errno == ERANGE || pEnd == psz || ll != id) return false;
+    }
+    return id >= ROOT_NODE_ID;
+}
+
 inline void RaiseCounter(int64_t& i64Counter, int64_t id) {
     if (id > i64Counter) i64Counter = id;
 }
@@ -207,23 +219,45 @@ inline int ParseKindFile(const std::string& strPath, const char* pszRoot, pugi::
     return root ? PARSE_OK : PARSE_NO_ROOT;
 }
 
-// Feeds pugixml's output to an AtomicFile in large blocks.
+// Feeds pugixml's output to an AtomicFile in large blocks. Indentation stops growing past kMaxIndent
+// tabs, so a deep tree is saved in a size linear in its records (the elements carry no text, and
+// pugixml escapes line feeds inside attribute values, so every line feed it writes starts an indent).
 class AtomicFileWriter : public pugi::xml_writer {
 public:
-    explicit AtomicFileWriter(AtomicFile& file) : m_file(file) { m_strBuffer.reserve(kBlock); }
+    static constexpr size_t kMaxIndent = 32;
+    explicit AtomicFileWriter(AtomicFile& file) : m_file(file) { m_strBuffer.reserve(kBlock + 1024); }
     void write(const void* pData, size_t uSize) override {
-        m_strBuffer.append(static_cast<const char*>(pData), uSize);
+        const char* p = static_cast<const char*>(pData);
+        const char* pEnd = p + uSize;
+        while (p < pEnd) {
+            if (m_uTabs != kNotIndenting) {
+                if (*p == '\t') {
+                    if (m_uTabs++ < kMaxIndent) m_strBuffer.push_back('\t');
+                    ++p;
+                    continue;
+                }
+                m_uTabs = kNotIndenting;
+            }
+            const char* pFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p)));
+            const char* pStop = pFeed != nullptr ? pFeed + 1 : pEnd;
+            m_strBuffer.append(p, static_cast<size_t>(pStop - p));
+            if (pFeed != nullptr) m_uTabs = 0;
+            p = pStop;
+        }
         if (m_strBuffer.size() >= kBlock) Flush();
     }
-    void Flush() {
-        m_file.Write(m_strBuffer.data(), m_strBuffer.size());
+    int Flush() {
+        int iRet = m_file.Write(m_strBuffer.data(), m_strBuffer.size());
         m_strBuffer.clear();
+        return iRet;
     }
 
 private:
     static constexpr size_t kBlock = 1 << 18;
+    static constexpr size_t kNotIndenting = static_cast<size_t>(-1);
     AtomicFile& m_file;
     std::string m_strBuffer;
+    size_t m_uTabs = kNotIndenting;
 };
 
 // Walks a nested kind's child sets from one record down, appending one element per record inside its

@@ -9,18 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PathText.h"
 #include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {
 
 namespace {
-
-std::string FolderOf(const std::string& strPath) {
-    size_t uSlash = strPath.find_last_of('/');
-    if (uSlash == std::string::npos) return ".";
-    if (uSlash == 0) return "/";
-    return strPath.substr(0, uSlash);
-}
 
 int WriteAll(int iFd, const void* pData, size_t uLen) {
     const char* p = static_cast<const char*>(pData);
@@ -63,6 +57,7 @@ int AtomicFile::Open(const std::string& strPath) {
     m_strPath = strPath;
     m_iFd = iFd;
     m_bFailed = false;
+    m_bFlushed = false;
     return 0;
 }
 
@@ -110,10 +105,46 @@ int AtomicFile::Commit() {
 }
 
 void AtomicFile::Abort() {
-    if (m_iFd < 0) return;
-    ::close(m_iFd);
+    if (m_iFd < 0 && !m_bFlushed) return;
+    if (m_iFd >= 0) ::close(m_iFd);
     m_iFd = -1;
+    m_bFlushed = false;
     ::unlink(TempPath(m_strPath).c_str());
+}
+
+int AtomicFile::Flush() {
+    if (m_iFd < 0) return -1;
+    if (m_bFailed) {
+        Abort();
+        return -1;
+    }
+    std::string strTemp = TempPath(m_strPath);
+    int iFd = m_iFd;
+    m_iFd = -1;
+    m_bFlushed = true;
+    if (::fsync(iFd) != 0) {
+        OZL_LOG(6, "cannot flush %s: %s", strTemp.c_str(), std::strerror(errno));
+        ::close(iFd);
+        Abort();
+        return -1;
+    }
+    if (::close(iFd) != 0) {
+        OZL_LOG(6, "cannot close %s: %s", strTemp.c_str(), std::strerror(errno));
+        Abort();
+        return -1;
+    }
+    return 0;
+}
+
+int AtomicFile::Publish() {
+    if (!m_bFlushed) return -1;
+    std::string strTemp = TempPath(m_strPath);
+    if (::rename(strTemp.c_str(), m_strPath.c_str()) != 0) {
+        OZL_LOG(6, "cannot rename %s: %s", strTemp.c_str(), std::strerror(errno));
+        return -1;
+    }
+    m_bFlushed = false;
+    return 0;
 }
 
 int AtomicFile::Replace(const std::string& strPath, const void* pData, size_t uLen) {
@@ -132,6 +163,8 @@ int AtomicFile::WriteThrough(const std::string& strPath, const void* pData, size
     if (::close(iFd) != 0) iRet = WRITE_FAILED;
     return iRet;
 }
+
+int AtomicFile::FlushFolder(const std::string& strFolder) { return SyncFolder(strFolder); }
 
 bool AtomicFile::PathFits(const std::string& strPath) {
     static const size_t kSuffix = std::strlen(".tmp");

@@ -30,6 +30,15 @@ public:
     // Gives up: the temporary file is removed, the target is left alone.
     void Abort();
 
+    // The two halves of Commit for a set of files replaced together (FileSetCommit): Flush writes the
+    // temporary file through to the disk and closes it, keeping it beside the target; Publish renames it
+    // over the target without flushing the folder (the caller flushes it once for the set). 0, or -1
+    // (logged at level 6).
+    int Flush();
+    int Publish();
+    // Leaves a flushed temporary file in place for a later roll forward (the object no longer owns it).
+    void Forget() { m_bFlushed = false; }
+
     // Open + Write + Commit of one buffer.
     static int Replace(const std::string& strPath, const void* pData, size_t uLen);
     // Creates or truncates strPath itself (no temporary) and writes the bytes through to the disk before
@@ -40,11 +49,15 @@ public:
     // paths are refused, never cut.
     static bool PathFits(const std::string& strPath);
     static std::string TempPath(const std::string& strPath) { return strPath + ".tmp"; }
+    // Flushes a folder's entries (renames, removals) to the disk: 0, or -1.
+    static int FlushFolder(const std::string& strFolder);
 
 private:
     std::string m_strPath;
     int m_iFd = -1;
     bool m_bFailed = false;
+    // Flushed and closed, not yet renamed: the temporary file is still there.
+    bool m_bFlushed = false;
 };
 
 }  // namespace KelvoLogic

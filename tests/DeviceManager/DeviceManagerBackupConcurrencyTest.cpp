@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceManagerTestSupport.h"
+#include "FileSetCommit.h"
 #include "win/WinTestHooks.h"
 
 namespace {
@@ -191,7 +192,8 @@ TEST(DeviceManagerBackupConcurrencyTest, ABackupFailingItsCheckIsKeptInASnapshot
     w->EnableAutoLogin(false);
     w.Result(w->Load(strIndex.c_str()));
     auto live = dmtest::FolderFiles(w.LiveFolder());
-    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "First", "", "")), 0);
+    // Not safely on disk, the edit is not answered as done.
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "First", "", "")), 1);
     std::string strSnapshot = w.BackupRoot() + "20240131235959/";
     auto snapshot = dmtest::FolderFiles(strSnapshot);
     EXPECT_EQ(snapshot, dmtest::FolderFiles(w.BackupRoot()));
@@ -200,7 +202,7 @@ TEST(DeviceManagerBackupConcurrencyTest, ABackupFailingItsCheckIsKeptInASnapshot
     EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), live);
 
     // A second one in the same second overwrites the first one's copies.
-    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Second", "", "")), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Second", "", "")), 1);
     EXPECT_NE(dmtest::FolderFiles(strSnapshot).at(OrganizationManager::EMAP_FILE).find("Second"),
               std::string::npos);
     WinTestHooks::Reset();
@@ -263,7 +265,8 @@ TEST(DeviceManagerBackupConcurrencyTest, LongPathsAreUsedWholeAndTooLongOnesRefu
     w.Start();
     w->EnableAutoLogin(false);
     ASSERT_EQ(w.Result(w->Load(strIndex.c_str())), 0);
-    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+    // The backup cannot be written: the edit is not answered as done.
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 1);
     w.Stop();
     bool bRefused = false;
     for (const ozl::DLogLine& line : log.Lines()) {
@@ -271,6 +274,171 @@ TEST(DeviceManagerBackupConcurrencyTest, LongPathsAreUsedWholeAndTooLongOnesRefu
     }
     EXPECT_TRUE(bRefused);
     dmtest::SetConfigDir(w.Dir());
+}
+
+// The tree in a folder as a fresh store loads it (its own dump), or "" when nothing loads.
+std::string TreeIn(const World& w, const std::string& strIndex) {
+    OrganizationManager store(nullptr, w.Dir().c_str());
+    store.Init();
+    if (store.LoadOrganizationXml(strIndex.c_str()) != 0) return "";
+    std::string strDump = orgtest::Dump(store);
+    store.UnInit();
+    return strDump;
+}
+
+size_t DevicesIn(const World& w, const std::string& strIndex) {
+    OrganizationManager store(nullptr, w.Dir().c_str());
+    store.Init();
+    store.LoadOrganizationXml(strIndex.c_str());
+    std::vector<int64_t> vecIds;
+    store.GetAllDeviceIds(vecIds);
+    store.UnInit();
+    return vecIds.size();
+}
+
+// What was answered is on disk at the answer, in the live folder and in the backup: a kill right after
+// it (the folders as they are then) and a restart keep it.
+TEST(DeviceManagerBackupConcurrencyTest, AnsweredDeletesAndRefusedAddsAreOnDiskAtTheAnswer) {
+    World w;
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    std::vector<int64_t> vecIds;
+    w->GetAllDeviceIds(vecIds);
+    ASSERT_EQ(vecIds.size(), 1u);
+    const std::string strBackupIndex = w.BackupRoot() + OrganizationManager::INDEX_FILE;
+
+    // A log-in the SDK refuses: the add leaves no trace on disk.
+    Tarsdk::SimScript stRefuse;
+    stRefuse.iErrorCode = Tarsdk::SimSdk::kErrBadArgument;
+    stRefuse.iTimes = 1;
+    w.m_sim.Script("LoginDevice", Tarsdk::SimSdk::kAnyDevice, stRefuse);
+    ASSERT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, "x", "10.2.0.9", 37777, "u", "p", 1, 0, 0)), 1);
+    EXPECT_EQ(DevicesIn(w, w.LiveIndex()), 1u);
+    EXPECT_EQ(DevicesIn(w, strBackupIndex), 1u);
+
+    ASSERT_EQ(w.Result(w->DelDevice(vecIds[0])), 0);
+    // The files as a kill at this moment would leave them.
+    kelvotest::TempDir crash;
+    for (const char* pszFolder : {"Organization", "OrganizationBackup"}) {
+        orgtest::MakeDir(crash.File(pszFolder));
+        for (const auto& file : dmtest::FolderFiles(w.Dir() + "/" + pszFolder)) {
+            orgtest::WriteFile(crash.File(std::string(pszFolder) + "/" + file.first), file.second);
+        }
+    }
+    EXPECT_EQ(DevicesIn(w, crash.File("Organization/Organization.xml")), 0u);
+    EXPECT_EQ(DevicesIn(w, crash.File("OrganizationBackup/Organization.xml")), 0u);
+    w.Stop();
+    w.Start();
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    vecIds.clear();
+    w->GetAllDeviceIds(vecIds);
+    EXPECT_TRUE(vecIds.empty()) << "the deleted device does not come back";
+}
+
+// A second load that fails keeps the tree and the device objects; stopping then writes the same tree.
+TEST(DeviceManagerBackupConcurrencyTest, AFailedReloadChangesNothing) {
+    World w;
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    ASSERT_EQ(w.Result(w->AddEmap(ROOT_NODE_ID, DEFAULT_NODE_ID, DEFAULT_NODE_ID, "Plan", "", "")), 0);
+    const std::string strBackupIndex = w.BackupRoot() + OrganizationManager::INDEX_FILE;
+    const std::string strLive = TreeIn(w, w.LiveIndex());
+    ASSERT_NE(strLive, "");
+    ASSERT_EQ(TreeIn(w, strBackupIndex), strLive);
+    std::vector<int64_t> vecIds;
+    w->GetAllDeviceIds(vecIds);
+    ASSERT_EQ(vecIds.size(), 1u);
+
+    orgtest::MakeDir(w.Dir() + "/Broken");
+    orgtest::WriteFile(w.Dir() + "/Broken/Organization.xml", "<Organization version=\"1.0\"><Group>");
+    for (std::string strPath :
+         {w.Dir() + "/Broken/Organization.xml", w.Dir() + "/Missing/Organization.xml"}) {
+        SCOPED_TRACE(strPath);
+        EXPECT_EQ(w.Result(w->Load(strPath.c_str())), 1);
+        IDevice* pDevice = w->GetDevice(vecIds[0]);
+        EXPECT_NE(pDevice, nullptr);
+        if (pDevice != nullptr) pDevice->Release();
+        std::vector<EmapNode> vecEmaps;
+        w->GetAllEmaps(vecEmaps);
+        EXPECT_EQ(vecEmaps.size(), 2u);
+    }
+    w.Stop();
+    EXPECT_EQ(TreeIn(w, w.LiveIndex()), strLive);
+    EXPECT_EQ(TreeIn(w, strBackupIndex), strLive);
+}
+
+// The start-up copy takes only a whole backup: an interrupted backup save is finished when its commit
+// record exists and dropped when it does not, and the live folder gets the result in one piece.
+TEST(DeviceManagerBackupConcurrencyTest, AnInterruptedBackupIsFinishedOrDroppedBeforeItIsCopied) {
+    for (bool bRecorded : {true, false}) {
+        SCOPED_TRACE(bRecorded ? "with its commit record" : "without a commit record");
+        World w(true, false);
+        WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+        const std::string strBackupIndex = w.BackupRoot() + OrganizationManager::INDEX_FILE;
+        WriteOrganization(w.Dir(), strBackupIndex, "Old backup");
+        const std::string strOld = TreeIn(w, strBackupIndex);
+        // The new set beside the old one, as a save leaves it just before its renames.
+        kelvotest::TempDir next;
+        WriteOrganization(w.Dir(), next.File("Organization.xml"), "New backup");
+        for (const auto& file : dmtest::FolderFiles(next.Path())) {
+            orgtest::WriteFile(w.BackupRoot() + file.first + ".tmp", file.second);
+        }
+        if (bRecorded) {
+            orgtest::WriteFile(w.BackupRoot() + FileSetCommit::RECORD_FILE,
+                               FileSetCommit::RecordText(OrganizationManager::SetNamesOf(strBackupIndex)));
+        }
+        const std::string strExpected = TreeIn(w, next.File("Organization.xml"));
+        ASSERT_NE(strExpected, strOld);
+        w.Start();
+        EXPECT_EQ(TreeIn(w, w.LiveIndex()), bRecorded ? strExpected : strOld);
+        EXPECT_EQ(TreeIn(w, w.LiveIndex()), TreeIn(w, strBackupIndex));
+        for (const auto& file : dmtest::FolderFiles(w.LiveFolder())) {
+            EXPECT_EQ(file.first.find(".tmp"), std::string::npos) << file.first;
+        }
+        EXPECT_FALSE(orgtest::Exists(w.BackupRoot() + FileSetCommit::RECORD_FILE));
+    }
+}
+
+// A successful reload whose tree no longer holds a device logs it out and detaches it, as a delete does,
+// without announcing a delete.
+TEST(DeviceManagerBackupConcurrencyTest, DevicesTheReloadedTreeDropsAreLoggedOutAndDetached) {
+    World w;
+    namespace Profiles = Tarsdk::SimProfiles;
+    w.m_sim.AddDevice(Profiles::Ipc("10.2.0.7"));
+    auto notified = [&](int iCode) {
+        return w.m_recorder.Count([&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        });
+    };
+    EXPECT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 1);  // a fresh installation
+    ASSERT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, "cam", "10.2.0.7", Profiles::kPort, Profiles::kUserName,
+                                    Profiles::kPassword, 1, 0, 0)),
+              0);
+    ASSERT_TRUE(w.m_recorder.WaitFor(
+        1, [&](const kelvotest::SeenEvent& e) { return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == 1037; }));
+    std::vector<int64_t> vecIds;
+    w->GetAllDeviceIds(vecIds);
+    ASSERT_EQ(vecIds.size(), 1u);
+    const int64_t id = vecIds[0];
+    ASSERT_TRUE(w->IsDeviceOnline(id));
+    ASSERT_NE(w.m_sim.AttachedHandle(id), 0);
+    const size_t nLogouts = dmtest::CallsOf(w.m_sim, "LogoutDevice").size();
+    const size_t nDeletes = notified(1017);
+
+    const std::string strOther = w.Dir() + "/Other/Organization.xml";
+    {
+        // A tree without the device added above.
+        dmtest::OrgFiles org(w.Dir());
+        org->AddGroup(DEFAULT_NODE_ID, "Other");
+        org.SaveTo(strOther);
+    }
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(strOther.c_str())), 0);
+    EXPECT_EQ(w->GetDevice(id), nullptr);
+    EXPECT_EQ(w.m_sim.AttachedHandle(id), 0);
+    EXPECT_EQ(dmtest::CallsOf(w.m_sim, "LogoutDevice").size(), nLogouts + 1);
+    EXPECT_EQ(notified(1017), nDeletes);
 }
 
 }  // namespace

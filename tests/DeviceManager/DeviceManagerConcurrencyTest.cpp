@@ -217,8 +217,20 @@ TEST(DeviceManagerConcurrencyTest, TreeEditsAnswerWithTheStoresOutcome) {
          }},
         {"AddGroup child", [&](World& w) { return w->AddGroup(id("AddGroup"), "Room"); }, 0,
          [&](World&, int64_t idNew) { ids["AddGroup child"] = idNew; }},
-        {"AddGroup under no parent", [](World& w) { return w->AddGroup(999, "Orphan"); }, 0,
-         [&](World&, int64_t idNew) { EXPECT_GT(idNew, 1); }},
+        {"AddGroup under no parent", [](World& w) { return w->AddGroup(999, "Orphan"); }, 1,
+         [&](World&, int64_t idNew) { EXPECT_EQ(idNew, OrganizationManager::ADD_REFUSED); }},
+        {"AddRegion under no parent", [](World& w) { return w->AddRegion(999, "Orphan"); }, 1, nullptr},
+        {"AddEmap under no parent", [](World& w) { return w->AddEmap(999, 1, 1, "Orphan", "", ""); }, 1,
+         nullptr},
+        {"AddEmap on no group", [](World& w) { return w->AddEmap(ROOT_NODE_ID, 999, 1, "Orphan", "", ""); },
+         1, nullptr},
+        {"AddDevice to no group",
+         [](World& w) { return w->AddDevice(999, "Orphan", "10.0.0.9", 37777, "u", "p", 1, 0, 0); }, 1,
+         [&](World& w, int64_t) {
+             std::vector<int64_t> vecIds;
+             w->GetGroupDeviceIds(999, vecIds);
+             EXPECT_TRUE(vecIds.empty());
+         }},
         {"DelGroup with a child", [&](World& w) { return w->DelGroup(id("AddGroup")); }, 1, nullptr},
         {"DelGroup unknown", [](World& w) { return w->DelGroup(4242); }, 1, nullptr},
         {"ModifyGroup", [&](World& w) { return w->ModifyGroup(id("AddGroup"), "Floor A"); }, 0,

@@ -36,6 +36,7 @@ pugi::xml_node DeviceElement(pugi::xml_document& doc, const std::string& strFile
 
 TEST(OrganizationCredentials, KeyTextFormatsTheIdAsSixteenHexDigits) {
     Store s("/cfg");
+    s->AddDefaultNodes();
     struct Case {
         int64_t id;
         const char* pszDigits;
@@ -55,6 +56,7 @@ TEST(OrganizationCredentials, KeyTextFormatsTheIdAsSixteenHexDigits) {
 TEST(OrganizationCredentials, LongOwnerTextKeepsKeysApart) {
     std::string strOwner(300, 'o');
     Store s(strOwner.c_str());
+    s->AddDefaultNodes();
     std::string strPrefix = "KelvoPwd" + strOwner;
     EXPECT_NE(KeyOfStore(s.store, strPrefix, 1), KeyOfStore(s.store, strPrefix, 2));
     EXPECT_EQ(KeyOfText(strPrefix + "0000000000000002"), KeyOfStore(s.store, strPrefix, 2));
@@ -73,6 +75,7 @@ TEST(OrganizationCredentials, LongOwnerTextKeepsKeysApart) {
 TEST(OrganizationCredentials, NeverClearInTheFileAndNeverAlike) {
     kelvotest::TempDir dir;
     Store s;
+    s->AddDefaultNodes();
     s->AddDevice(1, "a", "", 0, "same-value", "same-value", 0, 0, 0);
     s->AddDevice(1, "b", "", 0, "same-value", "same-value", 0, 0, 0);
     ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
@@ -108,6 +111,7 @@ TEST(OrganizationCredentials, RoundTripIsByteExact) {
     kelvotest::TempDir dir;
     {
         Store s;
+        s->AddDefaultNodes();
         for (const std::string& v : values)
             s->AddDevice(1, "d", "", 0, v.c_str(), (v + "!").c_str(), 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
@@ -127,6 +131,7 @@ TEST(OrganizationCredentials, AnotherOwnerDoesNotReadThem) {
     kelvotest::TempDir dir;
     {
         Store s("C:/cfg/a");
+        s->AddDefaultNodes();
         s->AddDevice(1, "d", "", 0, "admin", "secret", 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
     }
@@ -144,6 +149,7 @@ TEST(OrganizationCredentials, NoCredentialIsEverLogged) {
     orgtest::LogCapture log;
     {
         Store s;
+        s->AddDefaultNodes();
         s->AddDevice(1, "d", "", 0, "TopSecretUser", "TopSecretPass", 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
         WriteFile(dir.File("OrganizationChannel.xml"), "<broken");
@@ -168,6 +174,7 @@ TEST(OrganizationCredentials, LabelWordsComeFromTheInstallationSettings) {
     orgtest::LogCapture log;
     {
         Store s("/owner");
+        s->AddDefaultNodes();
         s->AddDevice(1, "d", "", 0, "admin", "secret", 0, 0, 0);
         ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
         pugi::xml_document doc;
@@ -193,6 +200,87 @@ TEST(OrganizationCredentials, LabelWordsComeFromTheInstallationSettings) {
     builtIn->GetDevice(1, node);
     EXPECT_NE("admin", node.username);
     EXPECT_NE("secret", node.password);
+}
+
+}  // namespace
+
+namespace {
+
+std::string DeviceAttribute(const std::string& strFile, const char* pszName) {
+    ozl::pugi::xml_document doc;
+    doc.load_file(strFile.c_str());
+    return doc.child("OrganizationDevice").child("Device").attribute(pszName).value();
+}
+
+// A stored credential that cannot be decrypted (the directory spelled otherwise, a changed character) is
+// logged without its value and written back unchanged by the next save, until the value is set again.
+TEST(OrganizationCredentials, UndecryptableValuesKeepTheirStoredText) {
+    const struct {
+        const char* pszName;
+        const char* pszLoadOwner;
+        bool bChangeOneCharacter;
+    } kCases[] = {
+        {"trailing slash", "/cfg/dir/", false},
+        {"relative spelling", "cfg/dir", false},
+        {"one changed character", "/cfg/dir", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        kelvotest::TempDir dir;
+        std::string strIndex = dir.File("Organization.xml");
+        std::string strDevices = dir.File("OrganizationDevice.xml");
+        {
+            Store s("/cfg/dir");
+            s->AddDefaultNodes();
+            s->AddDevice(1, "cam", "10.0.0.1", 80, "admin", "secret-pass", 0, 0, 0);
+            ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        }
+        if (c.bChangeOneCharacter) {
+            std::string strXml = ReadFile(strDevices);
+            std::string strStored = DeviceAttribute(strDevices, "password");
+            size_t uAt = strXml.find(strStored) + strStored.size() / 2;
+            strXml[uAt] = strXml[uAt] == 'A' ? 'B' : 'A';
+            WriteFile(strDevices, strXml);
+        }
+        std::string strUser = DeviceAttribute(strDevices, "username");
+        std::string strPassword = DeviceAttribute(strDevices, "password");
+        orgtest::LogCapture log;
+        Store s(c.pszLoadOwner);
+        ASSERT_EQ(0, s->LoadOrganizationXml(strIndex.c_str()));
+        DeviceNode node;
+        ASSERT_EQ(0, s->GetDevice(1, node));
+        EXPECT_EQ("", node.password);
+        bool bLogged = false;
+        for (const ozl::DLogLine& line : log.Lines())
+            bLogged |= line.iLevel == 6 && line.strText.find("cannot be decrypted") != std::string::npos;
+        EXPECT_TRUE(bLogged);
+        EXPECT_FALSE(log.Mentions("secret-pass"));
+        EXPECT_FALSE(log.Mentions(strPassword));
+        // A change of something else and a save keep the stored text.
+        ASSERT_EQ(0, s->ModifyDevice(1, "renamed", node.domain.c_str(), node.port, node.username.c_str(),
+                                     node.password.c_str(), 0, 0, -1));
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        EXPECT_EQ(strPassword, DeviceAttribute(strDevices, "password"));
+        if (!c.bChangeOneCharacter) {
+            EXPECT_EQ(strUser, DeviceAttribute(strDevices, "username"));
+        }
+        // The original directory text still reads the untouched value.
+        if (!c.bChangeOneCharacter) {
+            Store original("/cfg/dir");
+            ASSERT_EQ(0, original->LoadOrganizationXml(strIndex.c_str()));
+            ASSERT_EQ(0, original->GetDevice(1, node));
+            EXPECT_EQ("secret-pass", node.password);
+            EXPECT_EQ("renamed", node.name);
+        }
+        // Setting the value again replaces the stored text.
+        ASSERT_EQ(0, s->ModifyDevice(1, "renamed", "10.0.0.1", 80, "admin", "new-pass", 0, 0, -1));
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        EXPECT_NE(strPassword, DeviceAttribute(strDevices, "password"));
+        Store reread(c.pszLoadOwner);
+        ASSERT_EQ(0, reread->LoadOrganizationXml(strIndex.c_str()));
+        ASSERT_EQ(0, reread->GetDevice(1, node));
+        EXPECT_EQ("new-pass", node.password);
+    }
 }
 
 }  // namespace

@@ -421,24 +421,29 @@ TEST(OrganizationFiles, SavingAfterDeletingAParentEmapDropsItsChildren) {
     EXPECT_EQ(3, again->AddEmap(-1, 1, 1, "n", "", "")) << "the counter went on";
 }
 
-TEST(OrganizationFiles, UnreachableGroupsAreNotWrittenButEveryDeviceIs) {
+TEST(OrganizationFiles, AddsUnderMissingParentsAreRefusedAndNothingIsWritten) {
     kelvotest::TempDir dir;
     Store s;
     s->LoadOrganizationXml(dir.File("Organization.xml").c_str());
-    int64_t orphan = s->AddGroup(99, "orphan");
-    s->AddDevice(orphan, "in orphan", "", 0, "", "", 0, 0, 0);
-    s->AddDevice(77, "no group", "", 0, "", "", 0, 0, 0);
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddGroup(99, "orphan"));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddRegion(98, "orphan"));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddDevice(77, "no group", "", 0, "", "", 0, 0, 0));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddEmap(55, 1, 1, "no parent", "", ""));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddEmap(-1, 66, 1, "no group", "", ""));
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddEmap(-1, 1, 66, "no region", "", ""));
     ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
     Store loaded;
     ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
-    GroupNode g;
-    EXPECT_EQ(-1, loaded->GetGroup(orphan, g));
-    EXPECT_EQ(2, CountOf(loaded.store, &OrganizationManager::GetAllDeviceIds));
+    EXPECT_EQ(orgtest::Dump(s.store), orgtest::Dump(loaded.store));
+    EXPECT_EQ(0, CountOf(loaded.store, &OrganizationManager::GetAllDeviceIds));
+    EXPECT_EQ(2, s->AddGroup(-1, "first real id")) << "a refused add takes no id";
 }
 
-// The index and the group file are rewritten, the region file fails, the later files keep their content.
-TEST(OrganizationFiles, PartialSaveKeepsTheLaterFiles) {
+// The region file fails: the save is one commit, so none of the six files changes.
+TEST(OrganizationFiles, AFailedKindFileLeavesEveryFileAsItWas) {
     SavedFolder f;
+    std::string strIndex = ReadFile(f.Index());
+    std::string strGroups = ReadFile(f.File("OrganizationGroup.xml"));
     std::string strDevices = ReadFile(f.File("OrganizationDevice.xml"));
     std::string strChannels = ReadFile(f.File("OrganizationChannel.xml"));
     std::string strEmaps = ReadFile(f.File("OrganizationEmap.xml"));
@@ -451,13 +456,15 @@ TEST(OrganizationFiles, PartialSaveKeepsTheLaterFiles) {
     orgtest::LogCapture log;
     EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
     EXPECT_TRUE(log.Has(6, "SaveRegionXml failed."));
-    EXPECT_NE(std::string::npos, ReadFile(f.File("OrganizationGroup.xml")).find("new group"));
+    EXPECT_EQ(strIndex, ReadFile(f.Index()));
+    EXPECT_EQ(strGroups, ReadFile(f.File("OrganizationGroup.xml")));
+    EXPECT_FALSE(orgtest::Exists(f.File("OrganizationGroup.xml.tmp")));
     EXPECT_EQ(strRegions, ReadFile(f.File("OrganizationRegion.xml")));
     EXPECT_EQ(strDevices, ReadFile(f.File("OrganizationDevice.xml")));
     EXPECT_EQ(strChannels, ReadFile(f.File("OrganizationChannel.xml")));
     EXPECT_EQ(strEmaps, ReadFile(f.File("OrganizationEmap.xml")));
     Store loaded;
-    EXPECT_EQ(0, loaded->LoadOrganizationXml(f.Index().c_str())) << "the set left that way still loads";
+    EXPECT_EQ(0, loaded->LoadOrganizationXml(f.Index().c_str()));
 }
 
 TEST(OrganizationFiles, FailedIndexWriteTouchesNoKindFile) {
@@ -498,8 +505,9 @@ TEST(OrganizationFiles, DeeplyNestedFilesNeedNoRecursion) {
     EmapNode deepest;
     ASSERT_EQ(0, s->GetEmap(kDepth, deepest));
     EXPECT_EQ(kDepth - 1, deepest.idEmap);
-    // Writing a chain: the indentation grows with depth, so a shallower chain keeps the file small.
+    // Writing a chain: the indentation stops growing at a fixed depth, and the chain reads back whole.
     Store chain;
+    chain->AddDefaultNodes();
     int64_t idParent = -1;
     for (int i = 0; i < 3000; ++i) idParent = chain->AddEmap(idParent, 1, 1, "", "", "");
     ASSERT_EQ(0, chain->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
@@ -568,6 +576,172 @@ TEST(OrganizationFiles, IndexPathWithoutFolder) {
     Store s;
     ASSERT_EQ(0, s->LoadOrganizationXml("Organization.xml"));
     EXPECT_EQ(3, CountOf(s.store, &OrganizationManager::GetAllGroupIds));
+}
+
+}  // namespace
+
+namespace {
+
+// Bad files: what loads, what is logged, and that the next save writes the same tree back.
+struct BadFileCase {
+    const char* pszName;
+    const char* pszFile;
+    const char* pszXml;
+    int iLoad;
+    const char* pszLogged;  // a piece of a level 6 line, or null
+    std::function<void(OrganizationManager&)> check;
+};
+
+GroupNode GroupOf(OrganizationManager& o, int64_t id) {
+    GroupNode node;
+    EXPECT_EQ(0, o.GetGroup(id, node)) << id;
+    return node;
+}
+
+const BadFileCase kBadFiles[] = {
+    {"DuplicateGroupKeepsTheFirst", "OrganizationGroup.xml",
+     "<OrganizationGroup version=\"1.0\" idCount=\"6\"><Group idUnique=\"5\" idGroup=\"-1\" name=\"first\"/>"
+     "<Group idUnique=\"6\" idGroup=\"-1\" name=\"other\"/>"
+     "<Group idUnique=\"5\" idGroup=\"6\" name=\"second\"/></OrganizationGroup>",
+     0, "group 5 appears twice",
+     [](OrganizationManager& o) {
+         EXPECT_EQ("first", GroupOf(o, 5).name);
+         EXPECT_TRUE(GroupOf(o, 6).childGroupIds.empty());
+         EXPECT_EQ(0, o.DelGroup(5));
+         EXPECT_EQ(0, o.DelGroup(6)) << "no second link keeps a group from being deleted";
+     }},
+    {"DuplicateDeviceKeepsTheFirst", "OrganizationDevice.xml",
+     "<OrganizationDevice version=\"2.0\" idCount=\"3\"><Device idUnique=\"3\" idGroup=\"1\" name=\"first\"/>"
+     "<Device idUnique=\"3\" idGroup=\"2\" name=\"second\"/></OrganizationDevice>",
+     0, "device 3 appears twice",
+     [](OrganizationManager& o) {
+         DeviceNode node;
+         ASSERT_EQ(0, o.GetDevice(3, node));
+         EXPECT_EQ("first", node.name);
+         EXPECT_EQ(std::set<int64_t>{3}, GroupOf(o, 1).deviceIds);
+         EXPECT_TRUE(GroupOf(o, 2).deviceIds.empty());
+     }},
+    {"IdsBeyond64BitsAreSkipped", "OrganizationGroup.xml",
+     "<OrganizationGroup version=\"1.0\" idCount=\"2\">"
+     "<Group idUnique=\"99999999999999999999\" idGroup=\"-1\" name=\"huge\"/>"
+     "<Group idUnique=\"-9223372036854775809\" idGroup=\"-1\" name=\"tiny\"/>"
+     "<Group idUnique=\"9223372036854775807\" idGroup=\"-1\" name=\"largest\"/></OrganizationGroup>",
+     0, "not a record id",
+     [](OrganizationManager& o) {
+         std::vector<GroupNode> groups;
+         o.GetAllGroups(groups);
+         EXPECT_EQ(3u, groups.size()) << "the root, the default group and the largest id";
+         EXPECT_EQ("largest", GroupOf(o, INT64_MAX).name);
+         EXPECT_EQ(0, o.AddGroup(-1, "next")) << "the count starts again at 0, never below the roots";
+     }},
+    {"IdsBelowTheRootsAreSkipped", "OrganizationRegion.xml",
+     "<OrganizationRegion version=\"1.0\" idCount=\"1\"><Region idUnique=\"-5\" idRegion=\"-1\"/>"
+     "<Region idUnique=\"-1\" idRegion=\"-1\" name=\"root\"/></OrganizationRegion>",
+     0, "skipped",
+     [](OrganizationManager& o) {
+         RegionNode node;
+         EXPECT_EQ(-1, o.GetRegion(-5, node));
+         ASSERT_EQ(0, o.GetRegion(-1, node));
+         EXPECT_EQ("", node.name);
+     }},
+    {"SelfParentHangsBelowTheDefault", "OrganizationGroup.xml",
+     "<OrganizationGroup version=\"1.0\" idCount=\"5\"><Group idUnique=\"5\" idGroup=\"5\" name=\"self\"/>"
+     "</OrganizationGroup>",
+     0, "group 5 hung below no group",
+     [](OrganizationManager& o) {
+         EXPECT_EQ(1, GroupOf(o, 5).idGroup);
+         EXPECT_TRUE(GroupOf(o, 5).childGroupIds.empty());
+     }},
+    {"RegionCycleHangsBelowTheDefault", "OrganizationRegion.xml",
+     "<OrganizationRegion version=\"1.0\" idCount=\"6\"><Region idUnique=\"5\" idRegion=\"6\"/>"
+     "<Region idUnique=\"6\" idRegion=\"5\"/></OrganizationRegion>",
+     0, "hung below no region",
+     [](OrganizationManager& o) {
+         RegionNode r5, r6;
+         o.GetRegion(5, r5);
+         o.GetRegion(6, r6);
+         EXPECT_TRUE((r5.idRegion == 1 && r6.idRegion == 5) || (r6.idRegion == 1 && r5.idRegion == 6));
+     }},
+    {"OrphanEmapBecomesTopLevel", "OrganizationEmap.xml",
+     "<OrganizationEmap version=\"1.0\" idCount=\"4\"><Emap idUnique=\"4\" idEmap=\"99\" idGroup=\"77\" "
+     "idRegion=\"78\" name=\"lost\"/></OrganizationEmap>",
+     0, "e-map 4 hung below no e-map",
+     [](OrganizationManager& o) {
+         EmapNode node;
+         ASSERT_EQ(0, o.GetEmap(4, node));
+         EXPECT_EQ(-1, node.idEmap);
+         EXPECT_EQ(1, node.idGroup);
+         EXPECT_EQ(1u, GroupOf(o, 1).emapIds.count(4));
+     }},
+    {"OrphanDeviceAndChannelMoveToTheDefaults", "OrganizationDevice.xml",
+     "<OrganizationDevice version=\"2.0\" idCount=\"1\"><Device idUnique=\"1\" idGroup=\"42\" name=\"lost\"/>"
+     "</OrganizationDevice>",
+     0, "device 1 named no group",
+     [](OrganizationManager& o) {
+         DeviceNode node;
+         ASSERT_EQ(0, o.GetDevice(1, node));
+         EXPECT_EQ(1, node.idGroup);
+         EXPECT_EQ(1u, GroupOf(o, 1).deviceIds.count(1));
+     }},
+    {"AKindListedTwiceIsRefused", "Organization.xml",
+     "<Organization version=\"1.0\"><Group>OrganizationGroup.xml</Group><Group>OrganizationGroup.xml</Group>"
+     "<Region>OrganizationRegion.xml</Region><Device>OrganizationDevice.xml</Device>"
+     "<Channel>OrganizationChannel.xml</Channel><Emap>OrganizationEmap.xml</Emap></Organization>",
+     -1, "lists the Group file twice", nullptr},
+};
+
+class BadFileTest : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadFileTest, LoadsSafelyAndSavesWhatLoaded) {
+    const BadFileCase& c = GetParam();
+    SavedFolder f;
+    WriteFile(f.File(c.pszFile), c.pszXml);
+    orgtest::LogCapture log;
+    Store s;
+    ASSERT_EQ(c.iLoad, s->LoadOrganizationXml(f.Index().c_str()));
+    if (c.pszLogged != nullptr) {
+        bool bLogged = false;
+        for (const ozl::DLogLine& line : log.Lines())
+            bLogged |= line.iLevel == 6 && line.strText.find(c.pszLogged) != std::string::npos;
+        EXPECT_TRUE(bLogged) << c.pszLogged;
+    }
+    if (c.iLoad != 0) return;
+    std::string strLoaded = Dump(s.store);
+    ASSERT_EQ(0, s->SaveOrganizationXml(f.Index().c_str()));
+    Store again;
+    ASSERT_EQ(0, again->LoadOrganizationXml(f.Index().c_str()));
+    EXPECT_EQ(strLoaded, Dump(again.store)) << "the next save writes everything that loaded";
+    if (c.check) c.check(s.store);
+}
+
+INSTANTIATE_TEST_SUITE_P(OrganizationFiles, BadFileTest, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadFileCase>& info) {
+                             return info.param.pszName;
+                         });
+
+// A deep chain is saved in a size linear in its depth: the indentation stops growing.
+TEST(OrganizationFiles, ADeepChainSavesInLinearSize) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDefaultNodes();
+    int64_t idParent = DEFAULT_NODE_ID;
+    for (int i = 0; i < 20000; ++i) idParent = s->AddGroup(idParent, "g");
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    size_t uSize = ReadFile(dir.File("OrganizationGroup.xml")).size();
+    EXPECT_LT(uSize, 20000u * 200u) << "two lines of at most a fixed indent per group";
+    Store again;
+    ASSERT_EQ(0, again->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    EXPECT_EQ(Dump(s.store), Dump(again.store));
+}
+
+// A fresh installation: the folder of the index is made by the save (one level).
+TEST(OrganizationFiles, ASaveMakesAMissingOrganizationFolder) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDefaultNodes();
+    EXPECT_EQ(0, s->SaveOrganizationXml(dir.File("Organization/Organization.xml").c_str()));
+    EXPECT_TRUE(Exists(dir.File("Organization/OrganizationEmap.xml")));
+    EXPECT_EQ(-1, s->SaveOrganizationXml(dir.File("two/levels/Organization.xml").c_str()));
 }
 
 }  // namespace

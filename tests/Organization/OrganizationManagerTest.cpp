@@ -61,7 +61,7 @@ TEST(OrganizationTree, DefaultsAfterALoadThatFoundNothing) {
 }
 
 TEST(OrganizationTree, FirstIdsAndCountersNeverReused) {
-    Store s;
+    LoadedStore s;
     EXPECT_EQ(2, s->AddGroup(-1, "g"));
     EXPECT_EQ(2, s->AddRegion(-1, "r"));
     EXPECT_EQ(1, s->AddDevice(1, "d", "1.2.3.4", 80, "u", "p", 0, 0, 0));
@@ -76,7 +76,7 @@ TEST(OrganizationTree, FirstIdsAndCountersNeverReused) {
 }
 
 TEST(OrganizationTree, ListsAppendToTheCallersVector) {
-    Store s;
+    LoadedStore s;
     s->AddDevice(1, "a", "", 0, "", "", 0, 0, 0);
     s->AddDevice(1, "b", "", 0, "", "", 0, 0, 0);
     Ids ids{42};
@@ -92,7 +92,7 @@ TEST(OrganizationTree, AddLinksBothSidesWhenTheOtherSideExists) {
     LoadedStore s;
     int64_t g2 = s->AddGroup(-1, "top");
     int64_t g3 = s->AddGroup(g2, "child");
-    int64_t gOrphan = s->AddGroup(99, "orphan");
+    EXPECT_EQ(OrganizationManager::ADD_REFUSED, s->AddGroup(99, "orphan"));
     int64_t d = s->AddDevice(g3, "dev", "h", 1, "u", "p", 2, 3, 4);
     int64_t r2 = s->AddRegion(1, "r2");
     int64_t c = s->AddChannel(d, r2, "ch", 7, 1);
@@ -105,9 +105,6 @@ TEST(OrganizationTree, AddLinksBothSidesWhenTheOtherSideExists) {
     ids.clear();
     s->GetChildGroupIds(-1, ids);
     EXPECT_EQ((Ids{1, g2}), ids);
-    GroupNode orphan;
-    ASSERT_EQ(0, s->GetGroup(gOrphan, orphan));
-    EXPECT_EQ(99, orphan.idGroup);
     ids.clear();
     s->GetGroupDeviceIds(g3, ids);
     EXPECT_EQ(Ids{d}, ids);
@@ -460,7 +457,9 @@ TEST(OrganizationTree, EmapMoves) {
 }
 
 // A group file may hold a self-parent and a cycle; moves into them are refused at once.
-TEST(OrganizationTree, MoveChecksEndOnCyclesReadFromAFile) {
+// A self-parent and a two-group cycle read from a file hang below the default group after the load, so
+// every move check ends and the next save keeps all of them.
+TEST(OrganizationTree, CyclesReadFromAFileHangBelowTheDefaultGroup) {
     kelvotest::TempDir dir;
     Store s;
     ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
@@ -473,16 +472,24 @@ TEST(OrganizationTree, MoveChecksEndOnCyclesReadFromAFile) {
                        "</OrganizationGroup>");
     Store loaded;
     ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(-1, loaded->MoveGroup(8, 5));
-    EXPECT_EQ(-1, loaded->MoveGroup(8, 6));
-    EXPECT_EQ(-1, loaded->MoveGroup(8, 7));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    ASSERT_EQ(0, loaded->MoveGroup(5, -1)) << "a self-parent can be put back at the top";
-    GroupNode self;
+    GroupNode self, a, b;
     loaded->GetGroup(5, self);
+    loaded->GetGroup(6, a);
+    loaded->GetGroup(7, b);
+    EXPECT_EQ(1, self.idGroup);
     EXPECT_TRUE(self.childGroupIds.empty());
-    EXPECT_EQ(0, loaded->MoveGroup(8, 5));
+    EXPECT_EQ(1, b.idGroup);
+    EXPECT_EQ(7, a.idGroup);
+    EXPECT_EQ(std::set<int64_t>{6}, b.childGroupIds);
+    EXPECT_TRUE(a.childGroupIds.empty());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(-1, loaded->MoveGroup(7, 6)) << "the target lies below the group";
+    EXPECT_EQ(0, loaded->MoveGroup(8, 6));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(0, loaded->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    Store again;
+    ASSERT_EQ(0, again->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    EXPECT_EQ(orgtest::Dump(loaded.store), orgtest::Dump(again.store));
 }
 
 }  // namespace

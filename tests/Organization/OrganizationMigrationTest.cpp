@@ -121,9 +121,9 @@ TEST(OrganizationMigration, OldFileCases) {
               "</Department></Organization>");
     Store s;
     s->LoadOrganizationXml(c.Index().c_str());
-    DeviceNode last;
-    s->GetDevice(0, last);
-    EXPECT_EQ("b", last.name) << "the last one remains";
+    DeviceNode first;
+    s->GetDevice(0, first);
+    EXPECT_EQ("a", first.name) << "a repeated id keeps the first record";
 }
 
 TEST(OrganizationMigration, NeitherFileLogsBothPaths) {

@@ -1,0 +1,191 @@
+#include "FileSetCommit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "ozl/DPrintLog.h"
+
+namespace KelvoLogic {
+
+namespace {
+
+const char* const kHeader = "KelvoFileSet 1";
+const char* const kTrailer = "end";
+
+std::string WithSlash(const std::string& strFolder) {
+    if (strFolder.empty()) return "./";
+    return strFolder.back() == '/' ? strFolder : strFolder + "/";
+}
+
+bool Exists(const std::string& strPath) {
+    struct stat st;
+    return ::lstat(strPath.c_str(), &st) == 0;
+}
+
+// Records are a few hundred bytes; anything far larger is not one.
+constexpr std::streamsize kMaxRecord = 64 * 1024;
+
+bool ReadSmall(const std::string& strPath, std::string& strText) {
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) return false;
+    std::vector<char> buffer(static_cast<size_t>(kMaxRecord) + 1);
+    in.read(buffer.data(), kMaxRecord + 1);
+    std::streamsize n = in.gcount();
+    if (n > kMaxRecord) return false;
+    strText.assign(buffer.data(), static_cast<size_t>(n));
+    return true;
+}
+
+}  // namespace
+
+FileSetCommit::FileSetCommit(const std::string& strFolder) : m_strFolder(WithSlash(strFolder)) {}
+
+FileSetCommit::~FileSetCommit() = default;
+
+AtomicFile* FileSetCommit::Open(const std::string& strName) {
+    if (!IsSetName(strName)) {
+        OZL_LOG(6, "not a file name of the set: %.200s", strName.c_str());
+        m_bFailed = true;
+        return nullptr;
+    }
+    // A name given twice keeps its last content, as two writes in a row would.
+    for (size_t i = 0; i < m_vecNames.size(); ++i) {
+        if (m_vecNames[i] != strName) continue;
+        m_vecNames.erase(m_vecNames.begin() + static_cast<std::ptrdiff_t>(i));
+        m_vecFiles.erase(m_vecFiles.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    std::unique_ptr<AtomicFile> file(new AtomicFile);
+    if (file->Open(m_strFolder + strName) != 0) {
+        m_bFailed = true;
+        return nullptr;
+    }
+    m_vecNames.push_back(strName);
+    m_vecFiles.push_back(std::move(file));
+    return m_vecFiles.back().get();
+}
+
+int FileSetCommit::Commit() {
+    if (m_bFailed || m_vecFiles.empty()) return -1;
+    for (auto& file : m_vecFiles) {
+        if (file->Flush() != 0) return -1;
+    }
+    const std::string strRecord = m_strFolder + RECORD_FILE;
+    const std::string strText = RecordText(m_vecNames);
+    // The record and the folder entry of every new file reach the disk before any target is replaced.
+    if (AtomicFile::Replace(strRecord, strText.data(), strText.size()) != 0) return -1;
+    int iRet = 0;
+    for (auto& file : m_vecFiles) {
+        if (file->Publish() != 0) {
+            // The record stays: the next Recover renames what is left.
+            file->Forget();
+            iRet = -1;
+        }
+    }
+    if (AtomicFile::FlushFolder(m_strFolder) != 0) {
+        OZL_LOG(6, "cannot flush the folder %s: %s", m_strFolder.c_str(), std::strerror(errno));
+        iRet = -1;
+    }
+    if (iRet != 0) return -1;
+    // Removed for good before the next set can start: a record that came back after a crash would name
+    // that set's unfinished files.
+    if (::unlink(strRecord.c_str()) != 0 || AtomicFile::FlushFolder(m_strFolder) != 0) {
+        OZL_LOG(6, "cannot remove the commit record %s: %s", strRecord.c_str(), std::strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
+int FileSetCommit::Recover(const std::string& strFolder, const std::vector<std::string>& vecNames) {
+    const std::string strDir = WithSlash(strFolder);
+    const std::string strRecord = strDir + RECORD_FILE;
+    if (!AtomicFile::PathFits(strRecord)) return -1;
+    // A record that never got its name is no record.
+    ::unlink(AtomicFile::TempPath(strRecord).c_str());
+    if (Exists(strRecord)) {
+        std::string strText;
+        std::vector<std::string> vecSet;
+        if (ReadSmall(strRecord, strText) && ParseRecord(strText, vecSet)) {
+            int iRet = 0;
+            for (const std::string& strName : vecSet) {
+                std::string strTarget = strDir + strName;
+                std::string strTemp = AtomicFile::TempPath(strTarget);
+                if (!Exists(strTemp)) continue;  // renamed before the interruption
+                if (::rename(strTemp.c_str(), strTarget.c_str()) != 0) {
+                    OZL_LOG(6, "cannot finish the commit of %s: %s", strTarget.c_str(), std::strerror(errno));
+                    iRet = -1;
+                }
+            }
+            if (AtomicFile::FlushFolder(strDir) != 0) iRet = -1;
+            if (iRet != 0) return -1;
+            OZL_LOG(4, "finished the interrupted commit of %zu files in %s", vecSet.size(), strDir.c_str());
+            ::unlink(strRecord.c_str());
+            AtomicFile::FlushFolder(strDir);
+            return 0;
+        }
+        OZL_LOG(6, "the commit record %s cannot be read; its set is dropped", strRecord.c_str());
+        // The new files go first: with the record gone first, a crash between would leave them unnamed.
+        for (const std::string& strName : vecNames) {
+            if (IsSetName(strName)) ::unlink(AtomicFile::TempPath(strDir + strName).c_str());
+        }
+        ::unlink(strRecord.c_str());
+        AtomicFile::FlushFolder(strDir);
+        return 0;
+    }
+    bool bRemoved = false;
+    for (const std::string& strName : vecNames) {
+        if (!IsSetName(strName)) continue;
+        std::string strTemp = AtomicFile::TempPath(strDir + strName);
+        if (::unlink(strTemp.c_str()) == 0) bRemoved = true;
+    }
+    if (bRemoved) OZL_LOG(4, "dropped the files of an unfinished commit in %s", strDir.c_str());
+    return 0;
+}
+
+bool FileSetCommit::Pending(const std::string& strFolder) {
+    return Exists(WithSlash(strFolder) + RECORD_FILE);
+}
+
+std::string FileSetCommit::RecordText(const std::vector<std::string>& vecNames) {
+    std::string strText = std::string(kHeader) + "\n";
+    for (const std::string& strName : vecNames) strText += strName + "\n";
+    strText += std::string(kTrailer) + "\n";
+    return strText;
+}
+
+bool FileSetCommit::ParseRecord(const std::string& strText, std::vector<std::string>& vecNames) {
+    vecNames.clear();
+    std::vector<std::string> vecLines;
+    size_t uStart = 0;
+    while (uStart < strText.size()) {
+        size_t uEnd = strText.find('\n', uStart);
+        if (uEnd == std::string::npos) return false;  // every line ends in a line feed
+        vecLines.push_back(strText.substr(uStart, uEnd - uStart));
+        uStart = uEnd + 1;
+    }
+    if (vecLines.size() < 2 || vecLines.front() != kHeader || vecLines.back() != kTrailer) return false;
+    std::set<std::string> setSeen;
+    for (size_t i = 1; i + 1 < vecLines.size(); ++i) {
+        if (!IsSetName(vecLines[i]) || !setSeen.insert(vecLines[i]).second) {
+            vecNames.clear();
+            return false;
+        }
+        vecNames.push_back(vecLines[i]);
+    }
+    return true;
+}
+
+bool FileSetCommit::IsSetName(const std::string& strName) {
+    if (strName.empty() || strName == "." || strName == ".." || strName.size() > 200) return false;
+    if (strName.find('/') != std::string::npos || strName.find('\0') != std::string::npos) return false;
+    const std::string strRecord = RECORD_FILE;
+    return strName != strRecord && strName != AtomicFile::TempPath(strRecord);
+}
+
+}  // namespace KelvoLogic
