@@ -7,9 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <list>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,8 +39,8 @@ public:
           m_pEntity(pEntity),
           m_strConfigDir(pszConfigDir ? pszConfigDir : ""),
           m_pBus(pOwner ? pOwner->GetBus() : nullptr),
-          m_pObserverMutex(new ozl::DMutex),
-          m_pPendingMutex(new ozl::DMutex) {}
+          m_pObserverMutex(std::make_unique<ozl::DMutex>()),
+          m_pPendingMutex(std::make_unique<ozl::DMutex>()) {}
 
     ~KelvoLogicBase() override {
         {
@@ -49,10 +48,8 @@ public:
             m_mapPending.clear();  // parked requests go without a response
         }
         m_pBus = nullptr;
-        delete m_pObserverMutex;
-        m_pObserverMutex = nullptr;
-        delete m_pPendingMutex;
-        m_pPendingMutex = nullptr;
+        m_pObserverMutex.reset();
+        m_pPendingMutex.reset();
     }
 
     int AddObserver(IKelvoLogicObserver* pObserver) override {
@@ -72,16 +69,17 @@ public:
 
     int SetParam(const char* pszKey, const char* pszValue) override {
         if (pszKey == nullptr) return -1;
-        std::lock_guard<std::mutex> lock(m_paramMutex);
-        // Earlier values stay in the store, so a pointer GetParam gave stays valid for the module's life.
-        m_listParamValues.emplace_back(pszValue ? pszValue : "");
-        m_mapParam[pszKey] = &m_listParamValues.back();
+        ozl::DMutexGuard lock(m_paramMutex);
+        // Every distinct value a key had stays stored once, so a pointer GetParam gave stays valid for
+        // the module's life; a value set again reuses its copy, so setting in a loop does not grow.
+        std::set<std::string>& setValues = m_mapParamValues[pszKey];
+        m_mapParam[pszKey] = &*setValues.insert(pszValue ? pszValue : "").first;
         return 0;
     }
 
     const char* GetParam(const char* pszKey) override {
         if (pszKey == nullptr) return nullptr;
-        std::lock_guard<std::mutex> lock(m_paramMutex);
+        ozl::DMutexGuard lock(m_paramMutex);
         auto it = m_mapParam.find(pszKey);
         return it == m_mapParam.end() ? pszKey : it->second->c_str();
     }
@@ -203,11 +201,11 @@ protected:
     const Tarsdk::ITARSDKEntity* m_pEntity;
     std::string m_strConfigDir;
     ozl::DMsgBus* m_pBus;
-    ozl::DMutex* m_pObserverMutex;
+    std::unique_ptr<ozl::DMutex> m_pObserverMutex;
     std::set<IKelvoLogicObserver*> m_setObserver;
-    ozl::DMutex* m_pPendingMutex;
+    std::unique_ptr<ozl::DMutex> m_pPendingMutex;
     std::map<int, ozl::DRef<KelvoLogicMsg>> m_mapPending;
-    // Key -> the latest value; every value ever set lives in m_listParamValues.
+    // Key -> the latest value, one of the key's values kept in m_mapParamValues.
     std::map<std::string, const std::string*> m_mapParam;
 
 private:
@@ -230,8 +228,8 @@ private:
         return 0;
     }
 
-    std::mutex m_paramMutex;
-    std::list<std::string> m_listParamValues;
+    ozl::DMutex m_paramMutex;
+    std::map<std::string, std::set<std::string>> m_mapParamValues;  // every distinct value of each key
 };
 
 }  // namespace KelvoLogic
