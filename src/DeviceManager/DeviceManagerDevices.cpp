@@ -2,8 +2,8 @@
 // log-in through the SDK or a P2P tunnel.
 #include <vector>
 
-#include "DevicePlainKinds.h"
 #include "DeviceManager.h"
+#include "DevicePlainKinds.h"
 #include "DeviceUpdater.h"
 #include "OrganizationManager.h"
 #include "ozl/DPrintLog.h"
@@ -142,8 +142,13 @@ int DeviceManager::OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
         });
     } else {
         // The SDK refuses to log out a device it holds no session of (offline, or reached through a
-        // tunnel at another address), and the delete must not hang on that refusal.
-        if (stCopy.bOnline) LogoutUnkept(stCopy.strDomain, stCopy.iPort, true);
+        // tunnel at another address), and the delete must not hang on that refusal. The log-out is still
+        // asked for, unawaited: an offline device may be rebooting, with its session still held.
+        if (bP2P) {
+            if (stCopy.bOnline) LogoutUnkept(stCopy.strDomain, stCopy.iPort, true);
+        } else {
+            LogoutUnkept(stCopy.strDomain, stCopy.iPort, false);
+        }
         e->m_iResult = 0;
         PostResponse(msg);
     }
@@ -308,6 +313,9 @@ int DeviceManager::OnRequestUpdateDevice(const ozl::DRef<KelvoLogicMsg>& msg, Ke
     PostResponse(msg);
     if (pClone == nullptr) return 0;
     IDevice* pSnapshot = pClone->Clone();
+    // The clone carries the stored object's flag; cleared, it tells the stage-2 handler whether this
+    // refresh succeeded, so a failed one keeps the present object and its channel records.
+    pClone->SetInfoLoaded(false);
     pClone->Refresh();
     std::vector<int32_t> vecIndexes;
     if (pSnapshot != nullptr && pClone->GetChannelIndexes(CHANNEL_TYPE_VIDEO_IN, vecIndexes) == 0) {
