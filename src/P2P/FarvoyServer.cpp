@@ -231,6 +231,12 @@ int32_t FarvoyServer::GetP2PPort(const char* pszSerial, const char* pszSecond, i
                 "Import DDNS Device from WEB Service ,return 1 : got msg, 0 : timeout, < 0 : error, nError "
                 "===== %d",
                 iWait);
+        // An error page (a status other than 2xx) is no answer, whatever its body holds.
+        if (iWait == 1 && response.GetStatus() / 100 != 2) {
+            OZL_LOG(6, "FarvoyServer::GetP2PPort: the registry answered with status %d",
+                    response.GetStatus());
+            iWait = -1;
+        }
         if (iWait != 1) {
             session->Close();
             engine.StopEngine();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "P2PDeviceEntry.h"
 #include "P2PServer.h"
 #include "TCPSocket.h"
-#include "P2PDeviceEntry.h"
 #include "ozl/DHttp.h"
 #include "ozl/DMutex.h"
 #include "ozl/DNetEngine.h"

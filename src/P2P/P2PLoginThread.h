@@ -11,9 +11,9 @@
 
 #include "CheckPortThread.h"
 #include "FarvoyServer.h"
+#include "P2PDeviceEntry.h"
 #include "P2PServer.h"
 #include "TCPSocket.h"
-#include "P2PDeviceEntry.h"
 #include "ozl/DMutex.h"
 #include "ozl/DTimer.h"
 

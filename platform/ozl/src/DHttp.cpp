@@ -84,6 +84,8 @@ using Request = http::request<http::string_body>;
 
 enum class HttpState { Connecting, Open, Ended };
 
+constexpr size_t kMaxQueuedAnswers = 16;
+
 bool IsToken(const std::string& s) {
     if (s.empty()) return false;
     for (unsigned char c : s) {
@@ -147,8 +149,7 @@ void FillResponse(const http::response<http::string_body>& msg, DHttp& out) {
         std::string strValue(f.value().data(), f.value().size());
         out.AddHeader(strName.c_str(), strValue.c_str());
     }
-    const std::string& body = msg.body();
-    out.SetBody(body.data(), static_cast<int>(body.size()));
+    out.SetBody(msg.body());
 }
 
 // The connection and its I/O thread. The I/O objects are touched only on that thread; the fields under
@@ -160,7 +161,8 @@ struct HttpCore : public std::enable_shared_from_this<HttpCore> {
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     tcp::socket socket;
     asio::steady_timer timer;
-    beast::flat_buffer buffer;
+    // Room for the largest header the parser takes, with space for the next read.
+    beast::flat_buffer buffer{DHttp::MAX_ANSWER_HEADER + 64 * 1024};
     std::unique_ptr<http::response_parser<http::string_body>> parser;
     std::deque<std::shared_ptr<Request>> writes;
     bool bFailed = false;  // I/O thread only: the end was reported
@@ -217,6 +219,10 @@ struct HttpCore : public std::enable_shared_from_this<HttpCore> {
     void StartRead() {
         auto self = shared_from_this();
         parser = std::make_unique<http::response_parser<http::string_body>>();
+        // Set here, not left to the library's defaults: an answer larger than this fails the session
+        // instead of growing the process.
+        parser->body_limit(static_cast<std::uint64_t>(DHttp::MAX_ANSWER_BODY));
+        parser->header_limit(static_cast<std::uint32_t>(DHttp::MAX_ANSWER_HEADER));
         http::async_read(socket, buffer, *parser, [self](const boost::system::error_code& ec, std::size_t) {
             if (ec) {
                 self->Fail(ec, "receive");
@@ -233,10 +239,18 @@ struct HttpCore : public std::enable_shared_from_this<HttpCore> {
             }
             DHttp answer;
             FillResponse(msg, answer);
+            bool bTooMany;
             {
                 std::lock_guard<std::mutex> lock(self->mutex);
-                self->answers.push_back(std::move(answer));
+                // Answers nobody waits for are kept only up to a bound; a server that keeps sending them
+                // ends its session.
+                bTooMany = self->answers.size() >= kMaxQueuedAnswers;
+                if (!bTooMany) self->answers.push_back(std::move(answer));
                 self->cv.notify_all();
+            }
+            if (bTooMany) {
+                self->Fail(http::error::body_limit, "receive");
+                return;
             }
             if (bLast) {
                 self->Fail(http::error::end_of_stream, "receive");
