@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,22 @@ namespace KelvoLogic {
 // What an SDK request operation gives for a request it refuses (any negative id is a refusal); also
 // what a module's own parking call gives when the sub-interface it needs is missing.
 constexpr int SDK_REQUEST_REFUSED = -1;
+
+// What a module posts to itself to go on with a request on the bus thread once work that had to wait for
+// a peer (on a worker of its own) has ended; it carries no event. The request's message stays parked in
+// the work and its continuation until then. Made on any thread, run once on the bus thread.
+class BusContinuationMsg : public KelvoLogicMsg {
+public:
+    explicit BusContinuationMsg(std::function<void()> fnRun) : KelvoLogicMsg(0), m_fnRun(std::move(fnRun)) {}
+    void Run() {
+        std::function<void()> fnRun = std::move(m_fnRun);
+        m_fnRun = nullptr;
+        if (fnRun) fnRun();
+    }
+
+private:
+    std::function<void()> m_fnRun;
+};
 
 template <class I>
 class KelvoLogicBase : public I, public ozl::DMsgHandler {
@@ -132,6 +149,26 @@ protected:
     int PostNotifyToSelf(const ozl::DRef<KelvoLogicMsg>& msg) { return PostNotify(msg, GetID()); }
     int PostNotifyToModule(const ozl::DRef<KelvoLogicMsg>& msg, int iType) {
         return m_pOwner ? PostNotify(msg, m_pOwner->GetHandlerID(iType)) : -1;
+    }
+
+    // Hands work back to the bus thread (from a worker, any thread): fnRun runs there after everything
+    // posted to this module before it. False (nothing posted) off the bus; HandleMsg runs it through
+    // RunContinuation.
+    bool PostContinuation(std::function<void()> fnRun) {
+        uint32_t uID = GetID();
+        if (m_pBus == nullptr || uID == ozl::NO_HANDLER_ID) return false;
+        ozl::DRef<KelvoLogicMsg> msg(new BusContinuationMsg(std::move(fnRun)));
+        msg->SetSrcID(ozl::NO_HANDLER_ID);
+        msg->SetDstID(uID);
+        m_pBus->PushMsg(msg, 0);
+        return true;
+    }
+    // True when the message was a continuation (then it has run).
+    static bool RunContinuation(const ozl::DRef<ozl::DMsg>& msg) {
+        auto* p = dynamic_cast<BusContinuationMsg*>(msg.Get());
+        if (p == nullptr) return false;
+        p->Run();
+        return true;
     }
 
     // The one way a stage-0 handler parks a device request: under the pending mutex, run the SDK call

@@ -564,6 +564,7 @@ const DeviceManager::HandlerRow DeviceManager::kHandlers[kRequestCodes] = {
 };
 
 int DeviceManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
+    if (RunContinuation(msg)) return 0;  // a request going on after its registry work
     ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
     if (!ref || ref->m_pEvent == nullptr) return 0;
     KelvoLogicEvent* pEvent = ref->m_pEvent;

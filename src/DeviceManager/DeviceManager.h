@@ -5,17 +5,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "DeviceLimitChecker.h"
-#include "P2PLoginThread.h"
 #include "DeviceManagerEvents.h"
 #include "IDevice.h"
 #include "IDeviceManager.h"
 #include "KelvoLogicBase.h"
 #include "OrganizationNodes.h"
+#include "P2PLoginThread.h"
 #include "ozl/DTimer.h"
 #include "tarsdk/ITARSDKEntity.h"
 
@@ -218,6 +219,16 @@ private:
     int OnRequestSearchDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestModifyDeviceIp(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    // The add once the port is known (a P2P device's from the registry).
+    int OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent, int32_t iPort);
+    // The change of a device once its port is known; old is its present node.
+    int ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, DeviceManagerModifyDeviceEvent* e,
+                           const DeviceNode& old, int32_t iPort);
+    // Asks the registry for a P2P device's port off the bus thread; fnThen later runs on the bus thread
+    // with the request and the port (-1 when none was found). The request stays parked meanwhile.
+    using PortContinuation = std::function<void(const ozl::DRef<KelvoLogicMsg>& msg, int32_t iPort)>;
+    void AskP2PPort(const ozl::DRef<KelvoLogicMsg>& msg, const std::string& strSerial,
+                    const std::string& strName, int32_t iP2PWay, PortContinuation fnThen);
     int OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestMoveDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
@@ -228,6 +239,8 @@ private:
     int OnRequestSetDeviceTime(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestSetDeviceTimeZone(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestQueryFarvoyDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    // The query's request has gone out (r 0) or could not (r -1); bus thread.
+    int OnQueryFarvoySent(const ozl::DRef<KelvoLogicMsg>& msg, int32_t r);
     int OnRequestEnableAlarmOut(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
 
     // Stage-1 handlers: OnResponseFire only hands the event over; the others finish their request first.
@@ -254,6 +267,9 @@ private:
     void StoreLoadedDevice(const DeviceNode& node);
     void LogInLoadedDevice(const DeviceNode& node, const IDevice* pObject);
     void ReleaseDevicesNotInTree();
+    // Answers the load, after the registry's port look-ups of its P2P devices when it has any.
+    void AnswerLoadAfterLookups(const ozl::DRef<KelvoLogicMsg>& msg);
+    void ListLoadedP2PDevice(const DeviceNode& node, const IDevice* pObject, int32_t iPort);
     IDevice* NewPlaceholder(const DeviceNode& node) const;
 
     // Backup helpers. The file name SafeBackup writes in the backup root; empty when none can be named.
@@ -291,6 +307,12 @@ private:
     DeviceLimitChecker* m_pLimitChecker;
     std::string m_strBackupRoot;  // m_pBackupMutex
     ozl::DMutex* m_pBackupMutex;
+    // The P2P devices of the load being handled whose ports are to be looked up; bus thread only.
+    struct LoadLookup {
+        DeviceNode node;
+        const IDevice* pObject;
+    };
+    std::vector<LoadLookup> m_vecLoadLookups;
     // Init has run and UnInit has not: a second UnInit must not back the emptied store up over the files.
     std::atomic<bool> m_bStarted;
 };

@@ -64,12 +64,15 @@ int TCPSocket::Close() {
         m_iAwaited = 0;
         m_pTimers->PauseTimer(m_uTimerID);
     }
-    ozl::DMutexGuard lock(m_stateMutex);
-    if (m_uSocket == 0) return -1;
-    if (m_eState != ConnState::Idle) {
-        m_eState = ConnState::Closing;
-        m_pEngine->CloseSocket(m_uSocket);
+    {
+        ozl::DMutexGuard lock(m_stateMutex);
+        if (m_uSocket == 0) return -1;
+        if (m_eState != ConnState::Idle) {
+            m_eState = ConnState::Closing;
+            m_pEngine->CloseSocket(m_uSocket);
+        }
     }
+    m_stateCv.notify_all();  // a connect wait ends now
     return 0;
 }
 

@@ -223,41 +223,64 @@ struct HttpCore : public std::enable_shared_from_this<HttpCore> {
         // instead of growing the process.
         parser->body_limit(static_cast<std::uint64_t>(DHttp::MAX_ANSWER_BODY));
         parser->header_limit(static_cast<std::uint32_t>(DHttp::MAX_ANSWER_HEADER));
-        http::async_read(socket, buffer, *parser, [self](const boost::system::error_code& ec, std::size_t) {
-            if (ec) {
-                self->Fail(ec, "receive");
-                return;
-            }
-            // An answer that the server ends by closing: the connection is over. (Reading on would also
-            // hang: Asio 1.74 does not complete a second read after the end of the stream.)
-            bool bLast = self->parser->need_eof();
-            http::response<http::string_body> msg = self->parser->release();
-            int iStatus = static_cast<int>(msg.result_int());
-            if (iStatus >= 100 && iStatus < 200 && iStatus != 101) {
-                self->StartRead();  // an interim answer (100 Continue): the real one follows
-                return;
-            }
-            DHttp answer;
-            FillResponse(msg, answer);
-            bool bTooMany;
-            {
-                std::lock_guard<std::mutex> lock(self->mutex);
-                // Answers nobody waits for are kept only up to a bound; a server that keeps sending them
-                // ends its session.
-                bTooMany = self->answers.size() >= kMaxQueuedAnswers;
-                if (!bTooMany) self->answers.push_back(std::move(answer));
-                self->cv.notify_all();
-            }
-            if (bTooMany) {
-                self->Fail(http::error::body_limit, "receive");
-                return;
-            }
-            if (bLast) {
-                self->Fail(http::error::end_of_stream, "receive");
-                return;
-            }
-            self->StartRead();
-        });
+        // The head first: a declared length beyond the bound fails the session before any body is read.
+        http::async_read_header(
+            socket, buffer, *parser, [self](const boost::system::error_code& ec, std::size_t) {
+                if (ec) {
+                    self->Fail(ec, "receive");
+                    return;
+                }
+                boost::optional<std::uint64_t> length = self->parser->content_length();
+                if (length && *length > DHttp::MAX_ANSWER_BODY) {
+                    self->Fail(http::error::body_limit, "receive");
+                    return;
+                }
+                if (self->parser->is_done()) {
+                    self->OnAnswer();
+                    return;
+                }
+                http::async_read(self->socket, self->buffer, *self->parser,
+                                 [self](const boost::system::error_code& ecBody, std::size_t) {
+                                     if (ecBody) {
+                                         self->Fail(ecBody, "receive");
+                                         return;
+                                     }
+                                     self->OnAnswer();
+                                 });
+            });
+    }
+
+    // I/O thread: the parser holds a whole answer.
+    void OnAnswer() {
+        // An answer that the server ends by closing: the connection is over. (Reading on would also
+        // hang: Asio 1.74 does not complete a second read after the end of the stream.)
+        bool bLast = parser->need_eof();
+        http::response<http::string_body> msg = parser->release();
+        int iStatus = static_cast<int>(msg.result_int());
+        if (iStatus >= 100 && iStatus < 200 && iStatus != 101) {
+            StartRead();  // an interim answer (100 Continue): the real one follows
+            return;
+        }
+        DHttp answer;
+        FillResponse(msg, answer);
+        bool bTooMany;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // Answers nobody waits for are kept only up to a bound; a server that keeps sending them ends
+            // its session.
+            bTooMany = answers.size() >= kMaxQueuedAnswers;
+            if (!bTooMany) answers.push_back(std::move(answer));
+            cv.notify_all();
+        }
+        if (bTooMany) {
+            Fail(http::error::body_limit, "receive");
+            return;
+        }
+        if (bLast) {
+            Fail(http::error::end_of_stream, "receive");
+            return;
+        }
+        StartRead();
     }
 
     void QueueWrite(std::shared_ptr<Request> req) {
