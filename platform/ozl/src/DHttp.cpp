@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -230,8 +231,14 @@ struct HttpCore : public std::enable_shared_from_this<HttpCore> {
                     self->Fail(ec, "receive");
                     return;
                 }
-                boost::optional<std::uint64_t> length = self->parser->content_length();
-                if (length && *length > DHttp::MAX_ANSWER_BODY) {
+                // Read from the field itself (the parser has checked it is one decimal length).
+                const auto& head = self->parser->get();
+                auto itLength = head.find(http::field::content_length);
+                const std::string strLength =
+                    itLength == head.end() ? std::string() : std::string(itLength->value());
+                if (!strLength.empty() &&
+                    (strLength.size() > 18 ||
+                     std::strtoull(strLength.c_str(), nullptr, 10) > DHttp::MAX_ANSWER_BODY)) {
                     self->Fail(http::error::body_limit, "receive");
                     return;
                 }
