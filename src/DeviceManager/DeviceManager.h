@@ -1,12 +1,21 @@
 // The module of device management (type 1): the organisation store, the live device objects (device-map
 // mutex), the P2P log-in object and the backups (backup mutex); made and owned by the module table. Host
 // threads post requests and read; the bus thread handles messages; SDK and timer threads call back.
+// Registry work runs on the P2P object's job thread and comes back as continuations on the bus thread.
+// Lock order (a lock is only taken while holding locks listed before it on its line):
+//   the P2P object's list locks -> device-map mutex (which also guards the update queue);
+//   backup mutex -> organisation store's mutex -> parameter mutex (the store reads the module's
+//   parameters).
+// The port-map, query and pending mutexes are held alone. The P2P object is never called with the
+// device-map mutex held, since its tunnel call-back takes that mutex under its list lock. Observers are
+// called under the observer mutex only. Bus pushes never wait, so they may be made under any lock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,18 +288,18 @@ private:
     // Replaces strTo with the bytes of strFrom through a temporary file; false when it could not.
     static bool CopyFileAtomically(const std::string& strFrom, const std::string& strTo);
 
-    OrganizationManager* m_pOrganizationManager;
+    std::unique_ptr<OrganizationManager> m_pOrganizationManager;
     std::string m_strOrganizationFile;  // guarded by m_pBackupMutex
     Tarsdk::DeviceSubModule* m_pDeviceModule;
     Tarsdk::ConfigSubModule* m_pConfigModule;
     Tarsdk::SubModule102* m_pModule102;
     Tarsdk::SubModule4* m_pModule4;
-    ozl::DMutex* m_pDeviceMutex;
-    ozl::DMutex* m_pPortMutex;
+    std::unique_ptr<ozl::DMutex> m_pDeviceMutex;
+    std::unique_ptr<ozl::DMutex> m_pPortMutex;
     std::map<int64_t, IDevice*> m_mapDevice;  // owns the objects; m_pDeviceMutex
     // Written by the host's thread, read on the bus thread.
     std::atomic<bool> m_bAutoLogin;
-    DeviceUpdater* m_pUpdater[kUpdaterCount];
+    std::unique_ptr<DeviceUpdater> m_pUpdater[kUpdaterCount];
     std::map<int64_t, bool> m_mapUpdateQueue;  // m_pDeviceMutex
     ozl::DTimerMgr m_timerMgr;
     // Read by timer ticks that may still run while UnInit clears it.
@@ -304,9 +313,9 @@ private:
     // The bus thread stores the query and the registry's network thread answers it.
     ozl::DMutex m_queryMutex;
     std::atomic<bool> m_bLimitEnabled;
-    DeviceLimitChecker* m_pLimitChecker;
+    std::unique_ptr<DeviceLimitChecker> m_pLimitChecker;
     std::string m_strBackupRoot;  // m_pBackupMutex
-    ozl::DMutex* m_pBackupMutex;
+    std::unique_ptr<ozl::DMutex> m_pBackupMutex;
     // The P2P devices of the load being handled whose ports are to be looked up; bus thread only.
     struct LoadLookup {
         DeviceNode node;

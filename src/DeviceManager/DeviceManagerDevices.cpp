@@ -152,7 +152,7 @@ int DeviceManager::OnResponseAddDevice(const ozl::DRef<KelvoLogicMsg>&, KelvoLog
 
 int DeviceManager::OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* e = static_cast<DeviceManagerDelDeviceEvent*>(pEvent);
-    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex, m_mapDevice, e->m_i64DeviceID);
+    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex.get(), m_mapDevice, e->m_i64DeviceID);
     if (!stCopy.bFound) {
         e->m_iResult = 1;
         return FireResponse(e);
@@ -257,7 +257,7 @@ int DeviceManager::ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, Devic
     const int64_t i64ID = e->m_i64DeviceID;
     const bool bWasP2P = old.connect == PROTOCOL_P2P;
     const bool bToP2P = e->m_iConnect == PROTOCOL_P2P;
-    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex, m_mapDevice, i64ID);
+    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex.get(), m_mapDevice, i64ID);
     if (bWasP2P) {
         if (stCopy.bFound && stCopy.bOnline) LogoutUnkept(old.domain, stCopy.iPort, true);
         if (m_refP2PLogin && stCopy.bFound)
