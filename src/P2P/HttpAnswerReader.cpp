@@ -174,7 +174,8 @@ int HttpAnswerReader::ReadHead() {
 
 int HttpAnswerReader::ReadChunkSize() {
     size_t uLineEnd = LineEnd();
-    if (uLineEnd == std::string::npos) return m_strRaw.size() - m_uPos > MAX_LINE_BYTES ? Fail() : 0;
+    // Without its line end yet, the line may still be that long plus its CR.
+    if (uLineEnd == std::string::npos) return m_strRaw.size() - m_uPos > MAX_LINE_BYTES + 1 ? Fail() : 0;
     if (uLineEnd - m_uPos > MAX_LINE_BYTES) return Fail();
     std::string strSize = m_strRaw.substr(m_uPos, uLineEnd - m_uPos);
     size_t uSemi = strSize.find(';');
@@ -200,7 +201,7 @@ int HttpAnswerReader::ReadTrailer() {
     // Trailer lines up to an empty line; together bounded like a head.
     for (;;) {
         size_t uLineEnd = LineEnd();
-        if (uLineEnd == std::string::npos) return m_strRaw.size() - m_uPos > MAX_HEAD_BYTES ? Fail() : 0;
+        if (uLineEnd == std::string::npos) return m_strRaw.size() - m_uPos > MAX_HEAD_BYTES + 1 ? Fail() : 0;
         if (uLineEnd - m_uPos > MAX_HEAD_BYTES) return Fail();
         bool bEmpty = uLineEnd == m_uPos;
         m_uPos = uLineEnd + 2;
