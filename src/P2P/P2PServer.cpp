@@ -298,31 +298,27 @@ int32_t P2PServer::GetServerKind() const {
 }
 
 void P2PServer::CreateCheckPortThread() {
-    CheckPortThread* pPoller = new CheckPortThread;
+    auto pPoller = std::make_shared<CheckPortThread>();
     {
         ozl::DMutexGuard guard(m_rowLock);
-        if (m_pPoller) {
-            delete pPoller;
-            return;
-        }
+        if (m_pPoller) return;
         m_pPoller = pPoller;
     }
     pPoller->Start();
 }
 
 void P2PServer::DestroyCheckPortThread() {
-    CheckPortThread* pPoller = nullptr;
+    std::shared_ptr<CheckPortThread> pPoller;
     {
         ozl::DMutexGuard guard(m_rowLock);
-        std::swap(pPoller, m_pPoller);
+        pPoller.swap(m_pPoller);
     }
     if (!pPoller) return;
     pPoller->Stop();
-    delete pPoller;
 }
 
 void P2PServer::StartCheckPort(CheckPortThread::TunnelUpCallback pfnCallback, void* pUser) {
-    CheckPortThread* pPoller = nullptr;
+    std::shared_ptr<CheckPortThread> pPoller;
     {
         ozl::DMutexGuard guard(m_rowLock);
         pPoller = m_pPoller;
@@ -331,7 +327,7 @@ void P2PServer::StartCheckPort(CheckPortThread::TunnelUpCallback pfnCallback, vo
 }
 
 void P2PServer::StopCheckPort() {
-    CheckPortThread* pPoller = nullptr;
+    std::shared_ptr<CheckPortThread> pPoller;
     {
         ozl::DMutexGuard guard(m_rowLock);
         pPoller = m_pPoller;
