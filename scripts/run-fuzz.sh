@@ -35,3 +35,4 @@ run_fuzzer attendance_store_fuzz
 run_fuzzer door_event_store_fuzz
 run_fuzzer videowall_fuzz -dict=fuzz/videowall.dict
 run_fuzzer filesetcommit_fuzz
+run_fuzzer http_answer_fuzz

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <list>
+#include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,6 +32,22 @@ namespace KelvoLogic {
 // what a module's own parking call gives when the sub-interface it needs is missing.
 constexpr int SDK_REQUEST_REFUSED = -1;
 
+// What a module posts to itself to go on with a request on the bus thread once work that had to wait for
+// a peer (on a worker of its own) has ended; it carries no event. The request's message stays parked in
+// the work and its continuation until then. Made on any thread, run once on the bus thread.
+class BusContinuationMsg : public KelvoLogicMsg {
+public:
+    explicit BusContinuationMsg(std::function<void()> fnRun) : KelvoLogicMsg(0), m_fnRun(std::move(fnRun)) {}
+    void Run() {
+        std::function<void()> fnRun = std::move(m_fnRun);
+        m_fnRun = nullptr;
+        if (fnRun) fnRun();
+    }
+
+private:
+    std::function<void()> m_fnRun;
+};
+
 template <class I>
 class KelvoLogicBase : public I, public ozl::DMsgHandler {
 public:
@@ -40,8 +56,8 @@ public:
           m_pEntity(pEntity),
           m_strConfigDir(pszConfigDir ? pszConfigDir : ""),
           m_pBus(pOwner ? pOwner->GetBus() : nullptr),
-          m_pObserverMutex(new ozl::DMutex),
-          m_pPendingMutex(new ozl::DMutex) {}
+          m_pObserverMutex(std::make_unique<ozl::DMutex>()),
+          m_pPendingMutex(std::make_unique<ozl::DMutex>()) {}
 
     ~KelvoLogicBase() override {
         {
@@ -49,10 +65,8 @@ public:
             m_mapPending.clear();  // parked requests go without a response
         }
         m_pBus = nullptr;
-        delete m_pObserverMutex;
-        m_pObserverMutex = nullptr;
-        delete m_pPendingMutex;
-        m_pPendingMutex = nullptr;
+        m_pObserverMutex.reset();
+        m_pPendingMutex.reset();
     }
 
     int AddObserver(IKelvoLogicObserver* pObserver) override {
@@ -72,16 +86,17 @@ public:
 
     int SetParam(const char* pszKey, const char* pszValue) override {
         if (pszKey == nullptr) return -1;
-        std::lock_guard<std::mutex> lock(m_paramMutex);
-        // Earlier values stay in the store, so a pointer GetParam gave stays valid for the module's life.
-        m_listParamValues.emplace_back(pszValue ? pszValue : "");
-        m_mapParam[pszKey] = &m_listParamValues.back();
+        ozl::DMutexGuard lock(m_paramMutex);
+        // Every distinct value a key had stays stored once, so a pointer GetParam gave stays valid for
+        // the module's life; a value set again reuses its copy, so setting in a loop does not grow.
+        std::set<std::string>& setValues = m_mapParamValues[pszKey];
+        m_mapParam[pszKey] = &*setValues.insert(pszValue ? pszValue : "").first;
         return 0;
     }
 
     const char* GetParam(const char* pszKey) override {
         if (pszKey == nullptr) return nullptr;
-        std::lock_guard<std::mutex> lock(m_paramMutex);
+        ozl::DMutexGuard lock(m_paramMutex);
         auto it = m_mapParam.find(pszKey);
         return it == m_mapParam.end() ? pszKey : it->second->c_str();
     }
@@ -134,6 +149,26 @@ protected:
     int PostNotifyToSelf(const ozl::DRef<KelvoLogicMsg>& msg) { return PostNotify(msg, GetID()); }
     int PostNotifyToModule(const ozl::DRef<KelvoLogicMsg>& msg, int iType) {
         return m_pOwner ? PostNotify(msg, m_pOwner->GetHandlerID(iType)) : -1;
+    }
+
+    // Hands work back to the bus thread (from a worker, any thread): fnRun runs there after everything
+    // posted to this module before it. False (nothing posted) off the bus; HandleMsg runs it through
+    // RunContinuation.
+    bool PostContinuation(std::function<void()> fnRun) {
+        uint32_t uID = GetID();
+        if (m_pBus == nullptr || uID == ozl::NO_HANDLER_ID) return false;
+        ozl::DRef<KelvoLogicMsg> msg(new BusContinuationMsg(std::move(fnRun)));
+        msg->SetSrcID(ozl::NO_HANDLER_ID);
+        msg->SetDstID(uID);
+        m_pBus->PushMsg(msg, 0);
+        return true;
+    }
+    // True when the message was a continuation (then it has run).
+    static bool RunContinuation(const ozl::DRef<ozl::DMsg>& msg) {
+        auto* p = dynamic_cast<BusContinuationMsg*>(msg.Get());
+        if (p == nullptr) return false;
+        p->Run();
+        return true;
     }
 
     // The one way a stage-0 handler parks a device request: under the pending mutex, run the SDK call
@@ -203,11 +238,11 @@ protected:
     const Tarsdk::ITARSDKEntity* m_pEntity;
     std::string m_strConfigDir;
     ozl::DMsgBus* m_pBus;
-    ozl::DMutex* m_pObserverMutex;
+    std::unique_ptr<ozl::DMutex> m_pObserverMutex;
     std::set<IKelvoLogicObserver*> m_setObserver;
-    ozl::DMutex* m_pPendingMutex;
+    std::unique_ptr<ozl::DMutex> m_pPendingMutex;
     std::map<int, ozl::DRef<KelvoLogicMsg>> m_mapPending;
-    // Key -> the latest value; every value ever set lives in m_listParamValues.
+    // Key -> the latest value, one of the key's values kept in m_mapParamValues.
     std::map<std::string, const std::string*> m_mapParam;
 
 private:
@@ -230,8 +265,8 @@ private:
         return 0;
     }
 
-    std::mutex m_paramMutex;
-    std::list<std::string> m_listParamValues;
+    ozl::DMutex m_paramMutex;
+    std::map<std::string, std::set<std::string>> m_mapParamValues;  // every distinct value of each key
 };
 
 }  // namespace KelvoLogic

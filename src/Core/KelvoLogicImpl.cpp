@@ -20,12 +20,9 @@ KelvoLogicImpl::KelvoLogicImpl(const ModuleCatalog& catalog) : KelvoLogicImpl() 
 }
 
 KelvoLogicImpl::~KelvoLogicImpl() {
-    delete m_pMutex;
-    m_pMutex = nullptr;
-    delete m_pSeq;
-    m_pSeq = nullptr;
-    delete m_pBus;
-    m_pBus = nullptr;
+    m_pMutex.reset();
+    m_pSeq.reset();
+    m_pBus.reset();
     for (Slot& slot : m_aSlot) {
         slot.pModule.store(nullptr);
         slot.refHandler.Reset();
@@ -35,7 +32,7 @@ KelvoLogicImpl::~KelvoLogicImpl() {
 int KelvoLogicImpl::Init(const Tarsdk::ITARSDKEntity* pEntity, const char* pszConfigDir) {
     OZL_LOG(ozl::LOG_INFO, "%s", pszConfigDir ? pszConfigDir : "");
     {
-        ozl::DMutexGuard guard(m_pMutex);
+        ozl::DMutexGuard guard(*m_pMutex);
         m_pEntity.store(pEntity);
         m_strConfigDir = pszConfigDir ? pszConfigDir : "";
     }
@@ -48,7 +45,7 @@ int KelvoLogicImpl::UnInit() {
     m_pBus->Stop();
     std::vector<ozl::DRef<ozl::DMsgHandler>> vecRelease;
     {
-        ozl::DMutexGuard guard(m_pMutex);
+        ozl::DMutexGuard guard(*m_pMutex);
         for (int iType = 1; iType <= kModuleTypes; ++iType) {
             Slot& slot = m_aSlot[iType];
             IKelvoLogic* pModule = slot.pModule.load();
@@ -61,7 +58,7 @@ int KelvoLogicImpl::UnInit() {
             m_aSlot[iType].pModule.store(nullptr);
             if (m_aSlot[iType].refHandler) vecRelease.push_back(std::move(m_aSlot[iType].refHandler));
         }
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
+        ozl::DMutexGuard lock(m_handlerMutex);
         m_mapHandlerID.clear();
     }
     vecRelease.clear();
@@ -72,8 +69,14 @@ IKelvoLogic* KelvoLogicImpl::GetLogicMdl(int iType) {
     if (iType < 1 || iType > kModuleTypes) return nullptr;
     Slot& slot = m_aSlot[iType];
     if (IKelvoLogic* pModule = slot.pModule.load()) return pModule;
-    ozl::DMutexGuard guard(m_pMutex);
+    ozl::DMutexGuard guard(*m_pMutex);
     if (IKelvoLogic* pModule = slot.pModule.load()) return pModule;
+    if (slot.bStarting) {
+        // Only the thread running the module's Init gets here (the mutex is re-entrant); a second module
+        // of the type must not be made, and the first is not ready.
+        OZL_LOG(ozl::LOG_ERROR, "GetLogicMdl(%d) called while that module starts; no module given", iType);
+        return nullptr;
+    }
     ozl::DRef<ozl::DMsgHandler> refHandler;
     IKelvoLogic* pModule = nullptr;
     if (m_pCatalog != nullptr && m_pCatalog->aMakers[iType] != nullptr)
@@ -82,24 +85,27 @@ IKelvoLogic* KelvoLogicImpl::GetLogicMdl(int iType) {
     slot.refHandler = refHandler;
     uint32_t uID = m_pBus->AddHandler(refHandler);
     {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
+        ozl::DMutexGuard lock(m_handlerMutex);
         m_mapHandlerID[iType] = uID;
     }
-    slot.pModule.store(pModule);
+    // Published only after Init: the lock-free read above must never give a module that is not started.
+    slot.bStarting = true;
     pModule->Init();
+    slot.bStarting = false;
+    slot.pModule.store(pModule);
     return pModule;
 }
 
 const Tarsdk::ITARSDKEntity* KelvoLogicImpl::GetEntity() const { return m_pEntity.load(); }
 
 uint32_t KelvoLogicImpl::GetHandlerID(int iType) const {
-    std::lock_guard<std::mutex> lock(m_handlerMutex);
+    ozl::DMutexGuard lock(m_handlerMutex);
     auto it = m_mapHandlerID.find(iType);
     return it == m_mapHandlerID.end() ? ozl::NO_HANDLER_ID : it->second;
 }
 
 void KelvoLogicImpl::SetHandlerIDForTest(int iType, uint32_t uID) {
-    std::lock_guard<std::mutex> lock(m_handlerMutex);
+    ozl::DMutexGuard lock(m_handlerMutex);
     m_mapHandlerID[iType] = uID;
 }
 

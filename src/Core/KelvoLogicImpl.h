@@ -1,13 +1,14 @@
 // The library's implementation object, owned by the facade: the one message bus, the request sequence
 // counter shared by every module, and the module table (six modules made on first request, each a
 // handler on the bus). GetHandlerID, NextSeq, GetBus and GetEntity may be called from any thread;
-// module creation and UnInit run under the module-table mutex.
+// module creation and UnInit run under the module-table mutex. A module is handed out only once its Init
+// has returned.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "IKelvoLogic.h"
@@ -33,9 +34,11 @@ public:
 
     int Init(const Tarsdk::ITARSDKEntity* pEntity, const char* pszConfigDir);
     int UnInit();
+    // The module of the type, made and started on the first call. Null for an unknown type, and for a call
+    // made from inside that module's own Init (the module is not ready yet).
     IKelvoLogic* GetLogicMdl(int iType);
     const Tarsdk::ITARSDKEntity* GetEntity() const;
-    ozl::DMsgBus* GetBus() const { return m_pBus; }
+    ozl::DMsgBus* GetBus() const { return m_pBus.get(); }
     // NO_HANDLER_ID when the module of that type does not exist. Never waits for the module-table
     // mutex: a module's Init runs under it and may wait for the bus thread, which calls this.
     uint32_t GetHandlerID(int iType) const;
@@ -49,15 +52,16 @@ public:
 private:
     struct Slot {
         ozl::DRef<ozl::DMsgHandler> refHandler;      // the module as a bus handler (owning)
-        std::atomic<IKelvoLogic*> pModule{nullptr};  // the same module as the host sees it
+        std::atomic<IKelvoLogic*> pModule{nullptr};  // the same module as the host sees it, once started
+        bool bStarting = false;                      // its Init is running (module-table mutex)
     };
     const ModuleCatalog* m_pCatalog;  // null: no modules
     std::atomic<const Tarsdk::ITARSDKEntity*> m_pEntity;
     std::string m_strConfigDir;
-    ozl::DMsgBus* m_pBus;
-    ozl::DAtomic* m_pSeq;
-    ozl::DMutex* m_pMutex;
-    mutable std::mutex m_handlerMutex;  // guards m_mapHandlerID only; never held while calling out
+    std::unique_ptr<ozl::DMsgBus> m_pBus;
+    std::unique_ptr<ozl::DAtomic> m_pSeq;
+    std::unique_ptr<ozl::DMutex> m_pMutex;
+    mutable ozl::DMutex m_handlerMutex;  // guards m_mapHandlerID only; never held while calling out
     std::map<int, uint32_t> m_mapHandlerID;
     Slot m_aSlot[kModuleTypes + 1];  // index = module type; 0 unused
 };

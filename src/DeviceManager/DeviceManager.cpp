@@ -15,26 +15,20 @@ namespace KelvoLogic {
 DeviceManager::DeviceManager(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity,
                              const char* pszConfigDir)
     : KelvoLogicBase<IDeviceManager>(pOwner, pEntity, pszConfigDir),
-      m_pOrganizationManager(nullptr),
       m_pDeviceModule(nullptr),
       m_pConfigModule(nullptr),
       m_pModule102(nullptr),
       m_pModule4(nullptr),
-      m_pDeviceMutex(nullptr),
-      m_pPortMutex(nullptr),
       m_bAutoLogin(true),
-      m_pUpdater{},
       m_uUpdateTimer(0),
       m_uSlowTimer(0),
       m_i64SearchHandle(0),
       m_bLimitEnabled(false),
-      m_pLimitChecker(nullptr),
-      m_pBackupMutex(nullptr),
       m_bStarted(false) {
-    m_pOrganizationManager = new OrganizationManager(this, m_strConfigDir.c_str());
-    m_pDeviceMutex = new ozl::DMutex;
-    m_pPortMutex = new ozl::DMutex;
-    m_pBackupMutex = new ozl::DMutex;
+    m_pOrganizationManager = std::make_unique<OrganizationManager>(this, m_strConfigDir.c_str());
+    m_pDeviceMutex = std::make_unique<ozl::DMutex>();
+    m_pPortMutex = std::make_unique<ozl::DMutex>();
+    m_pBackupMutex = std::make_unique<ozl::DMutex>();
     if (m_pEntity != nullptr) {
         m_pDeviceModule =
             static_cast<Tarsdk::DeviceSubModule*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_DEVICE));
@@ -44,18 +38,17 @@ DeviceManager::DeviceManager(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity
         m_pModule4 = static_cast<Tarsdk::SubModule4*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_4));
     }
     m_refP2PLogin = ozl::DRef<P2PLoginThread>(new P2PLoginThread());
-    for (DeviceUpdater*& pUpdater : m_pUpdater) pUpdater = new DeviceUpdater(pOwner);
-    m_pLimitChecker = new DeviceLimitChecker(this);
+    for (std::unique_ptr<DeviceUpdater>& pUpdater : m_pUpdater)
+        pUpdater = std::make_unique<DeviceUpdater>(pOwner);
+    m_pLimitChecker.reset(new DeviceLimitChecker(this));  // the owner interface is a private base
     CopyBackupFile();
 }
 
 DeviceManager::~DeviceManager() {
-    delete m_pLimitChecker;
-    m_pLimitChecker = nullptr;
+    m_pLimitChecker.reset();
     m_timerMgr.DestroyTimer(m_uUpdateTimer.exchange(0));
     CopyBackupFile();
-    delete m_pOrganizationManager;
-    m_pOrganizationManager = nullptr;
+    m_pOrganizationManager.reset();
     m_refP2PLogin.Reset();
     {
         ozl::DMutexGuard guard(m_pDeviceMutex);
@@ -65,17 +58,11 @@ DeviceManager::~DeviceManager() {
         }
         m_mapDevice.clear();
     }
-    delete m_pDeviceMutex;
-    m_pDeviceMutex = nullptr;
-    delete m_pPortMutex;
-    m_pPortMutex = nullptr;
-    delete m_pBackupMutex;
-    m_pBackupMutex = nullptr;
+    m_pDeviceMutex.reset();
+    m_pPortMutex.reset();
+    m_pBackupMutex.reset();
     // Last: each worker joins its thread before its copy goes.
-    for (DeviceUpdater*& pUpdater : m_pUpdater) {
-        delete pUpdater;
-        pUpdater = nullptr;
-    }
+    for (std::unique_ptr<DeviceUpdater>& pUpdater : m_pUpdater) pUpdater.reset();
 }
 
 int DeviceManager::Init() {
@@ -90,7 +77,7 @@ int DeviceManager::Init() {
         if (pSub != nullptr) pSub->RegisterCallback(&DeviceManager::OnSdkCallback, this);
     }
     if (m_refP2PLogin) m_refP2PLogin->SetLoginCallback(&DeviceManager::OnP2PDeviceLogin, this);
-    for (DeviceUpdater* pUpdater : m_pUpdater) pUpdater->Start();
+    for (std::unique_ptr<DeviceUpdater>& pUpdater : m_pUpdater) pUpdater->Start();
     uint32_t uTimer = m_timerMgr.CreateTimer(this);
     m_uUpdateTimer = uTimer;
     m_timerMgr.StartTimer(uTimer, kUpdatePeriodMs);
@@ -113,7 +100,7 @@ int DeviceManager::UnInit() {
     if (i64Search != 0 && m_pDeviceModule != nullptr) m_pDeviceModule->StopSearchDevice(i64Search);
     // The timer goes first, so that no tick hands a device to a stopped worker.
     m_timerMgr.DestroyTimer(m_uUpdateTimer.exchange(0));
-    for (DeviceUpdater* pUpdater : m_pUpdater) pUpdater->Stop();
+    for (std::unique_ptr<DeviceUpdater>& pUpdater : m_pUpdater) pUpdater->Stop();
     m_timerMgr.DestroyTimer(m_uSlowTimer.exchange(0));
     if (m_refP2PLogin) {
         m_refP2PLogin->ClearCallbacks();
@@ -127,7 +114,9 @@ int DeviceManager::UnInit() {
 void DeviceManager::OnTimer(uint32_t uTimerID) {
     if (uTimerID == 0 || uTimerID != m_uUpdateTimer.load()) return;
     ozl::DMutexGuard guard(m_pDeviceMutex);
-    DeviceUpdater::HandOut(m_mapUpdateQueue, m_mapDevice, m_pUpdater, kUpdaterCount);
+    DeviceUpdater* apWorkers[kUpdaterCount];
+    for (int i = 0; i < kUpdaterCount; ++i) apWorkers[i] = m_pUpdater[i].get();
+    DeviceUpdater::HandOut(m_mapUpdateQueue, m_mapDevice, apWorkers, kUpdaterCount);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -592,6 +581,7 @@ const DeviceManager::HandlerRow DeviceManager::kHandlers[kRequestCodes] = {
 };
 
 int DeviceManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
+    if (RunContinuation(msg)) return 0;  // a request going on after its registry work
     ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
     if (!ref || ref->m_pEvent == nullptr) return 0;
     KelvoLogicEvent* pEvent = ref->m_pEvent;

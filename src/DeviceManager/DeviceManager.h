@@ -1,11 +1,21 @@
 // The module of device management (type 1): the organisation store, the live device objects (device-map
 // mutex), the P2P log-in object and the backups (backup mutex); made and owned by the module table. Host
 // threads post requests and read; the bus thread handles messages; SDK and timer threads call back.
+// Registry work runs on the P2P object's job thread and comes back as continuations on the bus thread.
+// Lock order (a lock is only taken while holding locks listed before it on its line):
+//   the P2P object's list locks -> device-map mutex (which also guards the update queue);
+//   backup mutex -> organisation store's mutex -> parameter mutex (the store reads the module's
+//   parameters).
+// The port-map, query and pending mutexes are held alone. The P2P object is never called with the
+// device-map mutex held, since its tunnel call-back takes that mutex under its list lock. Observers are
+// called under the observer mutex only. Bus pushes never wait, so they may be made under any lock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,6 +230,16 @@ private:
     int OnRequestSearchDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestModifyDeviceIp(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    // The add once the port is known (a P2P device's from the registry).
+    int OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent, int32_t iPort);
+    // The change of a device once its port is known; old is its present node.
+    int ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, DeviceManagerModifyDeviceEvent* e,
+                           const DeviceNode& old, int32_t iPort);
+    // Asks the registry for a P2P device's port off the bus thread; fnThen later runs on the bus thread
+    // with the request and the port (-1 when none was found). The request stays parked meanwhile.
+    using PortContinuation = std::function<void(const ozl::DRef<KelvoLogicMsg>& msg, int32_t iPort)>;
+    void AskP2PPort(const ozl::DRef<KelvoLogicMsg>& msg, const std::string& strSerial,
+                    const std::string& strName, int32_t iP2PWay, PortContinuation fnThen);
     int OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestMoveDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
@@ -230,6 +250,8 @@ private:
     int OnRequestSetDeviceTime(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestSetDeviceTimeZone(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
     int OnRequestQueryFarvoyDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    // The query's request has gone out (r 0) or could not (r -1); bus thread.
+    int OnQueryFarvoySent(const ozl::DRef<KelvoLogicMsg>& msg, int32_t r);
     int OnRequestEnableAlarmOut(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
 
     // Stage-1 handlers: OnResponseFire only hands the event over; the others finish their request first.
@@ -258,6 +280,9 @@ private:
     void StoreLoadedDevice(const DeviceNode& node);
     void LogInLoadedDevice(const DeviceNode& node, const IDevice* pObject);
     void ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOld);
+    // Answers the load, after the registry's port look-ups of its P2P devices when it has any.
+    void AnswerLoadAfterLookups(const ozl::DRef<KelvoLogicMsg>& msg);
+    void ListLoadedP2PDevice(const DeviceNode& node, const IDevice* pObject, int32_t iPort);
     IDevice* NewPlaceholder(const DeviceNode& node) const;
 
     // CopyBackupFile's work; bCheck false when the caller has just checked the backup.
@@ -269,18 +294,18 @@ private:
     // Replaces strTo with the bytes of strFrom through a temporary file; false when it could not.
     static bool CopyFileAtomically(const std::string& strFrom, const std::string& strTo);
 
-    OrganizationManager* m_pOrganizationManager;
+    std::unique_ptr<OrganizationManager> m_pOrganizationManager;
     std::string m_strOrganizationFile;  // guarded by m_pBackupMutex
     Tarsdk::DeviceSubModule* m_pDeviceModule;
     Tarsdk::ConfigSubModule* m_pConfigModule;
     Tarsdk::SubModule102* m_pModule102;
     Tarsdk::SubModule4* m_pModule4;
-    ozl::DMutex* m_pDeviceMutex;
-    ozl::DMutex* m_pPortMutex;
+    std::unique_ptr<ozl::DMutex> m_pDeviceMutex;
+    std::unique_ptr<ozl::DMutex> m_pPortMutex;
     std::map<int64_t, IDevice*> m_mapDevice;  // owns the objects; m_pDeviceMutex
     // Written by the host's thread, read on the bus thread.
     std::atomic<bool> m_bAutoLogin;
-    DeviceUpdater* m_pUpdater[kUpdaterCount];
+    std::unique_ptr<DeviceUpdater> m_pUpdater[kUpdaterCount];
     std::map<int64_t, bool> m_mapUpdateQueue;  // m_pDeviceMutex
     ozl::DTimerMgr m_timerMgr;
     // Read by timer ticks that may still run while UnInit clears it.
@@ -294,9 +319,15 @@ private:
     // The bus thread stores the query and the registry's network thread answers it.
     ozl::DMutex m_queryMutex;
     std::atomic<bool> m_bLimitEnabled;
-    DeviceLimitChecker* m_pLimitChecker;
+    std::unique_ptr<DeviceLimitChecker> m_pLimitChecker;
     std::string m_strBackupRoot;  // m_pBackupMutex
-    ozl::DMutex* m_pBackupMutex;
+    std::unique_ptr<ozl::DMutex> m_pBackupMutex;
+    // The P2P devices of the load being handled whose ports are to be looked up; bus thread only.
+    struct LoadLookup {
+        DeviceNode node;
+        const IDevice* pObject;
+    };
+    std::vector<LoadLookup> m_vecLoadLookups;
     // Init has run and UnInit has not: a second UnInit must not back the emptied store up over the files.
     std::atomic<bool> m_bStarted;
 };

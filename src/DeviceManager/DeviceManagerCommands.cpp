@@ -154,9 +154,18 @@ int DeviceManager::OnRequestQueryFarvoyDevice(const ozl::DRef<KelvoLogicMsg>& ms
         ozl::DMutexGuard guard(&m_queryMutex);
         m_refPendingQuery = msg;
     }
-    const int32_t r =
-        m_refP2PLogin ? m_refP2PLogin->QueryDeviceList(e->m_strEmail.c_str(), e->m_strPassword.c_str()) : -1;
+    if (!m_refP2PLogin) return OnQueryFarvoySent(msg, -1);
+    // Connecting, pausing and sending run on the P2P object's own thread; the bus goes on meanwhile.
+    ozl::DRef<KelvoLogicMsg> parked = msg;
+    m_refP2PLogin->QueryDeviceListAsync(e->m_strEmail, e->m_strPassword, [this, parked](int32_t r) {
+        PostContinuation([this, parked, r] { OnQueryFarvoySent(parked, r); });
+    });
+    return 0;
+}
+
+int DeviceManager::OnQueryFarvoySent(const ozl::DRef<KelvoLogicMsg>& msg, int32_t r) {
     if (r == 0) return 0;
+    auto* e = msg->m_pEvent;
     // A query that never went out gets its one answer now and is not kept for a late registry answer.
     bool bOurs = false;
     {

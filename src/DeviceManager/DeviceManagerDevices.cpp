@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "DeviceManager.h"
-#include "DevicePlainKinds.h"
 #include "DeviceUpdater.h"
 #include "KelvoEventCodes.h"
 #include "OrganizationManager.h"
@@ -68,12 +67,35 @@ void DeviceManager::PostOffline(int64_t i64DeviceID) {
 // ---------------------------------------------------------------------------------------------------------
 // Add (1016)
 
+void DeviceManager::AskP2PPort(const ozl::DRef<KelvoLogicMsg>& msg, const std::string& strSerial,
+                               const std::string& strName, int32_t iP2PWay, PortContinuation fnThen) {
+    if (!m_refP2PLogin) {
+        fnThen(msg, -1);
+        return;
+    }
+    // The look-up runs on the P2P object's own thread; the request waits there, parked, and goes on on the
+    // bus thread with the port. Look-ups, and so their requests, finish in the order they were asked.
+    ozl::DRef<KelvoLogicMsg> parked = msg;
+    m_refP2PLogin->GetP2PPortAsync(strSerial, strName, iP2PWay, [this, parked, fnThen](int32_t iPort) {
+        PostContinuation([parked, fnThen, iPort] { fnThen(parked, iPort); });
+    });
+}
+
 int DeviceManager::OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* e = static_cast<DeviceManagerAddDeviceEvent*>(pEvent);
+    if (e->m_iConnect != PROTOCOL_P2P) return OnRequestAddDevice(msg, pEvent, e->m_iPort);
+    AskP2PPort(msg, e->m_strDomain, e->m_strName, e->m_iP2PWay,
+               [this](const ozl::DRef<KelvoLogicMsg>& parked, int32_t iPort) {
+                   OnRequestAddDevice(parked, parked->m_pEvent, iPort);
+               });
+    return 0;
+}
+
+int DeviceManager::OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent,
+                                      int32_t iPort) {
+    auto* e = static_cast<DeviceManagerAddDeviceEvent*>(pEvent);
     const bool bP2P = e->m_iConnect == PROTOCOL_P2P;
-    int32_t iPort = e->m_iPort;
     if (bP2P) {
-        iPort = m_refP2PLogin ? m_refP2PLogin->GetP2PPort(e->m_strDomain, e->m_strName, e->m_iP2PWay) : -1;
         OZL_LOG(ozl::LOG_INFO,
                 "DeviceManager::OnRequestAddDevice: m_strDomain[%s], m_strName[%s], iTCPPort[%d]",
                 e->m_strDomain.c_str(), e->m_strName.c_str(), iPort);
@@ -147,7 +169,7 @@ int DeviceManager::OnResponseAddDevice(const ozl::DRef<KelvoLogicMsg>&, KelvoLog
 
 int DeviceManager::OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* e = static_cast<DeviceManagerDelDeviceEvent*>(pEvent);
-    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex, m_mapDevice, e->m_i64DeviceID);
+    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex.get(), m_mapDevice, e->m_i64DeviceID);
     if (!stCopy.bFound) {
         e->m_iResult = 1;
         return FireResponse(e);
@@ -160,8 +182,13 @@ int DeviceManager::OnRequestDelDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
         });
     } else {
         // The SDK refuses to log out a device it holds no session of (offline, or reached through a
-        // tunnel at another address), and the delete must not hang on that refusal.
-        if (stCopy.bOnline) LogoutUnkept(stCopy.strDomain, stCopy.iPort, true);
+        // tunnel at another address), and the delete must not hang on that refusal. The log-out is still
+        // asked for, unawaited: an offline device may be rebooting, with its session still held.
+        if (bP2P) {
+            if (stCopy.bOnline) LogoutUnkept(stCopy.strDomain, stCopy.iPort, true);
+        } else {
+            LogoutUnkept(stCopy.strDomain, stCopy.iPort, false);
+        }
         e->m_iResult = 0;
         PostResponse(msg);
     }
@@ -217,15 +244,30 @@ int DeviceManager::OnRequestModifyDevice(const ozl::DRef<KelvoLogicMsg>& msg, Ke
     // A device that becomes a P2P device, or moves to another serial, needs the registry's port for it;
     // asked before anything is torn down, so that a refusal leaves the device as it was.
     if (m_bAutoLogin && bToP2P && !(bWasP2P && e->m_strDomain == old.domain)) {
-        iPort = m_refP2PLogin ? m_refP2PLogin->GetP2PPort(e->m_strDomain, e->m_strName, old.iP2PWay) : -1;
-        if (iPort < 0) {
-            e->m_iResult = 2;
-            return FireResponse(e);
-        }
-    } else if (!bToP2P) {
-        iPort = e->m_iPort;
+        AskP2PPort(msg, e->m_strDomain, e->m_strName, old.iP2PWay,
+                   [this](const ozl::DRef<KelvoLogicMsg>& parked, int32_t iLookedUp) {
+                       auto* pModify = static_cast<DeviceManagerModifyDeviceEvent*>(parked->m_pEvent);
+                       DeviceNode present;
+                       // The device may have changed or gone while its port was looked up.
+                       if (iLookedUp < 0 || GetDeviceNode(pModify->m_i64DeviceID, present) != 0) {
+                           pModify->m_iResult = iLookedUp < 0 ? 2 : 1;
+                           FireResponse(pModify);
+                           return;
+                       }
+                       ModifyDeviceAtPort(parked, pModify, present, iLookedUp);
+                   });
+        return 0;
     }
-    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex, m_mapDevice, i64ID);
+    if (!bToP2P) iPort = e->m_iPort;
+    return ModifyDeviceAtPort(msg, e, old, iPort);
+}
+
+int DeviceManager::ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, DeviceManagerModifyDeviceEvent* e,
+                                      const DeviceNode& old, int32_t iPort) {
+    const int64_t i64ID = e->m_i64DeviceID;
+    const bool bWasP2P = old.connect == PROTOCOL_P2P;
+    const bool bToP2P = e->m_iConnect == PROTOCOL_P2P;
+    const DeviceCopy stCopy = CopyOf(m_pDeviceMutex.get(), m_mapDevice, i64ID);
     if (bWasP2P) {
         if (stCopy.bFound && stCopy.bOnline) LogoutUnkept(old.domain, stCopy.iPort, true);
         if (m_refP2PLogin && stCopy.bFound)
@@ -318,6 +360,9 @@ int DeviceManager::OnRequestUpdateDevice(const ozl::DRef<KelvoLogicMsg>& msg, Ke
     PostResponse(msg);
     if (pClone == nullptr) return 0;
     IDevice* pSnapshot = pClone->Clone();
+    // The clone carries the stored object's flag; cleared, it tells the stage-2 handler whether this
+    // refresh succeeded, so a failed one keeps the present object and its channel records.
+    pClone->SetInfoLoaded(false);
     pClone->Refresh();
     std::vector<int32_t> vecIndexes;
     if (pSnapshot != nullptr && pClone->GetChannelIndexes(CHANNEL_TYPE_VIDEO_IN, vecIndexes) == 0) {

@@ -1,5 +1,6 @@
 // DeviceManager: the requests that edit the organisation tree (load, save, groups, regions, channels,
 // e-maps) and the show-binding switch. Bus thread.
+#include <memory>
 #include <set>
 
 #include "DeviceFactory.h"
@@ -40,7 +41,7 @@ int DeviceManager::OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogic
         }
     }
     if (bTaken) ReleaseDevicesNotInTree(vecOld);
-    PostResponse(msg);
+    AnswerLoadAfterLookups(msg);
     return 0;
 }
 
@@ -78,14 +79,42 @@ void DeviceManager::LogInLoadedDevice(const DeviceNode& node, const IDevice* pOb
         return;
     }
     if (!m_refP2PLogin) return;
+    // Its port is looked up off the bus thread once the load has made every object; see
+    // AnswerLoadAfterLookups.
+    m_vecLoadLookups.push_back({node, pObject});
+}
+
+void DeviceManager::AnswerLoadAfterLookups(const ozl::DRef<KelvoLogicMsg>& msg) {
+    std::vector<LoadLookup> vecLookups;
+    vecLookups.swap(m_vecLoadLookups);
+    if (vecLookups.empty()) {
+        PostResponse(msg);
+        return;
+    }
+    // One look-up per P2P device on the P2P object's thread, in load order; each device is listed for its
+    // tunnel as its answer comes back, and the load is answered after the last one.
+    auto pLeft = std::make_shared<size_t>(vecLookups.size());
+    for (const LoadLookup& stLookup : vecLookups) {
+        const DeviceNode node = stLookup.node;
+        const IDevice* pObject = stLookup.pObject;
+        AskP2PPort(msg, node.domain, node.name, node.iP2PWay,
+                   [this, node, pObject, pLeft](const ozl::DRef<KelvoLogicMsg>& parked, int32_t iPort) {
+                       ListLoadedP2PDevice(node, pObject, iPort);
+                       if (--*pLeft == 0) PostResponse(parked);
+                   });
+    }
+}
+
+void DeviceManager::ListLoadedP2PDevice(const DeviceNode& node, const IDevice* pObject, int32_t iPort) {
+    if (iPort < 0) iPort = node.port;
     // Never called with the device-map mutex held: the P2P object calls back into the module under its
     // own lock, and that call-back takes the device-map mutex.
-    int iPort = m_refP2PLogin->GetP2PPort(node.domain, node.name, node.iP2PWay);
-    if (iPort < 0) iPort = node.port;
-    m_refP2PLogin->AddDevice(node.domain.c_str(), iPort, node.username, node.password, node.iP2PWay);
+    if (m_refP2PLogin)
+        m_refP2PLogin->AddDevice(node.domain.c_str(), iPort, node.username, node.password, node.iP2PWay);
     ozl::DMutexGuard guard(m_pDeviceMutex);
     auto it = m_mapDevice.find(node.idUnique);
-    if (it == m_mapDevice.end() || it->second != pObject) return;
+    // Only the object this load made, still for the same device (a later load or change replaces it).
+    if (it == m_mapDevice.end() || it->second != pObject || node.domain != it->second->GetDomain()) return;
     it->second->SetPort(iPort);
     it->second->SetDevicePort(iPort);
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr const char* SOAP_ENVELOPE_NS = "http://schemas.xmlsoap.org/soap/envelope/";
 // Beyond the connect's own time-out, how long the engine may take to report its end.
 constexpr int CONNECT_REPORT_MARGIN_MS = 2000;
+// The pause is slept in slices this long, so that Cancel ends it soon.
+constexpr int64_t PAUSE_SLICE_MS = 20;
 
 const unsigned int SOAP_FORMAT = ozl::pugi::format_raw | ozl::pugi::format_no_declaration |
                                  ozl::pugi::format_attribute_single_quote |
@@ -142,6 +144,7 @@ int32_t FarvoyServer::QueryDeviceList(const char* pszEmail, const char* pszPassw
     }
     int32_t iResult = -1;
     for (const RegistryServer& row : rows) {
+        if (m_bCancelled.load()) break;
         if (!row.uEnabled) continue;
         char szAddr[46] = {0};
         if (ozl::DNetUtil::ResolveAddr(row.szHost, szAddr) != 0) continue;
@@ -149,9 +152,10 @@ int32_t FarvoyServer::QueryDeviceList(const char* pszEmail, const char* pszPassw
             m_refSocket->Connect(&m_engine, szAddr, static_cast<int>(row.uPort),
                                  m_settings.iRegistryConnectTimeoutMs);
         }
-        ozl::DClock::SleepMs(m_settings.iRegistryPauseMs);
+        if (!Pause(m_settings.iRegistryPauseMs)) break;
         // Sent only once the connect has ended: a connect that failed or timed out sends nothing.
-        if (!m_refSocket->WaitConnectDone(m_settings.iRegistryConnectTimeoutMs + CONNECT_REPORT_MARGIN_MS)) {
+        if (m_bCancelled.load() ||
+            !m_refSocket->WaitConnectDone(m_settings.iRegistryConnectTimeoutMs + CONNECT_REPORT_MARGIN_MS)) {
             OZL_LOG(6, "FarvoyServer::QueryDeviceList: cannot connect to %s:%u", szAddr, row.uPort);
             m_refSocket->Close();
             continue;
@@ -201,6 +205,10 @@ int32_t FarvoyServer::GetP2PPort(const char* pszSerial, const char* pszSecond, i
     const char* pszSecondHost = m_builtIn[1].szHost;
     for (size_t i = 0; i < rows.size(); ++i) {
         const RegistryServer& row = rows[i];
+        if (m_bCancelled.load()) {
+            engine.StopEngine();
+            return -1;
+        }
         if (!row.uEnabled) continue;
         if (iP2pWay == 0 || iP2pWay == 1) {
             OZL_LOG(4, "FarvoyServer::GetP2PPort:i[%d], szDomain[0] = %s , szDomain:[%s]",
@@ -223,14 +231,30 @@ int32_t FarvoyServer::GetP2PPort(const char* pszSerial, const char* pszSecond, i
             engine.StopEngine();
             return -1;
         }
+        {
+            // Kept where Cancel finds it: closing the session ends the wait below.
+            ozl::DMutexGuard guard(m_activeLock);
+            m_refActive = session;
+        }
         ozl::DHttp response;
-        int iWait = session->SendHttp(request) == 0
+        int iWait = !m_bCancelled.load() && session->SendHttp(request) == 0
                         ? session->WaitHttp(response, m_settings.iRegistryAnswerWaitMs)
                         : -1;
+        {
+            ozl::DMutexGuard guard(m_activeLock);
+            m_refActive.Reset();
+        }
+        if (m_bCancelled.load()) iWait = -1;
         OZL_LOG(4,
                 "Import DDNS Device from WEB Service ,return 1 : got msg, 0 : timeout, < 0 : error, nError "
                 "===== %d",
                 iWait);
+        // An error page (a status other than 2xx) is no answer, whatever its body holds.
+        if (iWait == 1 && response.GetStatus() / 100 != 2) {
+            OZL_LOG(6, "FarvoyServer::GetP2PPort: the registry answered with status %d",
+                    response.GetStatus());
+            iWait = -1;
+        }
         if (iWait != 1) {
             session->Close();
             engine.StopEngine();
@@ -242,6 +266,26 @@ int32_t FarvoyServer::GetP2PPort(const char* pszSerial, const char* pszSecond, i
     }
     engine.StopEngine();
     return iResult;
+}
+
+void FarvoyServer::Cancel() {
+    m_bCancelled.store(true);
+    {
+        ozl::DMutexGuard guard(m_activeLock);
+        if (m_refActive) m_refActive->Close();
+    }
+    // Ends a connect wait of the device-list query; a later query connects anew.
+    m_refSocket->Close();
+}
+
+bool FarvoyServer::Pause(int iMs) {
+    const int64_t i64Until = ozl::DClock::NowMs() + iMs;
+    for (;;) {
+        if (m_bCancelled.load()) return false;
+        const int64_t i64Left = i64Until - ozl::DClock::NowMs();
+        if (i64Left <= 0) return true;
+        ozl::DClock::SleepMs(i64Left < PAUSE_SLICE_MS ? i64Left : PAUSE_SLICE_MS);
+    }
 }
 
 int32_t FarvoyServer::ParserHttpBodyForDDNS(const ozl::DHttp& response) {

@@ -1,15 +1,17 @@
 // The cloud registry client: rows picked by "FarvoyServer.xml", the device-list query (answered later
 // through TCPSocket) and the port lookup by serial over HTTP. Owned by P2PLoginThread; both queries block
-// the calling device-management thread; device-list queries run one at a time, rows under their lock.
+// their caller (the P2P object's worker); device-list queries run one at a time, rows under their lock;
+// Cancel, from any thread, ends a query in flight.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "P2PDeviceEntry.h"
 #include "P2PServer.h"
 #include "TCPSocket.h"
-#include "P2PDeviceEntry.h"
 #include "ozl/DHttp.h"
 #include "ozl/DMutex.h"
 #include "ozl/DNetEngine.h"
@@ -59,6 +61,10 @@ public:
     // digits; -1 when the marker is absent.
     static int32_t ParserHttpBodyForDDNS(const ozl::DHttp& response);
 
+    // Ends a query or look-up in flight (its pause, its connect wait, its answer wait) and fails every
+    // later one at once: the client is being dropped.
+    void Cancel();
+
     // The SOAP body of an operation with its payload fields (name, value), values XML-escaped; false when
     // the payload or body is longer than the service takes.
     static bool BuildSoapBody(const char* pszOperation,
@@ -70,6 +76,9 @@ public:
                                        std::string& strRequest);
 
 private:
+    // The pause before a device-list request, on the base library's clock; false when cancelled.
+    bool Pause(int iMs);
+
     P2PSettings m_settings;
     RegistryServer m_builtIn[2];
     mutable ozl::DMutex m_rowLock;
@@ -77,6 +86,9 @@ private:
     ozl::DMutex m_queryLock;  // one query at a time
     ozl::DNetEngine m_engine;
     ozl::DRef<TCPSocket> m_refSocket;
+    std::atomic<bool> m_bCancelled{false};
+    ozl::DMutex m_activeLock;  // the look-up's session in flight
+    ozl::DRef<ozl::DHttpSession> m_refActive;
 };
 
 }  // namespace KelvoLogic

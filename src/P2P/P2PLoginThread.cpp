@@ -115,6 +115,10 @@ void P2PLoginThread::ClearCallbacks() {
 }
 
 void P2PLoginThread::UnInit() {
+    // The registry work in flight ends first (its waits are cut short), so that this never waits for a
+    // registry that does not answer.
+    if (std::shared_ptr<FarvoyServer> pRegistry = Registry()) pRegistry->Cancel();
+    m_jobs.Shutdown();
     std::unique_ptr<ozl::DTimerMgr> pTimers;
     {
         ozl::DMutexGuard timerGuard(m_timerLock);  // a running tick finishes first
@@ -197,6 +201,24 @@ int32_t P2PLoginThread::GetP2PPort(const std::string& strSerial, const std::stri
                                    int32_t iP2pWay) {
     std::shared_ptr<FarvoyServer> pRegistry = Registry();
     return pRegistry ? pRegistry->GetP2PPort(strSerial.c_str(), strName.c_str(), iP2pWay, false) : -1;
+}
+
+void P2PLoginThread::QueryDeviceListAsync(std::string strEmail, std::string strPassword,
+                                          ResultCallback fnDone) {
+    m_jobs.Post([this, strEmail = std::move(strEmail), strPassword = std::move(strPassword),
+                 fnDone = std::move(fnDone)](bool bCancelled) {
+        const int32_t iResult = bCancelled ? -1 : QueryDeviceList(strEmail.c_str(), strPassword.c_str());
+        if (fnDone) fnDone(iResult);
+    });
+}
+
+void P2PLoginThread::GetP2PPortAsync(std::string strSerial, std::string strName, int32_t iP2pWay,
+                                     ResultCallback fnDone) {
+    m_jobs.Post([this, strSerial = std::move(strSerial), strName = std::move(strName), iP2pWay,
+                 fnDone = std::move(fnDone)](bool bCancelled) {
+        const int32_t iResult = bCancelled ? -1 : GetP2PPort(strSerial, strName, iP2pWay);
+        if (fnDone) fnDone(iResult);
+    });
 }
 
 void P2PLoginThread::GetDeviceList(std::vector<P2PDeviceEntry>& out) const {

@@ -1,19 +1,22 @@
 // Reaches devices known only by serial: logs in to the relay and opens tunnels every 10 s, hands a device
-// whose tunnel came up back through the log-in call-back, and fronts the registry. One per device-management
-// module (DRef); its threads: callers, its timer, the poller. Lock order: timer, pending, connected.
+// whose tunnel came up back through the log-in call-back, and fronts the registry, whose blocking work runs
+// on the object's own job thread. One per device-management module (DRef); its threads: callers, its
+// timer, the poller, the job thread. Lock order: timer, pending, connected.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CheckPortThread.h"
 #include "FarvoyServer.h"
+#include "P2PDeviceEntry.h"
+#include "P2PJobThread.h"
 #include "P2PServer.h"
 #include "TCPSocket.h"
-#include "P2PDeviceEntry.h"
 #include "ozl/DMutex.h"
 #include "ozl/DTimer.h"
 
@@ -41,8 +44,8 @@ public:
     void SetDeviceListCallback(TCPSocket::AnswerCallback pfnCallback, void* pUser);
     // Neither call-back runs any more once this returns.
     void ClearCallbacks();
-    // Stops the timer and the poller, logs out and deletes the relay and registry objects; harmless
-    // when Init never ran.
+    // Stops the timer and the poller, ends the registry work in flight (queued work is told it was
+    // cancelled), logs out and deletes the relay and registry objects; harmless when Init never ran.
     void UnInit();
 
     // 1 when listed, 0 when that serial and port are already waiting for a tunnel.
@@ -53,6 +56,13 @@ public:
     // -1 before Init or after UnInit, as the next three.
     int32_t QueryDeviceList(const char* pszEmail, const char* pszPassword);
     int32_t GetP2PPort(const std::string& strSerial, const std::string& strName, int32_t iP2pWay);
+    // The same two, run on the object's job thread one after the other in the order asked; the call-back
+    // gets the result there (-1 when the work was cancelled by UnInit) and must only post it on.
+    using ResultCallback = std::function<void(int32_t iResult)>;
+    void QueryDeviceListAsync(std::string strEmail, std::string strPassword, ResultCallback fnDone);
+    void GetP2PPortAsync(std::string strSerial, std::string strName, int32_t iP2pWay, ResultCallback fnDone);
+    // Registry work queued or running.
+    size_t RegistryBacklog() const { return m_jobs.Backlog(); }
     // Leaves the vector untouched without a registry client.
     void GetDeviceList(std::vector<P2PDeviceEntry>& out) const;
     int32_t GetServerHandle() const;
@@ -93,6 +103,8 @@ private:
 
     LoginCallback m_pfnLogin = nullptr;
     void* m_pLoginUser = nullptr;
+
+    P2PJobThread m_jobs;  // the registry's blocking work
 };
 
 }  // namespace KelvoLogic

@@ -12,17 +12,13 @@ namespace KelvoLogic {
 namespace {
 
 // A text value that must fit a fixed field of uSize bytes; an empty or oversized value keeps the default.
+// Only the setting's name is logged: values (hosts, passwords) never are.
 std::string FittingText(const InstallationSettings& settings, const char* pszKey,
-                        const std::string& strDefault, size_t uSize, bool bSecret) {
+                        const std::string& strDefault, size_t uSize) {
     std::string strValue = settings.Get(pszKey, strDefault);
     if (!strValue.empty() && strValue.size() < uSize) return strValue;
-    if (bSecret) {
-        OZL_LOG(6, "Installation setting %s is empty or longer than %d characters; built-in value kept",
-                pszKey, static_cast<int>(uSize - 1));
-    } else {
-        OZL_LOG(6, "Installation setting %s = %s is empty or longer than %d characters; built-in value kept",
-                pszKey, strValue.c_str(), static_cast<int>(uSize - 1));
-    }
+    OZL_LOG(6, "Installation setting %s is empty or longer than %d characters; built-in value kept", pszKey,
+            static_cast<int>(uSize - 1));
     return strDefault;
 }
 
@@ -33,8 +29,8 @@ int32_t Number(const InstallationSettings& settings, const char* pszKey, int32_t
     char* pEnd = nullptr;
     long lValue = std::strtol(strValue.c_str(), &pEnd, 10);
     if (pEnd == strValue.c_str() || *pEnd != '\0' || lValue < iMin || lValue > iMax) {
-        OZL_LOG(6, "Installation setting %s = %s is not a number from %d to %d; built-in value %d kept",
-                pszKey, strValue.c_str(), iMin, iMax, iDefault);
+        OZL_LOG(6, "Installation setting %s is not a number from %d to %d; built-in value kept", pszKey, iMin,
+                iMax);
         return iDefault;
     }
     return static_cast<int32_t>(lValue);
@@ -46,12 +42,12 @@ P2PSettings P2PSettings::FromInstallation(const InstallationSettings& settings) 
     P2PSettings s;
     const P2PSettings d;
     const size_t uField = sizeof(P2PServerEntry::szRelayHost);
-    s.strRelayHost[0] = FittingText(settings, KEY_RELAY_HOST_1, d.strRelayHost[0], uField, false);
-    s.strRelayHost[1] = FittingText(settings, KEY_RELAY_HOST_2, d.strRelayHost[1], uField, false);
-    s.strRelayPassword[0] = FittingText(settings, KEY_RELAY_PASSWORD_1, d.strRelayPassword[0], uField, true);
-    s.strRelayPassword[1] = FittingText(settings, KEY_RELAY_PASSWORD_2, d.strRelayPassword[1], uField, true);
-    s.strRegistryHost[0] = FittingText(settings, KEY_REGISTRY_HOST_1, d.strRegistryHost[0], uField, false);
-    s.strRegistryHost[1] = FittingText(settings, KEY_REGISTRY_HOST_2, d.strRegistryHost[1], uField, false);
+    s.strRelayHost[0] = FittingText(settings, KEY_RELAY_HOST_1, d.strRelayHost[0], uField);
+    s.strRelayHost[1] = FittingText(settings, KEY_RELAY_HOST_2, d.strRelayHost[1], uField);
+    s.strRelayPassword[0] = FittingText(settings, KEY_RELAY_PASSWORD_1, d.strRelayPassword[0], uField);
+    s.strRelayPassword[1] = FittingText(settings, KEY_RELAY_PASSWORD_2, d.strRelayPassword[1], uField);
+    s.strRegistryHost[0] = FittingText(settings, KEY_REGISTRY_HOST_1, d.strRegistryHost[0], uField);
+    s.strRegistryHost[1] = FittingText(settings, KEY_REGISTRY_HOST_2, d.strRegistryHost[1], uField);
     s.iRegistryPort = Number(settings, KEY_REGISTRY_PORT, d.iRegistryPort, 1, 65535);
     s.strRegistryNamespace = settings.Get(KEY_REGISTRY_NAMESPACE, d.strRegistryNamespace);
     s.iRegistryPauseMs = Number(settings, KEY_REGISTRY_PAUSE_MS, d.iRegistryPauseMs, 0, 600000);
@@ -302,31 +298,27 @@ int32_t P2PServer::GetServerKind() const {
 }
 
 void P2PServer::CreateCheckPortThread() {
-    CheckPortThread* pPoller = new CheckPortThread;
+    auto pPoller = std::make_shared<CheckPortThread>();
     {
         ozl::DMutexGuard guard(m_rowLock);
-        if (m_pPoller) {
-            delete pPoller;
-            return;
-        }
+        if (m_pPoller) return;
         m_pPoller = pPoller;
     }
     pPoller->Start();
 }
 
 void P2PServer::DestroyCheckPortThread() {
-    CheckPortThread* pPoller = nullptr;
+    std::shared_ptr<CheckPortThread> pPoller;
     {
         ozl::DMutexGuard guard(m_rowLock);
-        std::swap(pPoller, m_pPoller);
+        pPoller.swap(m_pPoller);
     }
     if (!pPoller) return;
     pPoller->Stop();
-    delete pPoller;
 }
 
 void P2PServer::StartCheckPort(CheckPortThread::TunnelUpCallback pfnCallback, void* pUser) {
-    CheckPortThread* pPoller = nullptr;
+    std::shared_ptr<CheckPortThread> pPoller;
     {
         ozl::DMutexGuard guard(m_rowLock);
         pPoller = m_pPoller;
@@ -335,7 +327,7 @@ void P2PServer::StartCheckPort(CheckPortThread::TunnelUpCallback pfnCallback, vo
 }
 
 void P2PServer::StopCheckPort() {
-    CheckPortThread* pPoller = nullptr;
+    std::shared_ptr<CheckPortThread> pPoller;
     {
         ozl::DMutexGuard guard(m_rowLock);
         pPoller = m_pPoller;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,8 @@ private:
     std::atomic<bool> m_bStop{false};
     mutable ozl::DMutex m_rowLock;  // the rows and the poller pointer
     std::vector<P2PServerEntry> m_rows;
-    CheckPortThread* m_pPoller = nullptr;
+    // Shared with the calls that use it outside the row lock, so destroying it never frees it under them.
+    std::shared_ptr<CheckPortThread> m_pPoller;
     P2PServerEntry m_builtIn[2];
 };
 

@@ -6,10 +6,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "HttpAnswerReader.h"
 #include "P2PDeviceEntry.h"
 #include "ozl/DMutex.h"
 #include "ozl/DNetEngine.h"
@@ -23,7 +23,7 @@ public:
     // under the call-back lock (so it is not running once ClearCallback returns); it must only post.
     using AnswerCallback = int (*)(bool bSuccess, void* pUser);
 
-    static constexpr size_t MAX_ANSWER_BYTES = 1 << 20;  // the receive buffer's bound
+    static constexpr size_t MAX_ANSWER_BYTES = HttpAnswerReader::MAX_BODY_BYTES;  // an answer body's bound
 
     TCPSocket();
     ~TCPSocket() override;
@@ -53,7 +53,7 @@ public:
     // lacks the answer's elements or carries a non-zero errorCode.
     static bool ParseDeviceList(const std::string& strBody, std::vector<P2PDeviceEntry>& out);
     // Takes one whole HTTP answer off the front of the buffer: 1 with its decoded body, 0 when more is
-    // needed, -1 when the text is not a framed HTTP answer.
+    // needed, -1 when the text is not a framed HTTP answer (whatever its status).
     static int TakeAnswer(std::string& strBuffer, std::string& strBody);
 
 private:
@@ -62,14 +62,14 @@ private:
     void Report(bool bSuccess);
     void CloseNow();
 
-    mutable std::mutex m_stateMutex;  // the connection fields
-    std::condition_variable m_stateCv;
+    mutable ozl::DMutex m_stateMutex;  // the connection fields
+    std::condition_variable_any m_stateCv;
     ConnState m_eState = ConnState::Idle;
     ozl::DNetEngine* m_pEngine = nullptr;
     uint32_t m_uSocket = 0;
 
     mutable ozl::DMutex m_mutex;  // the answer fields
-    std::string m_strBuffer;
+    HttpAnswerReader m_reader;    // the answer being received
     std::vector<P2PDeviceEntry> m_vecDevices;
     int m_iAwaited = 0;
     int m_iAnswerTimeoutMs = 10000;

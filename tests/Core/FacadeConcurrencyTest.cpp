@@ -3,21 +3,90 @@
 // process-wide singleton may be taken down by one of them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "EventRecorder.h"
 #include "IVideoTalk.h"
 #include "InternalEvents.h"
 #include "KelvoLogic.h"
+#include "KelvoLogicBase.h"
 #include "KelvoLogicImpl.h"
-#include "LibraryModules.h"
 #include "KelvoLogicMsg.h"
+#include "LibraryModules.h"
 #include "TempDir.h"
 #include "tarsdk/SimSdk.h"
 
 namespace {
 
 using namespace KelvoLogic;
+
+// A module whose Init takes a while and, from inside, asks the table for its own type.
+class SlowStartModule : public KelvoLogicBase<IKelvoLogic> {
+public:
+    using KelvoLogicBase::KelvoLogicBase;
+    static std::atomic<int> s_iMade;
+    static std::atomic<bool> s_bAskedItself;
+    static std::atomic<IKelvoLogic*> s_pSelfAnswer;
+    const char* GetName() const override { return "SlowStartModule"; }
+    int Init() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        s_pSelfAnswer = m_pOwner->GetLogicMdl(LOGIC_MDL_MONITOR);
+        s_bAskedItself = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        m_bStarted = true;
+        return 0;
+    }
+    int UnInit() override { return 0; }
+    std::atomic<bool> m_bStarted{false};
+};
+std::atomic<int> SlowStartModule::s_iMade{0};
+std::atomic<bool> SlowStartModule::s_bAskedItself{false};
+std::atomic<IKelvoLogic*> SlowStartModule::s_pSelfAnswer{nullptr};
+
+void MakeSlowStart(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity, const char* pszDir,
+                   ozl::DRef<ozl::DMsgHandler>& refHandler, IKelvoLogic*& pModule) {
+    ++SlowStartModule::s_iMade;
+    MakeModule<SlowStartModule>(pOwner, pEntity, pszDir, refHandler, pModule);
+}
+
+TEST(FacadeConcurrency, AModuleIsHandedOutOnlyAfterItsInitEnded) {
+    ModuleCatalog catalog;
+    catalog.aMakers[LOGIC_MDL_MONITOR] = &MakeSlowStart;
+    KelvoLogicImpl impl{catalog};
+    impl.Init(nullptr, "");
+    constexpr int kThreads = 16;
+    std::atomic<bool> bGo{false};
+    std::vector<IKelvoLogic*> seen(kThreads, nullptr);
+    std::vector<int> startedWhenSeen(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            while (!bGo) std::this_thread::yield();
+            // Keep asking while the first caller's Init runs: any answer must be a started module.
+            for (;;) {
+                IKelvoLogic* p = impl.GetLogicMdl(LOGIC_MDL_MONITOR);
+                if (p != nullptr) {
+                    seen[i] = p;
+                    startedWhenSeen[i] = static_cast<SlowStartModule*>(p)->m_bStarted ? 1 : 0;
+                    return;
+                }
+            }
+        });
+    }
+    bGo = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(SlowStartModule::s_iMade.load(), 1);
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(seen[i], seen[0]) << i;
+        EXPECT_EQ(startedWhenSeen[i], 1) << "thread " << i << " got the module before its Init ended";
+    }
+    // Asked from inside its own Init, the table gives no module rather than a second one.
+    EXPECT_TRUE(SlowStartModule::s_bAskedItself.load());
+    EXPECT_EQ(SlowStartModule::s_pSelfAnswer.load(), nullptr);
+    impl.UnInit();
+}
 
 TEST(FacadeConcurrency, ModulesByTypeAreMadeOnceAndHandlerIdsFollowTheirLife) {
     kelvotest::TempDir dir(true);

@@ -2,13 +2,17 @@
 // tunnel comes up and the device is logged in at its local end, updated, taken down and reopened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "P2PTestSupport.h"
 #include "CheckPortThread.h"
 #include "DeviceManagerTestSupport.h"
 #include "LoopbackServer.h"
+#include "P2PTestSupport.h"
 
 namespace {
 
@@ -160,6 +164,119 @@ TEST(DeviceManagerRegistryConcurrencyTest, ARegistryQueryIsAnsweredOnceAndAFaile
     w->OnFarvoyQueryResult(false);
     w.Drain();
     EXPECT_EQ(w.m_recorder.ResponsesTo(iQuery), 1u);
+}
+
+// A registry on a loopback port that takes every request and never answers.
+class SilentRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pServer.reset(new kelvotest::LoopbackServer([this](kelvotest::LoopbackConn& conn) {
+            if (!conn.ReadHttpRequest().empty()) ++m_iRequests;
+            conn.HoldUntilStop();
+        }));
+        p2ptest::WriteSelection("P2PServer.xml", "P2PServer", {p2ptest::kRelay1});
+        p2ptest::WriteSelection("FarvoyServer.xml", "FarvoyServer", {"127.0.0.1"});
+    }
+    void TearDown() override {
+        m_w.Stop();
+        m_pServer->Stop();
+    }
+    void StartP2P(int iAnswerWaitMs, int iPauseMs) {
+        p2ptest::WriteInstallation(".",
+                                   {{P2PSettings::KEY_REGISTRY_HOST_1, "127.0.0.1"},
+                                    {P2PSettings::KEY_REGISTRY_PORT, std::to_string(m_pServer->Port())},
+                                    {P2PSettings::KEY_REGISTRY_ANSWER_WAIT_MS, std::to_string(iAnswerWaitMs)},
+                                    {P2PSettings::KEY_REGISTRY_PAUSE_MS, std::to_string(iPauseMs)}});
+        m_w->SetP2PServer(p2ptest::kRelay1);
+        m_w->SetFarvoyServer("127.0.0.1");
+        m_w->InitP2P();
+    }
+    // How long a local request takes to be answered.
+    std::chrono::milliseconds AddGroupTime() {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(m_w.Result(m_w->AddGroup(ROOT_NODE_ID, "local")), 0);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     start);
+    }
+    bool Answered(int iSequence) { return m_w.m_recorder.ResponsesTo(iSequence) > 0; }
+    // The order in which responses to the sequence numbers arrived.
+    std::vector<uint32_t> ResponseOrder() {
+        std::vector<uint32_t> vec;
+        for (const kelvotest::SeenEvent& e : m_w.m_recorder.Events()) {
+            if (e.iStage == EVENT_STAGE_RESPONSE) vec.push_back(e.uSequence);
+        }
+        return vec;
+    }
+
+    p2ptest::SimInstalled m_relay;
+    std::unique_ptr<kelvotest::LoopbackServer> m_pServer;
+    std::atomic<int> m_iRequests{0};
+    World m_w;
+};
+
+TEST_F(SilentRegistryTest, LocalRequestsAreAnsweredAtTheirNormalSpeedMeanwhile) {
+    StartP2P(400, 1500);
+    const std::chrono::milliseconds baseline = AddGroupTime();
+    dmtest::OrgFiles org(m_w.Dir());
+    std::vector<int64_t> vecIds;
+    for (int i = 0; i < 5; ++i) {
+        vecIds.push_back(
+            org.AddDevice("Far" + std::to_string(i), "SN-" + std::to_string(i), 37777 + i, PROTOCOL_P2P));
+    }
+    org.SaveTo(m_w.LiveIndex());
+    // Five look-ups of 400 ms each, a query with its 1500 ms pause, two P2P adds: all parked, in order.
+    const int iLoad = m_w->Load(m_w.LiveIndex().c_str());
+    const int iQuery = m_w->QueryFarvoyDevice("me@example.org", "pw");
+    const int iAddA = m_w->AddDevice(DEFAULT_NODE_ID, "a", "SN-A", 37777, "u", "p", 1, PROTOCOL_P2P, 0);
+    const int iAddB = m_w->AddDevice(DEFAULT_NODE_ID, "b", "SN-B", 37777, "u", "p", 1, PROTOCOL_P2P, 0);
+    std::chrono::milliseconds longest{0};
+    int iLocalBeforeLoad = 0;
+    while (!Answered(iLoad)) {
+        longest = std::max(longest, AddGroupTime());
+        ++iLocalBeforeLoad;
+    }
+    EXPECT_GE(iLocalBeforeLoad, 3) << "local requests went on while the load waited for the registry";
+    EXPECT_LT(longest.count(), std::max<int64_t>(200, 20 * baseline.count()));
+    EXPECT_EQ(m_w.Result(iLoad), 0);
+    // The load answered after its look-ups: every device listed, with its stored port as none came back.
+    for (size_t i = 0; i < vecIds.size(); ++i) {
+        IDevice* p = m_w->GetDevice(vecIds[i]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetPort(), 37777 + static_cast<int>(i));
+        p->Release();
+    }
+    EXPECT_EQ(m_w.Result(iAddA), 2);
+    EXPECT_EQ(m_w.Result(iAddB), 2);
+    // The query was sent (its answer never comes); the registry saw every request, one after the other.
+    EXPECT_TRUE(p2ptest::WaitUntil([&] { return m_iRequests.load() == 8; }, 5000)) << m_iRequests.load();
+    EXPECT_FALSE(Answered(iQuery));
+    // Requests that waited for the registry keep their order among themselves.
+    std::vector<uint32_t> vecOrder;
+    for (uint32_t u : ResponseOrder()) {
+        if (u == static_cast<uint32_t>(iLoad) || u == static_cast<uint32_t>(iAddA) ||
+            u == static_cast<uint32_t>(iAddB))
+            vecOrder.push_back(u);
+    }
+    EXPECT_EQ(vecOrder, (std::vector<uint32_t>{static_cast<uint32_t>(iLoad), static_cast<uint32_t>(iAddA),
+                                               static_cast<uint32_t>(iAddB)}));
+}
+
+TEST_F(SilentRegistryTest, UnInitWithALookUpInFlightEndsPromptly) {
+    StartP2P(60000, 60000);
+    const int iAdd = m_w->AddDevice(DEFAULT_NODE_ID, "a", "SN-A", 37777, "u", "p", 1, PROTOCOL_P2P, 0);
+    const int iQuery = m_w->QueryFarvoyDevice("me@example.org", "pw");
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_iRequests.load() == 1; }, 5000));
+    EXPECT_LT(AddGroupTime().count(), 1000);
+    const auto start = std::chrono::steady_clock::now();
+    m_w.Stop();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    // Nothing was answered as if it had worked.
+    for (const kelvotest::SeenEvent& e : m_w.m_recorder.Events()) {
+        if (e.uSequence == static_cast<uint32_t>(iAdd) || e.uSequence == static_cast<uint32_t>(iQuery)) {
+            EXPECT_NE(e.iResult, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -378,6 +379,102 @@ TEST_F(PortLookupTest, AnswersWithoutThePortAndSilentOrMissingServersGiveMinusOn
     client->EnableServer("localhost");
     EXPECT_EQ(-1, client->GetP2PPort("SN1", "", -1, false)) << "a row that cannot be reached ends the lookup";
     EXPECT_EQ(0, log.Count("FarvoyServer::GetP2PPort:szDomain:[localhost]")) << "later rows are not asked";
+}
+
+// A registry that answers badly, on both roads (the device list over the raw socket, the port lookup over
+// HTTP): every case fails cleanly and soon, never counting as an answer, never growing without bound.
+TEST_F(RegistryTest, BadAnswersFailCleanlyOnBothRoads) {
+    const std::string strListBody = DeviceListBody(0, kTwo);
+    const std::string strPortBody = "{&quot;devSequence&quot;:&quot;SN1&quot;,&quot;port&quot;:37777}";
+    const std::string strHead = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n";
+    struct Case {
+        const char* pszName;
+        // The answer for a body that would otherwise be accepted; empty: the script streams instead.
+        std::function<std::string(const std::string&)> fnAnswer;
+        bool bEndless;      // after the answer, keep sending filler until the client closes
+        bool bCloseMidway;  // send half the answer, then close
+        bool bSucceeds;     // a sound answer that must still be taken
+    };
+    const std::string strFiller(64 * 1024, 'x');
+    const std::vector<Case> cases = {
+        {"huge Content-Length",
+         [&](const std::string&) { return strHead + "Content-Length: 1048576000\r\n\r\n"; }, true, false,
+         false},
+        {"endless chunked body",
+         [&](const std::string&) { return strHead + "Transfer-Encoding: chunked\r\n\r\n"; }, true, false,
+         false},
+        {"status 500 with a body",
+         [&](const std::string& b) {
+             return "HTTP/1.1 500 Internal Server Error\r\nContent-Length: " + std::to_string(b.size()) +
+                    "\r\n\r\n" + b;
+         },
+         false, false, false},
+        {"two different Content-Lengths",
+         [&](const std::string& b) {
+             return strHead + "Content-Length: " + std::to_string(b.size()) +
+                    "\r\nContent-Length: " + std::to_string(b.size() + 10) + "\r\n\r\n" + b +
+                    std::string(10, ' ');
+         },
+         false, false, false},
+        {"chunk size overflow",
+         [&](const std::string&) {
+             return strHead + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nabc\r\n0\r\n\r\n";
+         },
+         false, false, false},
+        {"reset mid-answer", [&](const std::string& b) { return p2ptest::PlainHttp(b); }, false, true, false},
+        {"one-byte chunks of a 1 MB answer",
+         [&](const std::string& b) {
+             return p2ptest::ChunkedHttp(b + std::string(1000000 - b.size(), ' '), 1);
+         },
+         false, false, true},
+    };
+    for (const Case& c : cases) {
+        for (bool bList : {true, false}) {
+            SCOPED_TRACE(std::string(c.pszName) + (bList ? ", device list" : ", port lookup"));
+            std::atomic<size_t> uSent{0};
+            const std::string strAnswer = c.fnAnswer(bList ? strListBody : strPortBody);
+            LoopbackServer server([&](LoopbackConn& conn) {
+                conn.ReadHttpRequest();
+                if (c.bCloseMidway) {
+                    conn.Send(strAnswer.substr(0, strAnswer.size() / 2));
+                    conn.SleepMs(50);
+                    conn.Close();
+                    return;
+                }
+                // Small pieces, as a slow network delivers them: each must be read on, not from the start.
+                if (!conn.SendPieces(strAnswer, 4096, 0)) return;
+                uSent += strAnswer.size();
+                if (c.bEndless) {
+                    // Filler that continues the answer as it began: whole chunks, or plain bytes.
+                    const bool bChunked = strAnswer.find("chunked") != std::string::npos;
+                    const std::string strChunk = bChunked ? "10000\r\n" + strFiller + "\r\n" : strFiller;
+                    while (uSent < (64u << 20) && conn.Send(strChunk)) uSent += strChunk.size();
+                }
+                conn.HoldUntilStop();
+            });
+            P2PSettings s = Settings(server.Port());
+            s.iRegistryAnswerWaitMs = 10000;
+            s.iDeviceListTimeoutMs = 10000;
+            Outcomes outcomes;
+            std::unique_ptr<FarvoyServer> client = Client(s);
+            client->SetDeviceListCallback(&Outcomes::Callback, &outcomes);
+            const auto start = std::chrono::steady_clock::now();
+            if (bList) {
+                ASSERT_EQ(0, client->QueryDeviceList("a@b", "pw"));
+                ASSERT_TRUE(outcomes.WaitFor(1, 8000));
+                EXPECT_EQ(std::vector<bool>{c.bSucceeds}, outcomes.All());
+                EXPECT_EQ(c.bSucceeds ? 2u : 0u, List(*client).size());
+            } else {
+                EXPECT_EQ(c.bSucceeds ? 37777 : -1, client->GetP2PPort("SN1", "", -1, false));
+            }
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            EXPECT_LT(elapsed, std::chrono::seconds(5)) << "failed at once, not after a time-out";
+            // The client stopped reading a stream it could not take, long before the filler ran out.
+            EXPECT_LT(uSent.load(), 32u << 20);
+            client.reset();
+            server.Stop();
+        }
+    }
 }
 
 }  // namespace

@@ -231,4 +231,36 @@ TEST(P2PSettingsTest, HostsAndPasswordsComeFromTheInstallationAndMustFitTheirFie
     EXPECT_EQ(16u, std::string(P2PSettings().strRelayPassword[1]).size());
 }
 
+TEST(P2PSettingsTest, RefusedSettingsAreLoggedByNameNeverByValue) {
+    struct Case {
+        const char* pszKey;
+        std::string strValue;
+    };
+    // Too long for its field, or not a number in range: each refused, named in the log, its value not.
+    const std::vector<Case> cases = {
+        {P2PSettings::KEY_RELAY_HOST_1, "relay-host-" + std::string(40, 'a')},
+        {P2PSettings::KEY_REGISTRY_HOST_1, "registry-host-" + std::string(40, 'b')},
+        {P2PSettings::KEY_RELAY_PASSWORD_1, "secret-" + std::string(40, 'c')},
+        {P2PSettings::KEY_REGISTRY_PORT, "987654"},
+        {P2PSettings::KEY_REGISTRY_PAUSE_MS, "-77777"},
+        {P2PSettings::KEY_REGISTRY_ANSWER_WAIT_MS, "twelve-seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszKey);
+        kelvotest::TempDir dir;
+        p2ptest::LogCapture log;
+        p2ptest::WriteInstallation(dir.Path(), {{c.pszKey, c.strValue}});
+        P2PSettings s = P2PSettings::FromInstallation(
+            InstallationSettings(InstallationSettings::PathInDirectory(dir.Path())));
+        EXPECT_TRUE(log.AnyContains(c.pszKey));
+        EXPECT_FALSE(log.AnyContains(c.strValue));
+        const P2PSettings d;
+        EXPECT_EQ(s.strRelayHost[0], d.strRelayHost[0]);
+        EXPECT_EQ(s.iRegistryPort, d.iRegistryPort);
+        // The built-in values are not shown either.
+        EXPECT_FALSE(log.AnyContains(d.strRelayHost[0]));
+        EXPECT_FALSE(log.AnyContains(d.strRelayPassword[0]));
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -84,6 +85,8 @@ using Request = http::request<http::string_body>;
 
 enum class HttpState { Connecting, Open, Ended };
 
+constexpr size_t kMaxQueuedAnswers = 16;
+
 bool IsToken(const std::string& s) {
     if (s.empty()) return false;
     for (unsigned char c : s) {
@@ -147,8 +150,7 @@ void FillResponse(const http::response<http::string_body>& msg, DHttp& out) {
         std::string strValue(f.value().data(), f.value().size());
         out.AddHeader(strName.c_str(), strValue.c_str());
     }
-    const std::string& body = msg.body();
-    out.SetBody(body.data(), static_cast<int>(body.size()));
+    out.SetBody(msg.body());
 }
 
 // The connection and its I/O thread. The I/O objects are touched only on that thread; the fields under
@@ -160,7 +162,8 @@ struct HttpCore : public std::enable_shared_from_this<HttpCore> {
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     tcp::socket socket;
     asio::steady_timer timer;
-    beast::flat_buffer buffer;
+    // Room for the largest header the parser takes, with space for the next read.
+    beast::flat_buffer buffer{DHttp::MAX_ANSWER_HEADER + 64 * 1024};
     std::unique_ptr<http::response_parser<http::string_body>> parser;
     std::deque<std::shared_ptr<Request>> writes;
     bool bFailed = false;  // I/O thread only: the end was reported
@@ -217,33 +220,74 @@ struct HttpCore : public std::enable_shared_from_this<HttpCore> {
     void StartRead() {
         auto self = shared_from_this();
         parser = std::make_unique<http::response_parser<http::string_body>>();
-        http::async_read(socket, buffer, *parser, [self](const boost::system::error_code& ec, std::size_t) {
-            if (ec) {
-                self->Fail(ec, "receive");
-                return;
-            }
-            // An answer that the server ends by closing: the connection is over. (Reading on would also
-            // hang: Asio 1.74 does not complete a second read after the end of the stream.)
-            bool bLast = self->parser->need_eof();
-            http::response<http::string_body> msg = self->parser->release();
-            int iStatus = static_cast<int>(msg.result_int());
-            if (iStatus >= 100 && iStatus < 200 && iStatus != 101) {
-                self->StartRead();  // an interim answer (100 Continue): the real one follows
-                return;
-            }
-            DHttp answer;
-            FillResponse(msg, answer);
-            {
-                std::lock_guard<std::mutex> lock(self->mutex);
-                self->answers.push_back(std::move(answer));
-                self->cv.notify_all();
-            }
-            if (bLast) {
-                self->Fail(http::error::end_of_stream, "receive");
-                return;
-            }
-            self->StartRead();
-        });
+        // Set here, not left to the library's defaults: an answer larger than this fails the session
+        // instead of growing the process.
+        parser->body_limit(static_cast<std::uint64_t>(DHttp::MAX_ANSWER_BODY));
+        parser->header_limit(static_cast<std::uint32_t>(DHttp::MAX_ANSWER_HEADER));
+        // The head first: a declared length beyond the bound fails the session before any body is read.
+        http::async_read_header(
+            socket, buffer, *parser, [self](const boost::system::error_code& ec, std::size_t) {
+                if (ec) {
+                    self->Fail(ec, "receive");
+                    return;
+                }
+                // Read from the field itself (the parser has checked it is one decimal length).
+                const auto& head = self->parser->get();
+                auto itLength = head.find(http::field::content_length);
+                const std::string strLength =
+                    itLength == head.end() ? std::string() : std::string(itLength->value());
+                if (!strLength.empty() &&
+                    (strLength.size() > 18 ||
+                     std::strtoull(strLength.c_str(), nullptr, 10) > DHttp::MAX_ANSWER_BODY)) {
+                    self->Fail(http::error::body_limit, "receive");
+                    return;
+                }
+                if (self->parser->is_done()) {
+                    self->OnAnswer();
+                    return;
+                }
+                http::async_read(self->socket, self->buffer, *self->parser,
+                                 [self](const boost::system::error_code& ecBody, std::size_t) {
+                                     if (ecBody) {
+                                         self->Fail(ecBody, "receive");
+                                         return;
+                                     }
+                                     self->OnAnswer();
+                                 });
+            });
+    }
+
+    // I/O thread: the parser holds a whole answer.
+    void OnAnswer() {
+        // An answer that the server ends by closing: the connection is over. (Reading on would also
+        // hang: Asio 1.74 does not complete a second read after the end of the stream.)
+        bool bLast = parser->need_eof();
+        http::response<http::string_body> msg = parser->release();
+        int iStatus = static_cast<int>(msg.result_int());
+        if (iStatus >= 100 && iStatus < 200 && iStatus != 101) {
+            StartRead();  // an interim answer (100 Continue): the real one follows
+            return;
+        }
+        DHttp answer;
+        FillResponse(msg, answer);
+        bool bTooMany;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            // Answers nobody waits for are kept only up to a bound; a server that keeps sending them ends
+            // its session.
+            bTooMany = answers.size() >= kMaxQueuedAnswers;
+            if (!bTooMany) answers.push_back(std::move(answer));
+            cv.notify_all();
+        }
+        if (bTooMany) {
+            Fail(http::error::body_limit, "receive");
+            return;
+        }
+        if (bLast) {
+            Fail(http::error::end_of_stream, "receive");
+            return;
+        }
+        StartRead();
     }
 
     void QueueWrite(std::shared_ptr<Request> req) {

@@ -4,6 +4,7 @@
 // from any thread, and Close may be called from another thread to end a wait.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,6 +18,11 @@ namespace ozl {
 
 class DHttp {
 public:
+    // What a client takes of one answer: its header and its body each at most this many bytes; a larger
+    // answer fails its session.
+    static constexpr size_t MAX_ANSWER_HEADER = 1 << 20;
+    static constexpr size_t MAX_ANSWER_BODY = 1 << 20;
+
     void SetRequestLine(const char* pszMethod, const char* pszPath, const char* pszVersion);
     // Replaces the value of the first header of that name (names compared without case), else appends.
     void SetHeader(const char* pszName, const char* pszValue);
@@ -24,6 +30,7 @@ public:
     void AddHeader(const char* pszName, const char* pszValue);
     // iLen -1: a C text.
     void SetBody(const char* pBody, int iLen);
+    void SetBody(std::string strBody) { m_strBody = std::move(strBody); }
     const std::string& GetBody() const { return m_strBody; }
     const char* GetHeader(const char* pszName) const;  // null when absent (names compared without case)
     int GetStatus() const { return m_iStatus; }
@@ -60,7 +67,7 @@ public:
     // Writes the request (request line, headers in the order set, a Content-Length when none was set,
     // body); 0 when queued, -1 for a closed session or a malformed request.
     virtual int SendHttp(const DHttp& request) = 0;
-    // 1 an answer arrived, 0 time-out, below 0 error (connection closed, bad answer).
+    // 1 an answer arrived, 0 time-out, below 0 error (connection closed, bad or oversized answer).
     // Answers are kept in arrival order; one that comes after a time-out is given by the next wait.
     virtual int WaitHttp(DHttp& response, int iTimeoutMs) = 0;
     // Closes the connection (idempotent; the handler's OnHttpClose is not called for it).

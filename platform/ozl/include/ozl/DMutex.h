@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace ozl {
@@ -28,6 +29,8 @@ public:
     explicit DMutexGuard(DMutex* p) : m_p(p) {
         if (m_p) m_p->Lock();
     }
+    // An owned mutex (held through std::unique_ptr); an empty one is not locked.
+    explicit DMutexGuard(const std::unique_ptr<DMutex>& p) : DMutexGuard(p.get()) {}
     ~DMutexGuard() {
         if (m_p) m_p->Unlock();
     }
