@@ -1,26 +1,10 @@
 #include "DeviceManagerEvents.h"
 
 #include "DeviceManager.h"
+#include "EventDefinition.h"
 #include "KelvoEventCodes.h"
 
 namespace KelvoLogic {
-
-namespace {
-
-// A deep copy of an owned member; null stays null.
-template <class T>
-T* CopyOf(const T* p) {
-    return p != nullptr ? new T(*p) : nullptr;
-}
-
-}  // namespace
-
-// The classes whose payload is plain values: member-wise copies.
-#define KELVO_PLAIN_EVENT(Class, iCode)                    \
-    Class::Class() : KelvoLogicEvent(iCode) {}             \
-    Class::Class(const Class& other) = default;            \
-    Class& Class::operator=(const Class& other) = default; \
-    Class::~Class() = default
 
 KELVO_PLAIN_EVENT(DeviceManagerLoadEvent, EventCode::DeviceManagerLoad);
 KELVO_PLAIN_EVENT(DeviceManagerSaveEvent, EventCode::DeviceManagerSave);
@@ -59,8 +43,6 @@ KELVO_PLAIN_EVENT(DeviceManagerNotifyConnectStatusEvent, EventCode::DeviceManage
 KELVO_PLAIN_EVENT(DeviceManagerNotifyUpdateFinishEvent, EventCode::DeviceManagerNotifyUpdateFinish);
 KELVO_PLAIN_EVENT(DeviceManagerNotifyChannelStatusEvent, EventCode::DeviceManagerNotifyChannelStatus);
 KELVO_PLAIN_EVENT(DeviceManagerNotifyDeviceLimitEvent, EventCode::DeviceManagerNotifyDeviceLimit);
-
-#undef KELVO_PLAIN_EVENT
 
 // ---- 1014: owns its search list ----
 

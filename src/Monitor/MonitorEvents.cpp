@@ -1,15 +1,10 @@
+#include "EventDefinition.h"
 #include "KelvoEventCodes.h"
 #include "Monitor.h"
 
 namespace KelvoLogic {
 
 // Every payload is plain values (the SDK's configurations are fixed-size records): member-wise copies.
-#define KELVO_PLAIN_EVENT(Class, iCode)                    \
-    Class::Class() : KelvoLogicEvent(iCode) {}             \
-    Class::Class(const Class& other) = default;            \
-    Class& Class::operator=(const Class& other) = default; \
-    Class::~Class() = default
-
 KELVO_PLAIN_EVENT(MonitorGetSnapshotEvent, EventCode::MonitorGetSnapshot);
 KELVO_PLAIN_EVENT(MonitorMakeIFrameEvent, EventCode::MonitorMakeIFrame);
 KELVO_PLAIN_EVENT(MonitorGetPTZLocationInfo, EventCode::MonitorGetPTZLocationInfo);
@@ -17,8 +12,6 @@ KELVO_PLAIN_EVENT(MonitorGetFisheyeLinkCfg, EventCode::MonitorGetFisheyeLinkCfg)
 KELVO_PLAIN_EVENT(MonitorSetFisheyeLinkCfg, EventCode::MonitorSetFisheyeLinkCfg);
 KELVO_PLAIN_EVENT(MonitorMasterSlaveCfg, EventCode::MonitorMasterSlaveCfg);
 KELVO_PLAIN_EVENT(MonitorNotifySnapshotEvent, EventCode::MonitorNotifySnapshot);
-
-#undef KELVO_PLAIN_EVENT
 
 namespace {
 

@@ -2,26 +2,12 @@
 
 #include <utility>
 
+#include "EventDefinition.h"
 #include "InheritVideoTalkAddCardEvent.h"
 #include "KelvoEventCodes.h"
 #include "VideoTalk.h"
 
 namespace KelvoLogic {
-
-namespace {
-
-template <class T>
-T* CopyOf(const T* p) {
-    return p != nullptr ? new T(*p) : nullptr;
-}
-
-}  // namespace
-
-#define KELVO_PLAIN_EVENT(Class, iCode)                    \
-    Class::Class() : KelvoLogicEvent(iCode) {}             \
-    Class::Class(const Class& other) = default;            \
-    Class& Class::operator=(const Class& other) = default; \
-    Class::~Class() = default
 
 KELVO_PLAIN_EVENT(VideoTalkShoutEvent, EventCode::VideoTalkShout);
 KELVO_PLAIN_EVENT(VideoTalkCallEvent, EventCode::VideoTalkCall);
@@ -45,8 +31,6 @@ KELVO_PLAIN_EVENT(VideoTalkNotifyCallComingEvent, EventCode::VideoTalkNotifyCall
 KELVO_PLAIN_EVENT(VideoTalkNotifyCallRingingEvent, EventCode::VideoTalkNotifyCallRinging);
 KELVO_PLAIN_EVENT(VideoTalkNotifyCallAcceptEvent, EventCode::VideoTalkNotifyCallAccept);
 KELVO_PLAIN_EVENT(VideoTalkNotifyCallHangupEvent, EventCode::VideoTalkNotifyCallHangup);
-
-#undef KELVO_PLAIN_EVENT
 
 // ---- VideoTalkSendAnnouncement: owns m_pTargets ----
 

@@ -2,27 +2,11 @@
 
 #include <utility>
 
+#include "EventDefinition.h"
 #include "KelvoEventCodes.h"
 #include "VideoWall.h"
 
 namespace KelvoLogic {
-
-namespace {
-
-// A deep copy of an owned member; null stays null.
-template <class T>
-T* CopyOf(const T* p) {
-    return p != nullptr ? new T(*p) : nullptr;
-}
-
-}  // namespace
-
-// The classes whose payload is plain values: member-wise copies.
-#define KELVO_PLAIN_EVENT(Class, iCode)                    \
-    Class::Class() : KelvoLogicEvent(iCode) {}             \
-    Class::Class(const Class& other) = default;            \
-    Class& Class::operator=(const Class& other) = default; \
-    Class::~Class() = default
 
 // The classes that own records or lists: FIELDS(PLAIN, OWNED) names every payload field once. A copy
 // gets deep copies of the owned ones; assignment builds the copy first and swaps it in, so a failed
@@ -161,7 +145,6 @@ KELVO_PLAIN_EVENT(VideoWallNotifySchemeTourEvent, 1116);
 #undef KELVO_SWAP_FIELD
 #undef KELVO_COPY_OWNED
 #undef KELVO_COPY_PLAIN
-#undef KELVO_PLAIN_EVENT
 
 namespace {
 
