@@ -190,7 +190,8 @@ uint32_t Sim::State::QueueRegistration(const std::string& strNumber, const std::
     job->i64ID = uConnection;
     job->strNumber = strNumber;
     job->fnAfter = [uConnection, iResult, strNumber](State& s, int32_t iAnswer, Job&) {
-        if (iAnswer != 0) return;
+        Terminal* t = s.ByConnection(uConnection);
+        if (iAnswer != 0 || t == nullptr || t->bLeft) return;
         auto result = std::make_unique<Job>();
         result->stMsg.iKind = 3;
         PayloadAs<VTPayloadValue>(&result->stMsg)->iValue = iResult;
@@ -199,7 +200,7 @@ uint32_t Sim::State::QueueRegistration(const std::string& strNumber, const std::
         result->strNumber = strNumber;
         result->fnAfter = [uConnection, iResult](State& s2, int32_t iAnswer2, Job&) {
             Terminal* t = s2.ByConnection(uConnection);
-            if (t == nullptr || iResult != 0 || iAnswer2 != 0) return;
+            if (t == nullptr || t->bLeft || iResult != 0 || iAnswer2 != 0) return;
             t->bRegistered = true;
             if (uConnection == s2.uClientConnection) s2.bClientRegistered = true;
         };
@@ -358,6 +359,7 @@ int32_t SimVTC_UnRegister(int32_t iInstance, int32_t iRegistration) {
     s->bClientRegistered = false;
     if (Terminal* t = s->ByConnection(s->uClientConnection)) {
         t->bRegistered = false;
+        t->bLeft = true;
         auto job = std::make_unique<Job>();
         job->stMsg.iKind = 24;
         job->uB = t->uConnection;
@@ -546,6 +548,7 @@ bool QueueLeave(Sim::State& s, uint32_t uConnection, int32_t iKind) {
     Terminal* t = s.ByConnection(uConnection);
     if (t == nullptr) return false;
     t->bRegistered = false;
+    t->bLeft = true;
     if (uConnection == s.uClientConnection) s.bClientRegistered = false;
     auto job = std::make_unique<Job>();
     job->stMsg.iKind = iKind;

@@ -52,6 +52,7 @@ struct Terminal {
     std::string strAddress;
     uint32_t uConnection = 0;
     bool bRegistered = false;
+    bool bLeft = false;  // unregistered or lost: a registration still under way is not completed
 };
 
 // The table to install with VTStack::SetApi.
