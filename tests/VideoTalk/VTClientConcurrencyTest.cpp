@@ -48,7 +48,8 @@ TEST_F(VTStackConcurrencyTest, RegistrationsCallsAndQueriesRunTogether) {
     });
     for (int iRound = 0; iRound < kRounds; ++iRound) {
         std::vector<uint32_t> vecConnections;
-        for (int i = 0; i < kTerminals; ++i) vecConnections.push_back(m_sim.Register(RoomNumber(i), "10.0.0.9"));
+        for (int i = 0; i < kTerminals; ++i)
+            vecConnections.push_back(m_sim.Register(RoomNumber(i), "10.0.0.9"));
         for (int i = 0; i < kTerminals; ++i) m_sim.Call(RoomNumber(i), 54, "0");
         for (size_t i = 0; i < vecConnections.size(); ++i) {
             if (i % 2)
@@ -94,7 +95,8 @@ TEST_F(VTStackConcurrencyTest, EachSupervisorIsReservedOnce) {
     ASSERT_TRUE(m_sim.WaitIdle(20000));
     std::map<std::string, int> mapCallee;
     for (const auto& call : m_sim.Calls()) ++mapCallee[call.strCallee];
-    for (const std::string& strSupervisor : vecSupervisors) EXPECT_EQ(mapCallee[strSupervisor], 1) << strSupervisor;
+    for (const std::string& strSupervisor : vecSupervisors)
+        EXPECT_EQ(mapCallee[strSupervisor], 1) << strSupervisor;
     EXPECT_EQ(mapCallee[VTNumbers::kClientNumber], kCallers * kCallsEach - kSupervisors);
 }
 

@@ -234,11 +234,11 @@ TEST_F(VTServerTest, ACallToARoomIsRoutedByItsRebuiltNumber) {
         const char* pszCallee;
     };
     const Row rows[] = {
-        {"10201", false, ""},         // not registered yet
-        {"10201", true, kRoom1},      // "33010301" "00010201" "51"
-        {"00010201", true, kRoom1},   // leading zeros are the same value
-        {"10201x", true, ""},         // not a number
-        {"999999999", true, ""},      // too many digits for the number
+        {"10201", false, ""},        // not registered yet
+        {"10201", true, kRoom1},     // "33010301" "00010201" "51"
+        {"00010201", true, kRoom1},  // leading zeros are the same value
+        {"10201x", true, ""},        // not a number
+        {"999999999", true, ""},     // too many digits for the number
         {"-1", true, ""},
     };
     for (const Row& row : rows) {

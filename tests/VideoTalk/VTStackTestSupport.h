@@ -85,7 +85,8 @@ protected:
         Settle();
         std::vector<E> vec;
         for (const auto& msg : m_probe->Messages())
-            if (msg->m_pEvent != nullptr && msg->m_pEvent->m_iCode == iCode) vec.push_back(*msg->EventAs<E>());
+            if (msg->m_pEvent != nullptr && msg->m_pEvent->m_iCode == iCode)
+                vec.push_back(*msg->EventAs<E>());
         return vec;
     }
     size_t Count(int iCode) {

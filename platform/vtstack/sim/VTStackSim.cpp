@@ -87,7 +87,8 @@ struct Sim::State {
         b.strNumber = strNumber;
         b.i64ID = i64ID;
         b.vecBytes = std::move(vecBytes);
-        if (iError != 0) sides[iSide].iLastError = static_cast<int32_t>(kErrorBit | static_cast<uint32_t>(iError));
+        if (iError != 0)
+            sides[iSide].iLastError = static_cast<int32_t>(kErrorBit | static_cast<uint32_t>(iError));
         Record(std::move(b));
         return iError == 0 ? 0 : -1;
     }
@@ -243,10 +244,10 @@ std::shared_ptr<Sim::State> Active() {
     return ActiveSlot();
 }
 
-#define SIM_ENTER(side, name)                                    \
-    std::shared_ptr<Sim::State> s = Active();                    \
-    if (!s) return VT_NOT_LOADED;                                \
-    std::unique_lock<std::mutex> lock(s->mutex);                 \
+#define SIM_ENTER(side, name)                    \
+    std::shared_ptr<Sim::State> s = Active();    \
+    if (!s) return VT_NOT_LOADED;                \
+    std::unique_lock<std::mutex> lock(s->mutex); \
     if (int32_t iScripted = s->Scripted(name)) return s->Result(name, side, iScripted)
 
 int32_t InitStack(int iSide, const char* pszName) {
@@ -377,7 +378,8 @@ int32_t SimVTC_StartMonitor(int32_t iInstance, int32_t iRegistration, int32_t* p
     std::vector<uint8_t> vecBytes = Bytes(pVideo);
     std::vector<uint8_t> vecParty = Bytes(pParty);
     vecBytes.insert(vecBytes.end(), vecParty.begin(), vecParty.end());
-    if (!s->ClientReady(iInstance, iRegistration)) return s->Result(pszName, kClientSide, kErrState, vecBytes);
+    if (!s->ClientReady(iInstance, iRegistration))
+        return s->Result(pszName, kClientSide, kErrState, vecBytes);
     if (pVideo == nullptr || pParty == nullptr || piMonitor == nullptr)
         return s->Result(pszName, kClientSide, kErrBadBlock, vecBytes);
     std::string strNumber = FieldText(pParty->szNumber);
@@ -391,7 +393,8 @@ int32_t SimVTC_StartMonitor(int32_t iInstance, int32_t iRegistration, int32_t* p
 int32_t MonitorOp(const char* pszName, int32_t iInstance, int32_t iRegistration, int32_t iMonitor,
                   std::vector<uint8_t> vecBytes, bool bErase) {
     SIM_ENTER(kClientSide, pszName);
-    if (!s->ClientReady(iInstance, iRegistration)) return s->Result(pszName, kClientSide, kErrState, vecBytes);
+    if (!s->ClientReady(iInstance, iRegistration))
+        return s->Result(pszName, kClientSide, kErrState, vecBytes);
     auto it = s->monitors.find(iMonitor);
     if (it == s->monitors.end()) return s->Result(pszName, kClientSide, kErrNoCall, vecBytes, "", iMonitor);
     std::string strNumber = it->second;
@@ -403,7 +406,8 @@ int32_t SimVTC_StopMonitor(int32_t iInstance, int32_t iRegistration, int32_t iMo
     return MonitorOp("VTC_StopMonitor", iInstance, iRegistration, iMonitor, {}, true);
 }
 
-int32_t SimVTC_StartShout(int32_t iInstance, int32_t iRegistration, int32_t iMonitor, const VTAudioDesc* pAudio) {
+int32_t SimVTC_StartShout(int32_t iInstance, int32_t iRegistration, int32_t iMonitor,
+                          const VTAudioDesc* pAudio) {
     if (pAudio == nullptr) return MonitorOp("VTC_StartShout", iInstance, iRegistration, 0, {}, false);
     return MonitorOp("VTC_StartShout", iInstance, iRegistration, iMonitor, Bytes(pAudio), false);
 }
@@ -419,7 +423,8 @@ int32_t SimVTC_Call(int32_t iInstance, int32_t iRegistration, int32_t* piCall, c
     std::vector<uint8_t> vecBytes = Bytes(pMedia);
     std::vector<uint8_t> vecParty = Bytes(pParty);
     vecBytes.insert(vecBytes.end(), vecParty.begin(), vecParty.end());
-    if (!s->ClientReady(iInstance, iRegistration)) return s->Result(pszName, kClientSide, kErrState, vecBytes);
+    if (!s->ClientReady(iInstance, iRegistration))
+        return s->Result(pszName, kClientSide, kErrState, vecBytes);
     if (pMedia == nullptr || pParty == nullptr || piCall == nullptr)
         return s->Result(pszName, kClientSide, kErrBadBlock, vecBytes);
     std::string strNumber = FieldText(pParty->szNumber);
@@ -438,7 +443,8 @@ int32_t SimVTC_Call(int32_t iInstance, int32_t iRegistration, int32_t* piCall, c
 int32_t CallOp(const char* pszName, int32_t iInstance, int32_t iRegistration, int32_t iCall,
                std::vector<uint8_t> vecBytes, bool bEnd, bool bIncomingOnly) {
     SIM_ENTER(kClientSide, pszName);
-    if (!s->ClientReady(iInstance, iRegistration)) return s->Result(pszName, kClientSide, kErrState, vecBytes);
+    if (!s->ClientReady(iInstance, iRegistration))
+        return s->Result(pszName, kClientSide, kErrState, vecBytes);
     auto it = s->calls.find(iCall);
     if (it == s->calls.end() || !it->second.bOpen || (bIncomingOnly && !it->second.bIncoming))
         return s->Result(pszName, kClientSide, kErrNoCall, vecBytes, "", iCall);
@@ -447,7 +453,8 @@ int32_t CallOp(const char* pszName, int32_t iInstance, int32_t iRegistration, in
     return s->Result(pszName, kClientSide, 0, std::move(vecBytes), strNumber, iCall);
 }
 
-int32_t SimVTC_AcceptCall(int32_t iInstance, int32_t iRegistration, int32_t iCall, const VTCallMedia* pMedia) {
+int32_t SimVTC_AcceptCall(int32_t iInstance, int32_t iRegistration, int32_t iCall,
+                          const VTCallMedia* pMedia) {
     if (pMedia == nullptr) return CallOp("VTC_AcceptCall", iInstance, iRegistration, 0, {}, false, true);
     return CallOp("VTC_AcceptCall", iInstance, iRegistration, iCall, Bytes(pMedia), false, true);
 }
@@ -495,12 +502,12 @@ int32_t SimVTS_SetKeepAliveInfo(int32_t iInstance, const VTKeepAliveInfo* pInfo)
 #undef SIM_ENTER
 
 const VTStackApi g_api = {
-    SimVTC_InitStack,     SimVTC_CleanupStack,  SimVTC_GetLastError,   SimVTC_CreateInstance,
-    SimVTC_ReleaseInstance, SimVTC_SetLocalInfo, SimVTC_SetKeepAliveInfo, SimVTC_Register,
-    SimVTC_UnRegister,    SimVTC_StartMonitor,  SimVTC_StopMonitor,    SimVTC_StartShout,
-    SimVTC_StopShout,     SimVTC_Call,          SimVTC_AcceptCall,     SimVTC_RefuseCall,
-    SimVTC_CancelCall,    SimVTC_Hangup,        SimVTS_InitStack,      SimVTS_CleanupStack,
-    SimVTS_GetLastError,  SimVTS_CreateInstance, SimVTS_ReleaseInstance, SimVTS_SetLocalInfo,
+    SimVTC_InitStack,        SimVTC_CleanupStack,   SimVTC_GetLastError,     SimVTC_CreateInstance,
+    SimVTC_ReleaseInstance,  SimVTC_SetLocalInfo,   SimVTC_SetKeepAliveInfo, SimVTC_Register,
+    SimVTC_UnRegister,       SimVTC_StartMonitor,   SimVTC_StopMonitor,      SimVTC_StartShout,
+    SimVTC_StopShout,        SimVTC_Call,           SimVTC_AcceptCall,       SimVTC_RefuseCall,
+    SimVTC_CancelCall,       SimVTC_Hangup,         SimVTS_InitStack,        SimVTS_CleanupStack,
+    SimVTS_GetLastError,     SimVTS_CreateInstance, SimVTS_ReleaseInstance,  SimVTS_SetLocalInfo,
     SimVTS_SetKeepAliveInfo,
 };
 
@@ -537,7 +544,8 @@ uint32_t Sim::Register(const std::string& strNumber, const std::string& strAddre
     return m_pState->QueueRegistration(strNumber, strAddress, iResult);
 }
 
-uint32_t Sim::RegisterDevice(Tarsdk::SimSdk* pSdk, Tarsdk::SimSdk::DeviceId id, const std::string& strNumber) {
+uint32_t Sim::RegisterDevice(Tarsdk::SimSdk* pSdk, Tarsdk::SimSdk::DeviceId id,
+                             const std::string& strNumber) {
     Tarsdk::SimDeviceProfile stProfile;
     if (pSdk == nullptr || !pSdk->GetDevice(id, &stProfile)) return 0;
     return Register(strNumber, stProfile.strAddress);
@@ -594,11 +602,13 @@ int32_t Sim::Call(const std::string& strCaller, uint8_t uCalledType, const std::
     if (s.RegisteredTerminal(strCaller) == nullptr || strCaller.size() < 2) return 0;
     auto job = std::make_unique<Job>();
     job->stMsg.iKind = 21;
-    job->stMsg.stFirst.uType = static_cast<uint8_t>(std::atoi(strCaller.substr(strCaller.size() - 2).c_str()));
+    job->stMsg.stFirst.uType =
+        static_cast<uint8_t>(std::atoi(strCaller.substr(strCaller.size() - 2).c_str()));
     auto* p = PayloadAs<VTPayloadRoute>(&job->stMsg);
     p->iQuery = 1;
     p->uCalledType = uCalledType;
-    if (!SetFieldText(job->stMsg.stFirst.szNumber, strCaller) || !SetFieldText(p->szCalledDigits, strCalledDigits))
+    if (!SetFieldText(job->stMsg.stFirst.szNumber, strCaller) ||
+        !SetFieldText(p->szCalledDigits, strCalledDigits))
         return 0;
     SimCall call;
     call.iCallID = s.iNextCall++;
@@ -754,9 +764,8 @@ void Sim::ClearJournal() {
 
 bool Sim::WaitFor(const std::function<bool(const std::vector<Block>&)>& fnDone, int iTimeoutMs) const {
     std::unique_lock<std::mutex> lock(m_pState->mutex);
-    return m_pState->cv.wait_for(lock, std::chrono::milliseconds(iTimeoutMs), [&] {
-        return m_pState->Idle() && (!fnDone || fnDone(m_pState->journal));
-    });
+    return m_pState->cv.wait_for(lock, std::chrono::milliseconds(iTimeoutMs),
+                                 [&] { return m_pState->Idle() && (!fnDone || fnDone(m_pState->journal)); });
 }
 
 bool Sim::WaitIdle(int iTimeoutMs) const { return WaitFor(nullptr, iTimeoutMs); }

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "InternalEvents.h"
+#include "KelvoEventCodes.h"
 #include "VT/VTPost.h"
 #include "VTNumbers.h"
-#include "KelvoEventCodes.h"
 #include "VideoTalkEvents.h"
 #include "VideoTalkSettings.h"
 #include "ozl/DPrintLog.h"
@@ -540,8 +540,8 @@ int32_t VTClient::OnMonitorEvent(int32_t iMonitorID, VTCallbackMsg* pMsg) {
             unsigned uPeerPort = p->stPeerAudio.uPort;
             std::string strAddress = Settings()->GetAddress();
             int32_t iAudioPort = Settings()->GetAudioPort();
-            OZL_LOG(4, "Shout Accept: Recv ip = %s, port = %u, Send ip = %s, port = %u", strPeer.c_str(), uPeerPort,
-                    strAddress.c_str(), static_cast<unsigned>(iAudioPort));
+            OZL_LOG(4, "Shout Accept: Recv ip = %s, port = %u, Send ip = %s, port = %u", strPeer.c_str(),
+                    uPeerPort, strAddress.c_str(), static_cast<unsigned>(iAudioPort));
             ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::VideoTalkNotifyStartShout));
             if (auto* pEvent = msg->EventAs<VideoTalkNotifyStartShoutEvent>()) {
                 pEvent->m_iLocalPort = iAudioPort;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "KelvoEventCodes.h"
 #include "VT/VTClient.h"
 #include "VT/VTPost.h"
 #include "VTNumbers.h"
-#include "KelvoEventCodes.h"
 #include "VideoTalkEvents.h"
 #include "VideoTalkSettings.h"
 #include "ozl/DPrintLog.h"
@@ -42,7 +42,9 @@ int32_t KindOf(int32_t iTypeCode) {
     }
 }
 
-bool IsLoopback(const std::string& strAddress) { return strAddress.rfind("127.", 0) == 0 || strAddress == "::1"; }
+bool IsLoopback(const std::string& strAddress) {
+    return strAddress.rfind("127.", 0) == 0 || strAddress == "::1";
+}
 
 void FillTarget(VTPartyDesc* pTarget, int32_t iType, const std::string& strNumber) {
     if (pTarget == nullptr) return;
@@ -176,7 +178,8 @@ int32_t VTServer::OnRegisterRequest(uint32_t uID, VTCallbackMsg* pMsg) {
     pUser->SetDomain(strAddress.c_str());
     pUser->SetOnlineState(0);
     pUser->SetTalkState(0);
-    if (pUser->GetKind() == VT_TERMINAL_CLIENT && strNumber != VTNumbers::kClientNumber) pUser->SetTalkState(1);
+    if (pUser->GetKind() == VT_TERMINAL_CLIENT && strNumber != VTNumbers::kClientNumber)
+        pUser->SetTalkState(1);
     return 0;
 }
 
@@ -261,7 +264,8 @@ int32_t VTServer::OnRoute(VTCallbackMsg* pMsg) {
     bool bValid = !strDigits.empty() && errno == 0 && pEnd != nullptr && *pEnd == '\0' && llValue >= 0 &&
                   llValue <= 99999999 && iCalled <= 99;
     char szNumber[20] = {0};
-    if (bValid) std::snprintf(szNumber, sizeof szNumber, "33010301%08d%02d", static_cast<int>(llValue), iCalled);
+    if (bValid)
+        std::snprintf(szNumber, sizeof szNumber, "33010301%08d%02d", static_cast<int>(llValue), iCalled);
     if (bFirstStep)
         p->iFlag = bValid && IsOnlineLocked(szNumber) ? 1 : 0;
     else if (bValid)

@@ -31,8 +31,8 @@ struct VTStackApi {
     int32_t (*pfnVTC_StartShout)(int32_t iInstance, int32_t iRegistration, int32_t iMonitor,
                                  const VTAudioDesc* pAudio);
     int32_t (*pfnVTC_StopShout)(int32_t iInstance, int32_t iRegistration, int32_t iMonitor);
-    int32_t (*pfnVTC_Call)(int32_t iInstance, int32_t iRegistration, int32_t* piCall, const VTCallMedia* pMedia,
-                           const VTPartyDesc* pParty);
+    int32_t (*pfnVTC_Call)(int32_t iInstance, int32_t iRegistration, int32_t* piCall,
+                           const VTCallMedia* pMedia, const VTPartyDesc* pParty);
     int32_t (*pfnVTC_AcceptCall)(int32_t iInstance, int32_t iRegistration, int32_t iCall,
                                  const VTCallMedia* pMedia);
     int32_t (*pfnVTC_RefuseCall)(int32_t iInstance, int32_t iRegistration, int32_t iCall);
@@ -61,9 +61,9 @@ __attribute__((visibility("default"))) inline std::atomic<const VTStackApi*>& Ap
 inline void SetApi(const VTStackApi* pApi) { detail::ApiSlot().store(pApi, std::memory_order_release); }
 inline const VTStackApi* GetApi() { return detail::ApiSlot().load(std::memory_order_acquire); }
 
-#define VTSTACK_FORWARD(name, params, args)                  \
-    inline int32_t name params {                             \
-        const VTStackApi* p = GetApi();                      \
+#define VTSTACK_FORWARD(name, params, args)                           \
+    inline int32_t name params {                                      \
+        const VTStackApi* p = GetApi();                               \
         return p && p->pfn##name ? p->pfn##name args : VT_NOT_LOADED; \
     }
 

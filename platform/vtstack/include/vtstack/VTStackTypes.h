@@ -100,7 +100,7 @@ struct VTPayloadUnRegister {  // kind 24
 };
 
 struct VTPayloadRoute {  // kind 21: routing query
-    int32_t iQuery;  // 1 for a query
+    int32_t iQuery;      // 1 for a query
     uint8_t uCalledType;
     char szCalledDigits[71];
     int32_t iFlag;  // in and out
@@ -143,7 +143,8 @@ static_assert(sizeof(VTKeepAliveInfo) == 12, "keep-alive information");
 static_assert(sizeof(VTRegisterBlock) == 340 && offsetof(VTRegisterBlock, szAddress) == 56 &&
                   offsetof(VTRegisterBlock, iServerType) == 268 &&
                   offsetof(VTRegisterBlock, szServerAddress) == 272 &&
-                  offsetof(VTRegisterBlock, szServerNumber) == 304 && offsetof(VTRegisterBlock, uServerPort) == 336,
+                  offsetof(VTRegisterBlock, szServerNumber) == 304 &&
+                  offsetof(VTRegisterBlock, uServerPort) == 336,
               "registration block");
 static_assert(sizeof(VTVideoDesc) == 56 && offsetof(VTVideoDesc, szAddress) == 20 &&
                   offsetof(VTVideoDesc, uPort) == 52,

@@ -27,12 +27,12 @@ constexpr uint32_t kErrorBit = 0x80000000u;
 
 // One entry point call or one call-back, with the block passed (the raw bytes).
 struct Block {
-    std::string strOperation;  // "VTC_Call", ... or "Callback" (client) / "ServerCallback"
-    int32_t iKind = 0;         // call-backs: message kind
-    int32_t iEvent = 0;        // call-backs of kinds 5 and 6: the event
-    int64_t i64ID = 0;         // the call, monitor or connection id
-    int32_t iResult = 0;       // what the entry point returned, or what the call-back answered
-    std::string strNumber;     // the party named, when there is one
+    std::string strOperation;       // "VTC_Call", ... or "Callback" (client) / "ServerCallback"
+    int32_t iKind = 0;              // call-backs: message kind
+    int32_t iEvent = 0;             // call-backs of kinds 5 and 6: the event
+    int64_t i64ID = 0;              // the call, monitor or connection id
+    int32_t iResult = 0;            // what the entry point returned, or what the call-back answered
+    std::string strNumber;          // the party named, when there is one
     std::vector<uint8_t> vecBytes;  // the block as passed (a call-back: the message after the call-back)
 };
 
@@ -41,8 +41,8 @@ struct SimCall {
     int32_t iCallID = 0;
     std::string strCaller;
     std::string strCallee;
-    bool bIncoming = false;  // towards the PC's client
-    int32_t iAnswer = 0;     // incoming: what the client answered to the call report
+    bool bIncoming = false;                // towards the PC's client
+    int32_t iAnswer = 0;                   // incoming: what the client answered to the call report
     VTStack::VTCallMedia stAnswerMedia{};  // incoming: the media the client wrote into the report
     bool bOpen = true;
 };
@@ -90,7 +90,8 @@ public:
     // The far end of a call: rings (event 2), answers (5, with its audio), ends (4 with a reason) or
     // releases it (11); false for a call that is not open.
     bool Ring(int32_t iCallID, int32_t iMaxRingTime = 30, int32_t iMaxTalkTime = 120);
-    bool Answer(int32_t iCallID, const std::string& strAudioAddress = "127.0.0.1", uint16_t uAudioPort = 30000);
+    bool Answer(int32_t iCallID, const std::string& strAudioAddress = "127.0.0.1",
+                uint16_t uAudioPort = 30000);
     bool End(int32_t iCallID, int32_t iReason);
     bool Release(int32_t iCallID);
     // A monitoring event (kind 5) with the peer's audio; false for a monitoring that is not open.
