@@ -44,13 +44,10 @@ TEST(VTNumbersTest, RoomsConvertBackToPositions) {
         int32_t iIndex;
     };
     const Case cases[] = {
-        {34, 2, true, 101},
-        {33, 2, true, 33},
-        {101, 2, false, 101},
-        {203, 0, true, 205},
-        {5, 99, true, 5},  // no room places on a floor: unchanged, never a division by
-                           // zero
-        {5, -1, true, 5},  // below 0 extensions counts as none
+        {34, 2, true, 101},  {33, 2, true, 33}, {101, 2, false, 101},
+        {203, 0, true, 205}, {5, 99, true, 5},  // no room places on a floor: unchanged, never a division by
+                                                // zero
+        {5, -1, true, 5},                       // below 0 extensions counts as none
     };
     for (const Case& c : cases)
         EXPECT_EQ(VTNumbers::ExtensionToRoom(c.iRoom, c.iExtensions, c.bContinuous), c.iIndex)
