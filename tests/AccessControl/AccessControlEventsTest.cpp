@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "AccessControl.h"
 #include "AccessControlEvents.h"
 #include "AccessControlSupport.h"
 #include "KelvoLogicMsg.h"
+#include "tarsdk/ITARSDKEntity.h"
 
 namespace {
 
@@ -192,6 +194,58 @@ TEST(AccessControlEventsTest, CopiesOwnTheirListsAndSelfAssignmentIsSafe) {
         c.fnAssign(*target, *empty);
         EXPECT_EQ(c.fnShow(*target), "0:null");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Callers reach interface operations by position. A virtual member's pointer holds 1 + its vtable offset.
+template <class F>
+size_t SlotOf(F pmf) {
+    static_assert(sizeof(F) >= sizeof(uintptr_t), "Itanium member pointer");
+    uintptr_t uRaw = 0;
+    std::memcpy(&uRaw, &pmf, sizeof uRaw);
+    return (uRaw - 1) / sizeof(void*);
+}
+
+TEST(AccessControlEventsTest, OperationsSitInTheirSlots) {
+    using C = Tarsdk::ConfigSubModule;
+    EXPECT_EQ(SlotOf(&C::GetSnapshot), 11u);
+    EXPECT_EQ(SlotOf(&C::ControlDoor), 12u);
+    EXPECT_EQ(SlotOf(&C::GetDoorStatus), 13u);
+    EXPECT_EQ(SlotOf(&C::SetDoorStatus), 14u);
+    EXPECT_EQ(SlotOf(&C::QueryDoorStatus), 15u);
+    EXPECT_EQ(SlotOf(&C::GetRepeatEnterAlarm), 16u);
+    EXPECT_EQ(SlotOf(&C::SetRepeatEnterAlarm), 17u);
+    EXPECT_EQ(SlotOf(&C::GetOpenDoorRoute), 18u);
+    EXPECT_EQ(SlotOf(&C::SetOpenDoorRoute), 19u);
+    EXPECT_EQ(SlotOf(&C::StartQueryAccessCard), 24u);
+    EXPECT_EQ(SlotOf(&C::StopQueryAccessCard), 25u);
+    EXPECT_EQ(SlotOf(&C::StartQueryAccessCardRec), 29u);
+    EXPECT_EQ(SlotOf(&C::StopQueryAccessCardRec), 30u);
+    EXPECT_EQ(SlotOf(&C::StartQueryAccessLog), 31u);
+    EXPECT_EQ(SlotOf(&C::StopQueryAccessLog), 32u);
+    EXPECT_EQ(SlotOf(&C::SetHoliday), 33u);
+    EXPECT_EQ(SlotOf(&C::CaptureFingerprint), 34u);
+    EXPECT_EQ(SlotOf(&C::GetPTZLocationInfo), 36u);
+
+    using I = IAccessControl;
+    EXPECT_EQ(SlotOf(&I::GetParam), 5u);
+    EXPECT_EQ(SlotOf(&I::OpenDoor), 6u);
+    EXPECT_EQ(SlotOf(&I::StopQueryAccessLog), 22u);
+    EXPECT_EQ(SlotOf(&I::SetDeviceManager), 23u);
+    EXPECT_EQ(SlotOf(&I::GetATNDPoints), 24u);
+    EXPECT_EQ(SlotOf(&I::AddATNDData), 58u);
+    EXPECT_EQ(SlotOf(&I::CalcAttendance), 59u);
+    EXPECT_EQ(SlotOf(&I::OpenEventInfoDB), 60u);
+    EXPECT_EQ(SlotOf(static_cast<void (I::*)(ACSEventItem, bool)>(&I::InsertEventInfoTable)), 62u);
+    EXPECT_EQ(SlotOf(&I::QueryEventInfoTable), 66u);
+    EXPECT_EQ(SlotOf(&I::QueryMonitorInfoTable), 68u);
+    EXPECT_EQ(SlotOf(&I::UpdateEventCache), 71u);
+    // The module base's own operations follow the interface's.
+    EXPECT_GT(SlotOf(&AccessControl::FireResponse), 71u);
+    EXPECT_EQ(SlotOf(&AccessControl::FireNotify), SlotOf(&AccessControl::FireResponse) + 1);
 }
 
 }  // namespace
