@@ -14,6 +14,7 @@
 
 #include "AccessControl.h"
 #include "AccessControlSupport.h"
+#include "IMonitor.h"
 #include "TempDir.h"
 
 namespace {
@@ -553,6 +554,7 @@ TEST(AccessControlTest, NullTextAndMissingSubInterface) {
 
     // A module built without an entity, on the bus: each request fails at once.
     ozl::DRef<AccessControl> bare(new AccessControl(&w.m_impl, nullptr, w.m_dir.Path().c_str()));
+    EXPECT_EQ(bare->OpenDoor(id, 0), -1);  // not on the bus yet: no handler id to post to
     w.m_impl.GetBus()->AddHandler(ozl::DRef<ozl::DMsgHandler>(bare.Get()));
     actest::Recorder recorder;
     bare->AddObserver(&recorder);
@@ -561,6 +563,35 @@ TEST(AccessControlTest, NullTextAndMissingSubInterface) {
     EXPECT_EQ(bare->PendingRequests(), 0u);
     bare->DelObserver(&recorder);
     w.m_impl.GetBus()->DelHandler(bare->GetID());
+}
+
+}  // namespace
+
+namespace {
+
+// The live view shares the configuration sub-interface: each module answers only its own requests.
+TEST(AccessControlTest, AnswersOfAnotherModuleAreLeftToIt) {
+    World w;
+    const int64_t idCamera = w.AddOnline(Profiles::Ipc("10.6.0.9", 1));
+    const int64_t idDoors = w.AddOnline(Profiles::Bsc("10.6.0.10", 2));
+    ASSERT_NE(idCamera, -1);
+    ASSERT_NE(idDoors, -1);
+    auto* pMonitor = w.Module<IMonitor>(LOGIC_MDL_MONITOR);
+    ASSERT_NE(pMonitor, nullptr);
+    kelvotest::EventRecorder monitorEvents;
+    pMonitor->AddObserver(&monitorEvents);
+    const int iSnapshot = pMonitor->GetSnapshot(idCamera, 0);
+    const int iOpen = w->OpenDoor(idDoors, 1);
+    auto isAnswer = [&](const kelvotest::SeenEvent& e) {
+        return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSnapshot);
+    };
+    ASSERT_TRUE(monitorEvents.WaitFor(1, isAnswer));
+    EXPECT_EQ(w.m_recorder.Result(iOpen), 0);
+    ASSERT_TRUE(w.m_sim.WaitAllDelivered());
+    EXPECT_EQ(w.m_recorder.ResponsesTo(iSnapshot), 0u);
+    EXPECT_EQ(monitorEvents.Count(isAnswer), 1u);
+    EXPECT_EQ(dynamic_cast<AccessControl*>(w.m_pAccess)->PendingRequests(), 0u);
+    pMonitor->DelObserver(&monitorEvents);
 }
 
 }  // namespace
