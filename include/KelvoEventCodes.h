@@ -153,6 +153,28 @@ constexpr int VideoTalkNotifyQueryTalkLog = 1144;
 constexpr int VideoTalkNotifyQueryAlarmLog = 1145;
 constexpr int VideoTalkNotifyQueryUnlockLog = 1146;
 
+// Access control
+constexpr int AccessControlOpenDoor = 1149;
+constexpr int AccessControlCloseDoor = 1150;
+constexpr int AccessControlGetDoorStatus = 1151;
+constexpr int AccessControlSetDoorStatus = 1152;
+constexpr int AccessControlQueryDoorStatus = 1153;
+constexpr int AccessControlGetRepeatEnterAlarm = 1154;
+constexpr int AccessControlSetRepeatEnterAlarm = 1155;
+constexpr int AccessControlGetOpenDoorRoute = 1156;
+constexpr int AccessControlSetOpenDoorRoute = 1157;
+constexpr int AccessControlSetHoliday = 1158;
+constexpr int AccessControlCaptureFingerprint = 1159;
+constexpr int AccessControlStartQueryAccessCard = 1160;
+constexpr int AccessControlStopQueryAccessCard = 1161;
+constexpr int AccessControlStartQueryAccessCardRec = 1162;
+constexpr int AccessControlStopQueryAccessCardRec = 1163;
+constexpr int AccessControlStartQueryAccessLog = 1164;
+constexpr int AccessControlStopQueryAccessLog = 1165;
+constexpr int AccessControlNotifyQueryAccessCard = 1166;
+constexpr int AccessControlNotifyQueryAccessCardRec = 1167;
+constexpr int AccessControlNotifyQueryAccessLog = 1168;
+
 // Between modules
 constexpr int InternalNotifyDeviceChanged = 1171;
 constexpr int InternalNotifySchemeTour = 1172;

@@ -24,6 +24,7 @@ const ModuleCatalog& LibraryModules() {
         catalog.aEvents[LOGIC_MDL_ALARM_MANAGER] = AlarmManagerEventRows();
         catalog.aEvents[LOGIC_MDL_VIDEO_WALL] = VideoWallEventRows();
         catalog.aEvents[LOGIC_MDL_VIDEO_TALK] = VideoTalkEventRows();
+        catalog.aEvents[LOGIC_MDL_ACCESS_CONTROL] = AccessControlEventRows();
         for (const EventRows& rows : catalog.aEvents) KelvoLogicMsg::AddEventRows(rows);
         return catalog;
     }();

@@ -26,6 +26,7 @@ TEST(EventFactoryTest, CodesWithoutAClassGiveNull) {
 TEST(EventFactoryTest, EveryBuiltClassStartsAtItsDefaults) {
     std::vector<int> vecCodes = {1042, 1043, 1044, 1046, 1047, 1048, 1049, 1052, 1131, 1171, 1172, 1173, 1174, 1175, 1176};
     for (int iCode = 1055; iCode <= 1116; ++iCode) vecCodes.push_back(iCode);  // the video wall
+    for (int iCode = 1149; iCode <= 1168; ++iCode) vecCodes.push_back(iCode);  // the access control
     for (int iCode : vecCodes) {
         KelvoLogicEvent* p = KelvoLogicMsg::CreateEvent(iCode);
         ASSERT_NE(p, nullptr) << iCode;

@@ -78,29 +78,29 @@ public:
     int SetChannelName(int64_t llDeviceID, int32_t iChannel, const char* pszName) override;
     int EnableAlarmOut(int64_t llDeviceID, int32_t iIndex, bool bOn) override;
     int GetSnapshot(int64_t llDeviceID, int32_t iChannel) override;
-    int Reserved12() override { return -1; }
-    int Reserved13() override { return -1; }
-    int Reserved14() override { return -1; }
-    int Reserved15() override { return -1; }
-    int Reserved16() override { return -1; }
-    int Reserved17() override { return -1; }
-    int Reserved18() override { return -1; }
-    int Reserved19() override { return -1; }
+    int ControlDoor(int64_t llDeviceID, int32_t iChannel, int32_t iOpen) override;
+    int GetDoorStatus(int64_t llDeviceID, int32_t iChannel) override;
+    int SetDoorStatus(int64_t llDeviceID, int32_t iChannel, int32_t iStatus) override;
+    int QueryDoorStatus(int64_t llDeviceID, int32_t iChannel) override;
+    int GetRepeatEnterAlarm(int64_t llDeviceID, int32_t iChannel) override;
+    int SetRepeatEnterAlarm(int64_t llDeviceID, int32_t iChannel, bool bEnable) override;
+    int GetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel) override;
+    int SetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel, const SdkRouteGroups* pGroups) override;
     int Reserved20() override { return -1; }
     int Reserved21() override { return -1; }
     int Reserved22() override { return -1; }
     int Reserved23() override { return -1; }
-    int Reserved24() override { return -1; }
-    int Reserved25() override { return -1; }
+    int StartQueryAccessCard(int64_t llDeviceID) override;
+    int StopQueryAccessCard(int64_t llDeviceID) override;
     int Reserved26() override { return -1; }
     int Reserved27() override { return -1; }
     int Reserved28() override { return -1; }
-    int Reserved29() override { return -1; }
-    int Reserved30() override { return -1; }
-    int Reserved31() override { return -1; }
-    int Reserved32() override { return -1; }
-    int Reserved33() override { return -1; }
-    int Reserved34() override { return -1; }
+    int StartQueryAccessCardRec(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) override;
+    int StopQueryAccessCardRec(int64_t llDeviceID) override;
+    int StartQueryAccessLog(int64_t llDeviceID) override;
+    int StopQueryAccessLog(int64_t llDeviceID) override;
+    int SetHoliday(int64_t llDeviceID, const std::vector<SdkHolidayRecord>* pHolidays) override;
+    int CaptureFingerprint(int64_t llDeviceID, int32_t iChannel, const char* pszText) override;
     int Reserved35() override { return -1; }
     int GetPTZLocationInfo(int64_t llDeviceID, int32_t iChannel) override;
     int GetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel) override;

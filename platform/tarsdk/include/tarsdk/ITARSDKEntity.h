@@ -92,29 +92,33 @@ public:
     // Live view: the channel is the device's video input index. GetSnapshot is answered with the
     // snapshot id (SDK_MSG_SNAPSHOT_STARTED); the picture follows as SDK_MSG_SNAPSHOT_DATA pushes.
     virtual int GetSnapshot(int64_t llDeviceID, int32_t iChannel) = 0;
-    virtual int Reserved12() = 0;
-    virtual int Reserved13() = 0;
-    virtual int Reserved14() = 0;
-    virtual int Reserved15() = 0;
-    virtual int Reserved16() = 0;
-    virtual int Reserved17() = 0;
-    virtual int Reserved18() = 0;
-    virtual int Reserved19() = 0;
+    // Door controllers: the channel is the door's number on the device. Lists are read during the call
+    // only; the text of CaptureFingerprint is copied during the call.
+    virtual int ControlDoor(int64_t llDeviceID, int32_t iChannel, int32_t iOpen) = 0;
+    virtual int GetDoorStatus(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int SetDoorStatus(int64_t llDeviceID, int32_t iChannel, int32_t iStatus) = 0;
+    virtual int QueryDoorStatus(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int GetRepeatEnterAlarm(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int SetRepeatEnterAlarm(int64_t llDeviceID, int32_t iChannel, bool bEnable) = 0;
+    virtual int GetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int SetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel, const SdkRouteGroups* pGroups) = 0;
     virtual int Reserved20() = 0;
     virtual int Reserved21() = 0;
     virtual int Reserved22() = 0;
     virtual int Reserved23() = 0;
-    virtual int Reserved24() = 0;
-    virtual int Reserved25() = 0;
+    // Queries: between start and stop the device pushes its rows (cards SDK_MSG_CARD_ROWS, card records
+    // SDK_MSG_CARD_REC_ROWS, log SDK_MSG_LOG_ROWS) in any number of messages.
+    virtual int StartQueryAccessCard(int64_t llDeviceID) = 0;
+    virtual int StopQueryAccessCard(int64_t llDeviceID) = 0;
     virtual int Reserved26() = 0;
     virtual int Reserved27() = 0;
     virtual int Reserved28() = 0;
-    virtual int Reserved29() = 0;
-    virtual int Reserved30() = 0;
-    virtual int Reserved31() = 0;
-    virtual int Reserved32() = 0;
-    virtual int Reserved33() = 0;
-    virtual int Reserved34() = 0;
+    virtual int StartQueryAccessCardRec(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) = 0;
+    virtual int StopQueryAccessCardRec(int64_t llDeviceID) = 0;
+    virtual int StartQueryAccessLog(int64_t llDeviceID) = 0;
+    virtual int StopQueryAccessLog(int64_t llDeviceID) = 0;
+    virtual int SetHoliday(int64_t llDeviceID, const std::vector<SdkHolidayRecord>* pHolidays) = 0;
+    virtual int CaptureFingerprint(int64_t llDeviceID, int32_t iChannel, const char* pszText) = 0;
     virtual int Reserved35() = 0;
     virtual int GetPTZLocationInfo(int64_t llDeviceID, int32_t iChannel) = 0;
     virtual int GetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel) = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tarsdk/SdkRecords.h"
 
@@ -48,6 +49,26 @@ enum SdkMsgType : int32_t {
     SDK_MSG_FISHEYE_LINK_CFG = 11042,  // answer to GetFisheyeLinkCfg: SdkFisheyeLinkCfgMsg
     SDK_MSG_FISHEYE_LINK_SET = 11043,  // answer to SetFisheyeLinkCfg: SdkChannelAnswerMsg
     SDK_MSG_MASTER_SLAVE_CFG = 11044,  // answer to MasterSlaveCfg: SdkMasterSlaveCfgMsg
+    // Door controllers on ConfigSubModule; the answers without a payload of their own are SdkDeviceMsg
+    SDK_MSG_DOOR_CONTROLLED = 11012,       // answer to ControlDoor
+    SDK_MSG_DOOR_STATUS = 11013,           // answer to GetDoorStatus: SdkDoorStatusMsg
+    SDK_MSG_DOOR_STATUS_SET = 11014,       // answer to SetDoorStatus
+    SDK_MSG_DOOR_STATE = 11015,            // answer to QueryDoorStatus: SdkDoorStateMsg
+    SDK_MSG_REPEAT_ENTER_ALARM = 11016,    // answer to GetRepeatEnterAlarm: SdkRepeatEnterAlarmMsg
+    SDK_MSG_REPEAT_ENTER_SET = 11017,      // answer to SetRepeatEnterAlarm
+    SDK_MSG_OPEN_DOOR_ROUTE = 11018,       // answer to GetOpenDoorRoute: SdkOpenDoorRouteMsg
+    SDK_MSG_OPEN_DOOR_ROUTE_SET = 11019,   // answer to SetOpenDoorRoute
+    SDK_MSG_CARD_QUERY_STARTED = 11026,    // answer to StartQueryAccessCard
+    SDK_MSG_CARD_QUERY_STOPPED = 11027,    // answer to StopQueryAccessCard
+    SDK_MSG_CARD_ROWS = 11028,             // push, card rows of a running query: SdkCardRowsMsg
+    SDK_MSG_CARD_REC_QUERY_STARTED = 11032,  // answer to StartQueryAccessCardRec
+    SDK_MSG_CARD_REC_QUERY_STOPPED = 11033,  // answer to StopQueryAccessCardRec
+    SDK_MSG_CARD_REC_ROWS = 11034,         // push, card records (unlock and access records): SdkCardRecRowsMsg
+    SDK_MSG_LOG_QUERY_STARTED = 11035,     // answer to StartQueryAccessLog
+    SDK_MSG_LOG_QUERY_STOPPED = 11036,     // answer to StopQueryAccessLog
+    SDK_MSG_LOG_ROWS = 11037,              // push, access-log rows: SdkLogRowsMsg
+    SDK_MSG_HOLIDAY_SET = 11038,           // answer to SetHoliday
+    SDK_MSG_FINGERPRINT_CAPTURED = 11039,  // answer to CaptureFingerprint
     // AlarmSubModule
     SDK_MSG_ALARM = 452,  // push, one device alarm: SdkAlarmMsg
 };
@@ -223,5 +244,68 @@ struct SdkVtsStateUpdateInfo {
 static_assert(offsetof(SdkVtsStateUpdateInfo, aTime) == 4 && offsetof(SdkVtsStateUpdateInfo, iState) == 28 &&
                   offsetof(SdkVtsStateUpdateInfo, szNumber) == 32,
               "12791 detail layout");
+
+// Door-controller answers: the channel at payload byte 0, the answer at byte 4.
+struct SdkDoorStatusPayload {
+    int32_t iChannel = 0;
+    int32_t iStatus = 0;  // 1 and 2 are the device's door states; other values carry none
+};
+static_assert(offsetof(SdkDoorStatusPayload, iStatus) == 4, "11013 layout");
+struct SdkDoorStatusMsg : SdkDeviceMsg {
+    SdkDoorStatusPayload stPayload;
+};
+
+struct SdkDoorStatePayload {
+    int32_t iChannel = 0;
+    unsigned char bState = 0;
+};
+static_assert(offsetof(SdkDoorStatePayload, bState) == 4, "11015 layout");
+struct SdkDoorStateMsg : SdkDeviceMsg {
+    SdkDoorStatePayload stPayload;
+};
+
+// The repeat-enter flag: a byte at payload byte 4 like the door state.
+struct SdkRepeatEnterAlarmPayload {
+    int32_t iChannel = 0;
+    unsigned char bEnable = 0;
+};
+static_assert(offsetof(SdkRepeatEnterAlarmPayload, bEnable) == 4, "11016 layout");
+struct SdkRepeatEnterAlarmMsg : SdkDeviceMsg {
+    SdkRepeatEnterAlarmPayload stPayload;
+};
+
+// The route groups, as a pointer stored (unaligned) at payload byte 4; the SDK owns the list for the call
+// only. Read it with RouteGroupsOf.
+struct SdkOpenDoorRoutePayload {
+    int32_t iChannel = 0;
+    unsigned char abGroups[sizeof(const void*)] = {};
+};
+static_assert(offsetof(SdkOpenDoorRoutePayload, abGroups) == 4, "11018 layout");
+struct SdkOpenDoorRouteMsg : SdkDeviceMsg {
+    SdkOpenDoorRoutePayload stPayload;
+};
+inline const SdkRouteGroups* RouteGroupsOf(const SdkOpenDoorRoutePayload& stPayload) {
+    const SdkRouteGroups* p = nullptr;
+    std::memcpy(&p, stPayload.abGroups, sizeof(p));
+    return p;
+}
+inline void SetRouteGroups(SdkOpenDoorRoutePayload& stPayload, const SdkRouteGroups* p) {
+    std::memcpy(stPayload.abGroups, &p, sizeof(p));
+}
+
+// The rows of a running query, at payload byte 0; the device id is the message's.
+template <class Record>
+struct SdkRowsPayload {
+    std::vector<Record> vecRecords;
+};
+struct SdkCardRowsMsg : SdkDeviceMsg {
+    SdkRowsPayload<SdkCardRecord> stPayload;
+};
+struct SdkCardRecRowsMsg : SdkDeviceMsg {
+    SdkRowsPayload<SdkCardRecRecord> stPayload;
+};
+struct SdkLogRowsMsg : SdkDeviceMsg {
+    SdkRowsPayload<SdkLogRecord> stPayload;
+};
 
 }  // namespace Tarsdk

@@ -193,4 +193,69 @@ static_assert(alignof(FisheyeLinkCfgInfo) == 4 && alignof(MasterSlaveCfgInfo) ==
               "live-view configurations fit right after a 32-bit channel");
 static_assert(sizeof(DoorInfoRecord) == 8 && offsetof(DoorInfoRecord, bFlag) == 4, "DoorInfoRecord layout");
 
+// Door controllers. One entry of an open-door route group: plain bits, copied as they are.
+struct SdkRouteEntry {
+    int32_t iDoor = 0;
+    int32_t iDirection = 0;
+    int32_t iOrder = 0;
+    int32_t aReserved[4] = {};
+};
+using SdkRouteGroups = std::vector<std::vector<SdkRouteEntry>>;
+
+// A holiday of a door controller, handed to SetHoliday.
+struct SdkHolidayRecord {
+    int32_t iNo = 0;
+    bool bEnable = false;
+    int64_t llBeginTime = 0;
+    int64_t llEndTime = 0;
+    std::vector<int32_t> vecDoors;
+};
+
+// The fingerprint area of a card row: up to three packets of up to 1024 bytes.
+constexpr int32_t SDK_FINGERPRINT_PACKETS = 3;
+constexpr int32_t SDK_FINGERPRINT_PACKET_BYTES = 1024;
+
+// One card row of a card query (pushed in SDK_MSG_CARD_ROWS). The count and length are the device's and
+// may lie outside the area.
+struct SdkCardRecord {
+    int32_t iReserved = 0;
+    char szCardNumber[56] = {};
+    int32_t iType = 0;
+    int32_t iReserved2 = 0;
+    int32_t iFingerprintCount = 0;
+    int32_t iFingerprintLength = 0;
+    unsigned char abFingerprint[SDK_FINGERPRINT_PACKETS][SDK_FINGERPRINT_PACKET_BYTES] = {};
+};
+
+// One card-record row (pushed in SDK_MSG_CARD_REC_ROWS): the access control and the intercom read it.
+struct SdkCardRecRecord {
+    char szText[28] = {};
+    char szText2[28] = {};
+    int32_t iValue1 = 0;
+    int32_t iValue2 = 0;
+    int64_t llTime = 0;
+    bool bFlag = false;
+    int32_t iValue4 = 0;
+    int32_t iValue3 = 0;
+};
+
+// One access-log row (pushed in SDK_MSG_LOG_ROWS).
+struct SdkLogRecord {
+    int64_t llTime = 0;
+    char szText[32] = {};
+};
+
+static_assert(sizeof(SdkRouteEntry) == 28, "route entry layout");
+static_assert(sizeof(SdkCardRecord) == 3148 && offsetof(SdkCardRecord, szCardNumber) == 4 &&
+                  offsetof(SdkCardRecord, iType) == 60 && offsetof(SdkCardRecord, iFingerprintCount) == 68 &&
+                  offsetof(SdkCardRecord, iFingerprintLength) == 72 &&
+                  offsetof(SdkCardRecord, abFingerprint) == 76,
+              "card record layout");
+static_assert(sizeof(SdkCardRecRecord) == 88 && offsetof(SdkCardRecRecord, szText2) == 28 &&
+                  offsetof(SdkCardRecRecord, iValue1) == 56 && offsetof(SdkCardRecRecord, iValue2) == 60 &&
+                  offsetof(SdkCardRecRecord, llTime) == 64 && offsetof(SdkCardRecRecord, bFlag) == 72 &&
+                  offsetof(SdkCardRecRecord, iValue4) == 76 && offsetof(SdkCardRecRecord, iValue3) == 80,
+              "card-record record layout");
+static_assert(sizeof(SdkLogRecord) == 40 && offsetof(SdkLogRecord, szText) == 8, "log record layout");
+
 }  // namespace Tarsdk

@@ -37,6 +37,14 @@ struct SimCameraChannel {
     MasterSlaveCfgInfo stMasterSlave;
 };
 
+// One door of a door controller; a set shows in the next get.
+struct SimDoor {
+    int32_t iStatus = 1;  // what GetDoorStatus answers (a test may set any value)
+    bool bState = false;  // the state flag QueryDoorStatus answers; ControlDoor sets it (open: true)
+    bool bRepeatEnter = false;
+    SdkRouteGroups vecRouteGroups;
+};
+
 // One simulated device: how it is reached, what it reports and what its commands have changed.
 struct SimDeviceProfile {
     std::string strAddress;
@@ -82,6 +90,20 @@ struct SimDeviceProfile {
     std::string strSnapshotJpeg;
     int32_t iSnapshotPictures = 1;
     bool bSnapshotPictureFirst = false;
+    // A door controller: its doors 0..stDoorInfo.iDoorCount-1 (made on first use), what SetHoliday and
+    // CaptureFingerprint gave it, and the rows its queries push, iQueryBatch rows a message (a query
+    // without rows pushes one empty message). Card records go out when their time lies in the range.
+    std::map<int32_t, SimDoor> mapDoors;
+    std::vector<SdkHolidayRecord> vecHolidays;
+    std::vector<std::string> vecFingerprintTexts;
+    std::vector<SdkCardRecord> vecCards;
+    std::vector<SdkCardRecRecord> vecCardRecs;
+    std::vector<SdkLogRecord> vecLogs;
+    int32_t iQueryBatch = 2;
+    // The queries running now: set by a start, cleared by its stop; rows are pushed only while it runs.
+    bool bCardQuery = false;
+    bool bCardRecQuery = false;
+    bool bLogQuery = false;
 };
 
 // A device alarm (SDK_MSG_ALARM). The detail record is the door station's (SdkProfileAlarmTransmitInfo)

@@ -1,0 +1,128 @@
+// Helpers of the access-control module tests: the library with device management and the access-control
+// module on the simulated SDK, and an observer that keeps a copy of every access-control event it gets.
+// One test body at a time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "AccessControlEvents.h"
+#include "IAccessControl.h"
+#include "KelvoEventCodes.h"
+#include "LibraryFixture.h"
+
+namespace actest {
+
+using namespace KelvoLogic;
+
+// Keeps a copy of each event as its own class, in arrival order.
+class Recorder : public kelvotest::EventRecorder {
+public:
+    Recorder() {
+        m_onEvent = [this](KelvoLogicEvent* pEvent) {
+            std::shared_ptr<KelvoLogicEvent> pCopy = CopyOf(pEvent);
+            if (!pCopy) return;
+            std::lock_guard<std::mutex> lock(m_copyMutex);
+            m_vecCopies.push_back(pCopy);
+        };
+    }
+
+    // A copy of the event as the class of its code (null for a code of another module).
+    static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
+        switch (p->m_iCode) {
+#define KELVO_AC_COPY(Op)              \
+    case EventCode::AccessControl##Op: \
+        return std::make_shared<AccessControl##Op##Event>(*static_cast<AccessControl##Op##Event*>(p));
+            KELVO_AC_COPY(OpenDoor)
+            KELVO_AC_COPY(CloseDoor)
+            KELVO_AC_COPY(GetDoorStatus)
+            KELVO_AC_COPY(SetDoorStatus)
+            KELVO_AC_COPY(QueryDoorStatus)
+            KELVO_AC_COPY(GetRepeatEnterAlarm)
+            KELVO_AC_COPY(SetRepeatEnterAlarm)
+            KELVO_AC_COPY(GetOpenDoorRoute)
+            KELVO_AC_COPY(SetOpenDoorRoute)
+            KELVO_AC_COPY(SetHoliday)
+            KELVO_AC_COPY(CaptureFingerprint)
+            KELVO_AC_COPY(StartQueryAccessCard)
+            KELVO_AC_COPY(StopQueryAccessCard)
+            KELVO_AC_COPY(StartQueryAccessCardRec)
+            KELVO_AC_COPY(StopQueryAccessCardRec)
+            KELVO_AC_COPY(StartQueryAccessLog)
+            KELVO_AC_COPY(StopQueryAccessLog)
+            KELVO_AC_COPY(NotifyQueryAccessCard)
+            KELVO_AC_COPY(NotifyQueryAccessCardRec)
+            KELVO_AC_COPY(NotifyQueryAccessLog)
+#undef KELVO_AC_COPY
+            default:
+                return nullptr;
+        }
+    }
+
+    // The response to the request as its class (null when none came within the time-out).
+    template <class E>
+    std::shared_ptr<E> Response(int iSequence) {
+        auto isIt = [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
+        };
+        if (iSequence < 0 || !WaitFor(1, isIt)) return nullptr;
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        for (const auto& p : m_vecCopies) {
+            if (p->m_iStage == EVENT_STAGE_RESPONSE && p->m_uSequence == static_cast<uint32_t>(iSequence))
+                return std::dynamic_pointer_cast<E>(p);
+        }
+        return nullptr;
+    }
+    size_t ResponsesTo(int iSequence) {
+        return Count([&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
+        });
+    }
+    int Result(int iSequence) {
+        auto p = Response<KelvoLogicEvent>(iSequence);
+        return p ? p->m_iResult : -2;
+    }
+    // Waits for n notifications of the code in all; the copies in arrival order.
+    template <class E>
+    std::vector<std::shared_ptr<E>> Notifications(int iCode, size_t n) {
+        WaitFor(n, [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        });
+        std::vector<std::shared_ptr<E>> vec;
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        for (const auto& p : m_vecCopies) {
+            if (p->m_iStage == EVENT_STAGE_NOTIFY && p->m_iCode == iCode)
+                vec.push_back(std::static_pointer_cast<E>(p));
+        }
+        return vec;
+    }
+
+private:
+    std::mutex m_copyMutex;
+    std::vector<std::shared_ptr<KelvoLogicEvent>> m_vecCopies;
+};
+
+// The library with the access-control module observed and wired to device management.
+class World : public kelvotest::LibraryFixture {
+public:
+    World() {
+        m_pAccess = Module<IAccessControl>(LOGIC_MDL_ACCESS_CONTROL);
+        m_pAccess->AddObserver(&m_recorder);
+        m_pAccess->SetDeviceManager(m_pDeviceManager);
+    }
+    ~World() { Stop(); }
+    void Stop() {
+        if (m_pAccess != nullptr) m_pAccess->DelObserver(&m_recorder);
+        m_pAccess = nullptr;
+        LibraryFixture::Stop();
+    }
+    IAccessControl* operator->() const { return m_pAccess; }
+
+    Recorder m_recorder;
+    IAccessControl* m_pAccess = nullptr;
+};
+
+}  // namespace actest
