@@ -475,6 +475,7 @@ struct ModulePart {
 const ModulePart kModuleParts[] = {
     {KelvoLogic::LOGIC_MDL_DEVICE_MANAGER, &RunDeviceManagerSteps},
     {KelvoLogic::LOGIC_MDL_MONITOR, &RunMonitorSteps},
+    {KelvoLogic::LOGIC_MDL_ACCESS_CONTROL, &RunAccessControlSteps},
 };
 
 void Usage(FILE* pOut) {
