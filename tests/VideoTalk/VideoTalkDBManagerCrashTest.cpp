@@ -144,6 +144,11 @@ TEST(VideoTalkDBManagerCrash, ChangesAreWholeOrAbsentAfterSigkill) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) RunChild(strPath, pProgress);
+        // The kill lands a random time after the child began its first change (its open of the store
+        // may take long on a loaded machine).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pProgress->pending == pProgress->done && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ASSERT_EQ(0, kill(pid, SIGKILL));
         int iStatus = 0;
