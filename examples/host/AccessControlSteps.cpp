@@ -17,38 +17,6 @@
 
 namespace {
 
-// Adds the door controller through device management and waits until it is online and updated; its id.
-int64_t AddDoorController(HostSteps& steps, KelvoLogic::IDeviceManager* pDevices,
-                          const Tarsdk::SimDeviceProfile& stProfile) {
-    namespace Profiles = Tarsdk::SimProfiles;
-    std::vector<int64_t> vecBefore;
-    pDevices->GetAllDeviceIds(vecBefore);
-    if (!steps.Expect(
-            "add the door controller",
-            pDevices->AddDevice(KelvoLogic::DEFAULT_NODE_ID, "Door controller", stProfile.strAddress.c_str(),
-                                Profiles::kPort, Profiles::kUserName, Profiles::kPassword, 1, 0, 0))) {
-        return -1;
-    }
-    std::vector<int64_t> vecAfter;
-    pDevices->GetAllDeviceIds(vecAfter);
-    int64_t id = -1;
-    for (int64_t i : vecAfter) {
-        bool bNew = true;
-        for (int64_t j : vecBefore) bNew = bNew && i != j;
-        if (bNew) id = i;
-    }
-    steps.Progress("waiting for the door controller to come online");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool bReady = false;
-    while (id != -1 && !bReady && std::chrono::steady_clock::now() < deadline) {
-        KelvoLogic::IDevice* pDevice = pDevices->GetDevice(id);
-        bReady = pDevices->IsDeviceOnline(id) && pDevice != nullptr && pDevice->IsInfoLoaded();
-        if (pDevice != nullptr) pDevice->Release();
-        if (!bReady) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return steps.Check("door controller online and updated", bReady) ? id : -1;
-}
-
 template <size_t N>
 void SetText(char (&szField)[N], const char* pszText) {
     std::memset(szField, 0, N);
@@ -79,8 +47,7 @@ void RunAccessControlSteps(HostSteps& steps) {
     stLog.llTime = 100;
     SetText(stLog.szText, "door 1 opened");
     stProfile.vecLogs = {stLog};
-    steps.Sdk().AddDevice(stProfile);
-    const int64_t id = AddDoorController(steps, pDevices, stProfile);
+    const int64_t id = steps.AddDevice("the door controller", stProfile);
     if (id != -1) {
         steps.Expect("open door 1", pAccess->OpenDoor(id, 1));
         steps.Expect("read the state of door 1", pAccess->QueryDoorStatus(id, 1));

@@ -33,6 +33,12 @@ public:
     virtual bool Check(const std::string& strWhat, bool bOk, const std::string& strDetail = "") = 0;
     // One line of progress while the scenario waits for something outside a step.
     virtual void Progress(const std::string& strLine) = 0;
+    // Puts the simulated device on the network and, unless the organisation already holds a device at its
+    // address (from an earlier run in the same directory, then logged in again), adds it through device
+    // management under the default group; waits until it is online and updated. Its library id, or -1
+    // (the failed step is counted). *pSimID, when given, gets its id in the simulated SDK.
+    virtual int64_t AddDevice(const std::string& strName, const Tarsdk::SimDeviceProfile& stProfile,
+                              Tarsdk::SimSdk::DeviceId* pSimID = nullptr) = 0;
 };
 
 // Each module's part of the scenario, in examples/host/<Module>Steps.cpp; the host calls them in module

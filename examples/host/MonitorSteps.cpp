@@ -57,40 +57,6 @@ private:
     std::vector<int> m_vecAlarmTypes;
 };
 
-// Adds the device through device management and waits until it is online and updated; its id.
-int64_t AddReadyDevice(HostSteps& steps, KelvoLogic::IDeviceManager* pDevices, const char* pszName,
-                       const Tarsdk::SimDeviceProfile& stProfile, Tarsdk::SimSdk::DeviceId* pSimID) {
-    namespace Profiles = Tarsdk::SimProfiles;
-    *pSimID = steps.Sdk().AddDevice(stProfile);
-    std::vector<int64_t> vecBefore;
-    pDevices->GetAllDeviceIds(vecBefore);
-    if (!steps.Expect(
-            std::string("add ") + pszName,
-            pDevices->AddDevice(KelvoLogic::DEFAULT_NODE_ID, pszName, stProfile.strAddress.c_str(),
-                                Profiles::kPort, Profiles::kUserName, Profiles::kPassword, 1, 0, 0))) {
-        return -1;
-    }
-    std::vector<int64_t> vecAfter;
-    pDevices->GetAllDeviceIds(vecAfter);
-    int64_t id = -1;
-    for (int64_t i : vecAfter) {
-        bool bNew = true;
-        for (int64_t j : vecBefore) bNew = bNew && i != j;
-        if (bNew) id = i;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    steps.Progress(std::string("waiting for ") + pszName + " to come online");
-    bool bReady = false;
-    while (id != -1 && !bReady && std::chrono::steady_clock::now() < deadline) {
-        // Online and updated: the first update has loaded the device's information.
-        KelvoLogic::IDevice* pDevice = pDevices->GetDevice(id);
-        bReady = pDevices->IsDeviceOnline(id) && pDevice != nullptr && pDevice->IsInfoLoaded();
-        if (pDevice != nullptr) pDevice->Release();
-        if (!bReady) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return steps.Check(std::string(pszName) + " online and updated", bReady) ? id : -1;
-}
-
 std::string ReadFile(const std::string& strPath) {
     std::ifstream in(strPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -116,12 +82,9 @@ void RunMonitorSteps(HostSteps& steps) {
     Tarsdk::SimSdk::DeviceId idCameraSim = 0;
     Tarsdk::SimSdk::DeviceId idStationSim = 0;
     Tarsdk::SimSdk::DeviceId idServerSim = 0;
-    const int64_t idCamera =
-        AddReadyDevice(steps, pDevices, "Gate camera", Profiles::Ipc("192.168.3.31", 2), &idCameraSim);
-    const int64_t idStation =
-        AddReadyDevice(steps, pDevices, "Gate station", Profiles::Vto("192.168.3.32"), &idStationSim);
-    const int64_t idServer =
-        AddReadyDevice(steps, pDevices, "Intercom server", Profiles::Vts("192.168.3.33"), &idServerSim);
+    const int64_t idCamera = steps.AddDevice("Gate camera", Profiles::Ipc("192.168.3.31", 2), &idCameraSim);
+    const int64_t idStation = steps.AddDevice("Gate station", Profiles::Vto("192.168.3.32"), &idStationSim);
+    const int64_t idServer = steps.AddDevice("Intercom server", Profiles::Vts("192.168.3.33"), &idServerSim);
 
     if (idCamera != -1) {
         pMonitor->SetDeviceManager(pDevices);

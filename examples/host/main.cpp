@@ -27,6 +27,7 @@
 
 #include "HostObserver.h"
 #include "HostSteps.h"
+#include "IDevice.h"
 #include "IDeviceManager.h"
 #include "KelvoEventCodes.h"
 #include "KelvoLogic.h"
@@ -219,6 +220,16 @@ std::vector<HostDevice> ScenarioDevices() {
     };
 }
 
+// The device of the organisation at that address, or ROOT_NODE_ID.
+int64_t DeviceByDomain(KelvoLogic::IDeviceManager& devices, const std::string& strDomain) {
+    std::vector<KelvoLogic::DeviceNode> vecNodes;
+    devices.GetAllDevices(vecNodes);
+    for (const auto& node : vecNodes) {
+        if (node.domain == strDomain) return node.idUnique;
+    }
+    return KelvoLogic::ROOT_NODE_ID;
+}
+
 // The host's side of every step: waits on the journal, prints the verdict, counts failures.
 class Host final : public HostSteps {
 public:
@@ -289,6 +300,44 @@ private:
         return bOk;
     }
 
+    int64_t AddDevice(const std::string& strName, const Tarsdk::SimDeviceProfile& stProfile,
+                      Tarsdk::SimSdk::DeviceId* pSimID) override {
+        namespace Profiles = Tarsdk::SimProfiles;
+        const Tarsdk::SimSdk::DeviceId idSim = m_sdk.AddDevice(stProfile);
+        if (pSimID != nullptr) *pSimID = idSim;
+        auto* pDevices =
+            dynamic_cast<KelvoLogic::IDeviceManager*>(Module(KelvoLogic::LOGIC_MDL_DEVICE_MANAGER));
+        if (pDevices == nullptr) {
+            Verdict("add " + strName, false, "no device management");
+            return -1;
+        }
+        int64_t id = DeviceByDomain(*pDevices, stProfile.strAddress);
+        if (id != KelvoLogic::ROOT_NODE_ID) {
+            if (!Expect("log in " + strName + " of an earlier run", pDevices->ManualLoginDevice(id), 0))
+                return -1;
+        } else {
+            if (!Expect("add " + strName,
+                        pDevices->AddDevice(KelvoLogic::DEFAULT_NODE_ID, strName.c_str(),
+                                            stProfile.strAddress.c_str(), stProfile.iPort,
+                                            Profiles::kUserName, Profiles::kPassword, 1, 0, 0),
+                        0)) {
+                return -1;
+            }
+            id = DeviceByDomain(*pDevices, stProfile.strAddress);
+        }
+        Progress("waiting for " + strName + " to come online");
+        const auto tDeadline = Clock::now() + std::chrono::seconds(20);
+        bool bReady = false;
+        while (id != KelvoLogic::ROOT_NODE_ID && !bReady && Clock::now() < tDeadline) {
+            // Online and updated: the first update has loaded the device's information.
+            KelvoLogic::IDevice* pDevice = pDevices->GetDevice(id);
+            bReady = pDevices->IsDeviceOnline(id) && pDevice != nullptr && pDevice->IsInfoLoaded();
+            if (pDevice != nullptr) pDevice->Release();
+            if (!bReady) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return Verdict(strName + " online and updated", bReady, "") ? id : -1;
+    }
+
     const KelvoLogic::KelvoLogic& m_logic;
     Tarsdk::SimSdk& m_sdk;
     std::string m_strConfigDir;
@@ -297,15 +346,6 @@ private:
     int m_iSteps = 0;
     int m_iFailures = 0;
 };
-
-int64_t DeviceByDomain(KelvoLogic::IDeviceManager& devices, const std::string& strDomain) {
-    std::vector<KelvoLogic::DeviceNode> vecNodes;
-    devices.GetAllDevices(vecNodes);
-    for (const auto& node : vecNodes) {
-        if (node.domain == strDomain) return node.idUnique;
-    }
-    return KelvoLogic::ROOT_NODE_ID;
-}
 
 // Device management: load what the configuration directory holds, add what it lacks (a group, a region,
 // an e-map, the scenario's devices), wait until every device is online and updated, rename the
@@ -373,9 +413,15 @@ void RunDeviceManagerSteps(HostSteps& steps) {
     steps.Check("no two devices share an address (" + std::to_string(vecNodes.size()) + " devices)",
                 strTwice.empty(), strTwice);
 
-    // Online and updated: the channel records exist once the first update has been stored.
+    // Online and updated: the channel records exist once the first update has been stored. Only this
+    // part's devices: those the modules' parts add (in an earlier run) come online with their parts.
     std::vector<int64_t> vecAll;
-    devices.GetAllDeviceIds(vecAll);
+    for (const HostDevice& device : ScenarioDevices()) {
+        const std::string strDomain =
+            device.iConnect == PROTOCOL_P2P ? std::string(kP2PSerial) : device.stProfile.strAddress;
+        const int64_t id = DeviceByDomain(devices, strDomain);
+        if (id != ROOT_NODE_ID) vecAll.push_back(id);
+    }
     auto ready = [&](int64_t id) {
         std::vector<int64_t> vecChannels;
         devices.GetDeviceChannelIds(id, vecChannels);
@@ -422,7 +468,7 @@ void RunDeviceManagerSteps(HostSteps& steps) {
         steps.Progress(strLine);
         if (!ready(id)) strOffline += (strOffline.empty() ? "not ready: " : ", ") + node.name;
     }
-    steps.Check("every device online and updated (" + std::to_string(uReady) + " of " +
+    steps.Check("every device of this part online and updated (" + std::to_string(uReady) + " of " +
                     std::to_string(vecAll.size()) + ")",
                 uReady == vecAll.size(), strOffline);
 
