@@ -38,3 +38,4 @@ public:
 // Each module's part of the scenario, in examples/host/<Module>Steps.cpp; the host calls them in module
 // order after device management's part, each only when the module is there.
 void RunMonitorSteps(HostSteps& steps);
+void RunVideoWallSteps(HostSteps& steps);

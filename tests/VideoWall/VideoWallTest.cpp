@@ -537,6 +537,16 @@ TEST(VideoWallTest, PushedTourStepsBecomeNotifications) {
     EXPECT_EQ(vecScheme[0].strText, "night");
 }
 
+// A device that device management does not hold is not a decoder: the request goes to the device.
+TEST(VideoWallTest, UpdateOfUnknownDeviceIsAskedOfTheSdk) {
+    WallRig rig;
+    EXPECT_EQ(rig.m_observer.Response(rig.m_pWall->UpdateSingleWall(777)).iResult, 1);
+    EXPECT_EQ(rig.TvWallCalls(), (std::vector<std::string>{"UpdateSingleWall"}));
+    const SeenWall stStatus = rig.m_observer.Response(rig.m_pWall->QuerySingleWallStatus(777));
+    EXPECT_EQ(stStatus.iResult, 1);
+    EXPECT_FALSE(stStatus.bHasList);
+}
+
 TEST(VideoWallTest, ModuleOffTheBusPostsNothing) {
     ozl::DRef<KelvoLogic::VideoWall> pWall(new KelvoLogic::VideoWall(nullptr, nullptr, ""));
     KelvoLogic::VideoWall& wall = *pWall;
