@@ -323,6 +323,28 @@ TEST(VideoWallTest, AnswersOfAnotherTypeDuplicatesAndRefusalsAreHandledSafely) {
     rig.m_pWall->GetDeviceWalls(idNvd, vecAfter);
     EXPECT_EQ(vecAfter.size(), nWalls);  // the empty wall list was not applied
 
+    // An add answer without its layout copies nothing: no layout id, nothing stored.
+    rig.m_lib.m_sim.Script("AddSingleWall", Tarsdk::SimSdk::kAnyDevice, {0, 0, true, false, false, 1});
+    KelvoLogic::SingleWall stHost = HostWall(0);
+    const int iAdd = rig.m_pWall->AddSingleWall(idNvd, &stHost);
+    std::vector<int> vecAddIds;
+    for (int i = 0; i < 1000 && vecAddIds.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        vecAddIds = rig.RequestIds("AddSingleWall");
+    }
+    ASSERT_EQ(vecAddIds.size(), 1u);
+    auto pBare = std::make_shared<Tarsdk::SdkWallAddedMsg>();
+    pBare->iType = Tarsdk::SDK_MSG_TVWALL_WALL_ADDED;
+    pBare->iKind = Tarsdk::SDK_MSG_RESPONSE;
+    pBare->iRequestID = vecAddIds[0];
+    pBare->llDeviceID = idNvd;
+    pBare->iLayoutID = 9;
+    ASSERT_TRUE(rig.m_lib.m_sim.Push(pBare));
+    EXPECT_EQ(rig.m_observer.Response(iAdd).iLayoutID, -1);
+    int iFound = 0;
+    rig.Stored(idNvd, 9, &iFound);
+    EXPECT_EQ(iFound, -1);
+
     // A duplicated answer completes the request once.
     rig.m_lib.m_sim.Script("QuerySingleWallStatus", Tarsdk::SimSdk::kAnyDevice,
                            {0, 0, false, true, false, 1});
