@@ -45,3 +45,4 @@ public:
 // order after device management's part, each only when the module is there.
 void RunMonitorSteps(HostSteps& steps);
 void RunAccessControlSteps(HostSteps& steps);
+void RunVideoWallSteps(HostSteps& steps);

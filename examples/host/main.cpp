@@ -521,6 +521,7 @@ struct ModulePart {
 const ModulePart kModuleParts[] = {
     {KelvoLogic::LOGIC_MDL_DEVICE_MANAGER, &RunDeviceManagerSteps},
     {KelvoLogic::LOGIC_MDL_MONITOR, &RunMonitorSteps},
+    {KelvoLogic::LOGIC_MDL_VIDEO_WALL, &RunVideoWallSteps},
     {KelvoLogic::LOGIC_MDL_ACCESS_CONTROL, &RunAccessControlSteps},
 };
 

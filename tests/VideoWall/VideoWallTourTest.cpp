@@ -110,7 +110,14 @@ size_t SlotOf(F pmf) {
 TEST(VideoWallTourTest, TvWallWindowOperationsSitInSlots67And68) {
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::RegisterCallback), 1u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved3), 3u);
-    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved66), 66u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::UpdateSingleWall), 4u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::ClearDecoderScene), 13u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved14), 14u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved60), 60u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::GetOutputs), 61u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::GetWindowIds), 62u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::RefreshChannel), 63u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::RefreshWindows), 66u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::GetChannelWindows), 67u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::SetChannelWindows), 68u);
 }

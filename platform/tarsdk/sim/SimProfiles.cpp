@@ -65,6 +65,7 @@ SimDeviceProfile Decoder(const std::string& strAddress, const std::string& strMo
     stDevice.iVideoOutCount = iOutputs;
     for (int32_t i = 0; i < iOutputs; ++i) {
         stDevice.vecVideoOutputs.push_back({i, 0, 0, "Output " + std::to_string(i + 1)});
+        stDevice.vecWindowIds.push_back({i, 0, 1000 + i});
     }
     AddAlarms(stDevice, 2, 1);
     return stDevice;
@@ -127,6 +128,26 @@ SimDeviceProfile Nvd(const std::string& strAddress, int32_t iOutputs) {
     SimDeviceProfile stDevice = Decoder(strAddress, "SIM-NVD-0804", iOutputs);
     AddDecoderInputs(stDevice, 4);
     stDevice.iVideoInCount = 4;
+    // One layout over all outputs, one screen per output.
+    stDevice.bKeepsWalls = true;
+    SdkWallLayout stLayout;
+    stLayout.idLayout = 1;
+    stLayout.enable = true;
+    stLayout.name = "Wall 1";
+    stLayout.row = 1;
+    stLayout.col = iOutputs;
+    for (const VideoOutputRecord& stOutput : stDevice.vecVideoOutputs) {
+        SdkWallScreen stScreen;
+        stScreen.idComposite = "screen-" + std::to_string(stOutput.iIndex);
+        stScreen.name = stOutput.strName;
+        stScreen.row = 1;
+        stScreen.col = 1;
+        stScreen.left = stOutput.iIndex;
+        stScreen.right = stOutput.iIndex;
+        stScreen.outputs.push_back({stOutput.strName, stOutput.iIndex});
+        stLayout.screens.push_back(stScreen);
+    }
+    stDevice.vecWallLayouts.push_back(stLayout);
     return stDevice;
 }
 

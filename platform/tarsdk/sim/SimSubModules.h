@@ -125,16 +125,17 @@ public:
     using SimSubModule::SimSubModule;
 
     int Reserved3() override { return -1; }
-    int Reserved4() override { return -1; }
-    int Reserved5() override { return -1; }
-    int Reserved6() override { return -1; }
-    int Reserved7() override { return -1; }
-    int Reserved8() override { return -1; }
-    int Reserved9() override { return -1; }
-    int Reserved10() override { return -1; }
-    int Reserved11() override { return -1; }
-    int Reserved12() override { return -1; }
-    int Reserved13() override { return -1; }
+    int UpdateSingleWall(int64_t llDeviceID) override;
+    int QuerySingleWallStatus(int64_t llDeviceID) override;
+    int AddSingleWall(int64_t llDeviceID, const SdkWallLayout* pLayout) override;
+    int DelSingleWall(int64_t llDeviceID, const char* pszName) override;
+    int ModifySingleWall(int64_t llDeviceID, const SdkWallLayout* pLayout, bool bClearSchemes) override;
+    int EnableSingleWall(int64_t llDeviceID, const char* pszName, bool bEnable) override;
+    int GetScene(int64_t llDeviceID, int32_t iLayoutID) override;
+    int ClearScene(int64_t llDeviceID, int32_t iLayoutID, const std::vector<SdkScene>* pScenes) override;
+    int GetDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels) override;
+    int ClearDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
+                          const std::vector<SdkScene>* pScenes) override;
     int Reserved14() override { return -1; }
     int Reserved15() override { return -1; }
     int Reserved16() override { return -1; }
@@ -182,12 +183,12 @@ public:
     int Reserved58() override { return -1; }
     int Reserved59() override { return -1; }
     int Reserved60() override { return -1; }
-    int Reserved61() override { return -1; }
-    int Reserved62() override { return -1; }
-    int Reserved63() override { return -1; }
-    int Reserved64() override { return -1; }
-    int Reserved65() override { return -1; }
-    int Reserved66() override { return -1; }
+    int GetOutputs(int64_t llDeviceID, std::vector<SdkWallOutput>* pOutputs) override;
+    int GetWindowIds(int64_t llDeviceID, std::vector<SdkWindowId>* pWindowIds) override;
+    int RefreshChannel(int64_t llDeviceID, int32_t iChannel) override;
+    int RefreshDevice(int64_t llDeviceID) override;
+    int RefreshLayout(int64_t llDeviceID, int32_t iLayoutID) override;
+    int RefreshWindows(int64_t llDeviceID) override;
     int GetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
                           std::vector<SdkScene>* pScenes) override;
     int SetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,

@@ -151,16 +151,19 @@ protected:
 class TvWallSubModule : public ISubModule {
 public:
     virtual int Reserved3() = 0;
-    virtual int Reserved4() = 0;
-    virtual int Reserved5() = 0;
-    virtual int Reserved6() = 0;
-    virtual int Reserved7() = 0;
-    virtual int Reserved8() = 0;
-    virtual int Reserved9() = 0;
-    virtual int Reserved10() = 0;
-    virtual int Reserved11() = 0;
-    virtual int Reserved12() = 0;
-    virtual int Reserved13() = 0;
+    // Walls the decoder keeps itself; each returns a request id, answered with the type of its slot.
+    virtual int UpdateSingleWall(int64_t llDeviceID) = 0;
+    virtual int QuerySingleWallStatus(int64_t llDeviceID) = 0;
+    virtual int AddSingleWall(int64_t llDeviceID, const SdkWallLayout* pLayout) = 0;
+    virtual int DelSingleWall(int64_t llDeviceID, const char* pszName) = 0;
+    virtual int ModifySingleWall(int64_t llDeviceID, const SdkWallLayout* pLayout, bool bClearSchemes) = 0;
+    virtual int EnableSingleWall(int64_t llDeviceID, const char* pszName, bool bEnable) = 0;
+    // Scenes by layout id, or by decoder channel (one scene per channel, its idComposite the channel).
+    virtual int GetScene(int64_t llDeviceID, int32_t iLayoutID) = 0;
+    virtual int ClearScene(int64_t llDeviceID, int32_t iLayoutID, const std::vector<SdkScene>* pScenes) = 0;
+    virtual int GetDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels) = 0;
+    virtual int ClearDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
+                                  const std::vector<SdkScene>* pScenes) = 0;
     virtual int Reserved14() = 0;
     virtual int Reserved15() = 0;
     virtual int Reserved16() = 0;
@@ -208,12 +211,14 @@ public:
     virtual int Reserved58() = 0;
     virtual int Reserved59() = 0;
     virtual int Reserved60() = 0;
-    virtual int Reserved61() = 0;
-    virtual int Reserved62() = 0;
-    virtual int Reserved63() = 0;
-    virtual int Reserved64() = 0;
-    virtual int Reserved65() = 0;
-    virtual int Reserved66() = 0;
+    // Answered in the call (0 or an error code): the decoder's outputs and its window ids.
+    virtual int GetOutputs(int64_t llDeviceID, std::vector<SdkWallOutput>* pOutputs) = 0;
+    virtual int GetWindowIds(int64_t llDeviceID, std::vector<SdkWindowId>* pWindowIds) = 0;
+    // Tell the decoder to bring its state up to date after a scene was read; answered in the call.
+    virtual int RefreshChannel(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int RefreshDevice(int64_t llDeviceID) = 0;
+    virtual int RefreshLayout(int64_t llDeviceID, int32_t iLayoutID) = 0;
+    virtual int RefreshWindows(int64_t llDeviceID) = 0;
     virtual int GetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
                                   std::vector<SdkScene>* pScenes) = 0;
     virtual int SetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,

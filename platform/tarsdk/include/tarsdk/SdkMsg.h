@@ -71,6 +71,19 @@ enum SdkMsgType : int32_t {
     SDK_MSG_FINGERPRINT_CAPTURED = 11039,  // answer to CaptureFingerprint
     // AlarmSubModule
     SDK_MSG_ALARM = 452,  // push, one device alarm: SdkAlarmMsg
+    // TvWallSubModule: the answer to the operation in slot N (4-29) has type 13002 + (N - 4)
+    SDK_MSG_TVWALL_WALLS = 13002,                  // UpdateSingleWall: SdkWallLayoutsMsg
+    SDK_MSG_TVWALL_WALL_STATUS = 13003,            // QuerySingleWallStatus: SdkWallStatusMsg
+    SDK_MSG_TVWALL_WALL_ADDED = 13004,             // AddSingleWall: SdkWallAddedMsg
+    SDK_MSG_TVWALL_WALL_DELETED = 13005,           // DelSingleWall: SdkWallNameMsg
+    SDK_MSG_TVWALL_WALL_MODIFIED = 13006,          // ModifySingleWall: SdkWallModifiedMsg
+    SDK_MSG_TVWALL_WALL_ENABLED = 13007,           // EnableSingleWall: SdkWallEnabledMsg
+    SDK_MSG_TVWALL_SCENE = 13008,                  // GetScene: SdkScenesMsg
+    SDK_MSG_TVWALL_SCENE_CLEARED = 13009,          // ClearScene: SdkDeviceMsg
+    SDK_MSG_TVWALL_DECODER_SCENE = 13010,          // GetDecoderScene: SdkScenesMsg, idComposite = channel
+    SDK_MSG_TVWALL_DECODER_SCENE_CLEARED = 13011,  // ClearDecoderScene: SdkDeviceMsg
+    SDK_MSG_TVWALL_WINDOW_TOUR = 13028,            // push, a window tour switched: SdkWindowTourMsg
+    SDK_MSG_TVWALL_SCHEME_TOUR = 13038,  // push, the decoder's scheme tour loaded a scheme: SdkSchemeTourMsg
 };
 
 // The alarm codes of SDK_MSG_ALARM that carry a detail record.
@@ -218,6 +231,43 @@ static_assert(32 + offsetof(SdkAlarmPayload, iAlarmCode) == 608 &&
               "452 layout");
 struct SdkAlarmMsg : SdkDeviceMsg {
     SdkAlarmPayload stPayload;
+};
+
+// TV-wall answers and pushes: the device header, then the fields below. Records given by pointer
+// belong to the SDK for the call only and may be null.
+struct SdkWallLayoutsMsg : SdkDeviceMsg {
+    std::vector<SdkWallLayout> vecLayouts;
+};
+struct SdkWallStatusMsg : SdkDeviceMsg {
+    std::vector<SdkWallStatus> vecStatus;
+};
+struct SdkWallAddedMsg : SdkDeviceMsg {
+    int32_t iLayoutID = 0;  // the id the decoder gave the new layout
+    const SdkWallLayout* pLayout = nullptr;
+};
+struct SdkWallNameMsg : SdkDeviceMsg {
+    std::string strName;
+};
+struct SdkWallModifiedMsg : SdkDeviceMsg {
+    const SdkWallLayout* pLayout = nullptr;
+    bool bFlag = false;
+    bool bSchemesCleared = false;
+};
+struct SdkWallEnabledMsg : SdkDeviceMsg {
+    std::string strName;
+    bool bEnable = false;
+};
+struct SdkScenesMsg : SdkDeviceMsg {
+    std::vector<SdkScene> vecScenes;
+};
+struct SdkWindowTourMsg : SdkDeviceMsg {
+    int32_t iChannel = 0;
+    int32_t iWindow = 0;
+    const SdkSource* pSource = nullptr;
+};
+struct SdkSchemeTourMsg : SdkDeviceMsg {
+    int32_t iLayoutID = 0;
+    std::string strScheme;
 };
 
 // The detail of SDK_ALARM_PROFILE_ALARM_TRANSMIT: the time as year, month, day, hour, minute, second at

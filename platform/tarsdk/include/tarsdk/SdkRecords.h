@@ -180,6 +180,47 @@ struct SdkScene {
     std::vector<SdkWindow> windows;
 };
 
+// A decoder's wall layout as the TV-wall sub-interface exchanges it (the fields of the library's wall
+// records, in the same order).
+struct SdkWallOutput {
+    std::string name;
+    int32_t no = 0;
+};
+
+struct SdkWallScreen {
+    std::string idComposite;
+    std::string name;
+    int32_t row = 0;
+    int32_t col = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    std::vector<SdkWallOutput> outputs;
+};
+
+struct SdkWallLayout {
+    int32_t idLayout = 0;
+    bool enable = false;
+    std::string name;
+    int32_t row = 0;
+    int32_t col = 0;
+    std::vector<SdkWallScreen> screens;
+};
+
+// Whether the layout of that name is enabled.
+struct SdkWallStatus {
+    std::string name;
+    bool enable = false;
+};
+
+// The id by which a decoder names the window of that number on that channel.
+struct SdkWindowId {
+    int32_t channel = 0;
+    int32_t window = 0;
+    int32_t id = 0;
+};
+
 static_assert(sizeof(bool) == 1, "the SDK's records hold a bool in one byte");
 static_assert(sizeof(IpcInfoRecord) == 16 && offsetof(IpcInfoRecord, bFlag1) == 4 &&
                   offsetof(IpcInfoRecord, bFlag5) == 8 && offsetof(IpcInfoRecord, iValue2) == 12,

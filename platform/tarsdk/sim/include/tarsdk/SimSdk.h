@@ -83,6 +83,12 @@ struct SimDeviceProfile {
     // A decoder's windows per output channel: TV-wall SetChannelWindows sets them, GetChannelWindows reads
     // them back (a channel never set shows no windows).
     std::map<int32_t, SdkScene> mapChannelWindows;
+    // A decoder that keeps its own walls (bKeepsWalls) answers the wall and scene-by-layout requests from
+    // these; any other device refuses them with kErrNotSupported. Every decoder answers the scene
+    // requests by channel, and its window ids.
+    bool bKeepsWalls = false;
+    std::vector<SdkWallLayout> vecWallLayouts;
+    std::vector<SdkWindowId> vecWindowIds;
     // The camera: live-view state by video input index (made on first use), and what a snapshot of
     // any of its video inputs sends: iSnapshotPictures pictures of these bytes (empty: SampleJpeg()),
     // all under the answer's snapshot id, after the answer or, with bSnapshotPictureFirst, before it.
@@ -158,6 +164,7 @@ public:
     static constexpr int32_t kErrOffline = 2;        // the device is not connected (or logged out)
     static constexpr int32_t kErrBadArgument = 3;    // missing argument, no such channel or key
     static constexpr int32_t kErrBadCredentials = 4;
+    static constexpr int32_t kErrNotSupported = 5;  // the device does not offer the operation
     // Status codes of SDK_MSG_DEVICE_STATUS.
     static constexpr int32_t kStatusOk = 0;
     static constexpr int32_t kStatusBadCredentials = 1;

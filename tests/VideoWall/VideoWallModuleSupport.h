@@ -1,0 +1,203 @@
+// The video-wall module as a host drives it, for module tests: the library on the simulated SDK, the
+// module with device management set and an observer that keeps what the responses and notifications
+// carried. One test body at a time; observers run on the bus thread, the test reads after waiting.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DecoderModelTable.h"
+#include "EventRecorder.h"
+#include "IVideoWall.h"
+#include "KelvoEventCodes.h"
+#include "LibraryFixture.h"
+#include "VideoWall.h"
+#include "VideoWallEvents.h"
+#include "ozl/DTime.h"
+
+namespace vwtest {
+
+// What a response or notification carried, as far as these tests read it.
+struct SeenWall {
+    int iStage = 0;
+    int iCode = 0;
+    uint32_t uSequence = 0;
+    int iResult = 0;
+    int64_t i64DeviceID = -1;
+    int32_t iLayoutID = -1;
+    int64_t i64WallID = -1;
+    bool bHasList = false;
+    std::vector<KelvoLogic::SchemeScene> vecScenes;
+    std::vector<KelvoLogic::SingleWallStatus> vecStatus;
+    std::string strText;  // output name (1115) or scheme (1116)
+    int32_t iWindow = -1;
+    bool bHasSource = false;
+    KelvoLogic::WindowSource stSource;
+};
+
+class WallObserver : public KelvoLogic::IKelvoLogicObserver {
+public:
+    void OnResponse(KelvoLogic::KelvoLogicEvent* pEvent) override { Record(pEvent); }
+    void OnNotify(KelvoLogic::KelvoLogicEvent* pEvent) override { Record(pEvent); }
+
+    // The response to the request with that sequence number (waits; result -99 when none came).
+    SeenWall Response(int iSequence) {
+        SeenWall stSeen;
+        stSeen.iResult = -99;
+        auto match = [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == KelvoLogic::EVENT_STAGE_RESPONSE &&
+                   e.uSequence == static_cast<uint32_t>(iSequence);
+        };
+        if (iSequence < 0 || !m_recorder.WaitFor(1, match)) return stSeen;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const SeenWall& stWall : m_vecSeen) {
+            if (stWall.iStage == KelvoLogic::EVENT_STAGE_RESPONSE &&
+                stWall.uSequence == static_cast<uint32_t>(iSequence))
+                return stWall;
+        }
+        return stSeen;
+    }
+    bool WaitNotify(int iCode, size_t n) {
+        return m_recorder.WaitFor(n, [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == KelvoLogic::EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        });
+    }
+    std::vector<SeenWall> Notifies(int iCode) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<SeenWall> vec;
+        for (const SeenWall& stWall : m_vecSeen) {
+            if (stWall.iStage == KelvoLogic::EVENT_STAGE_NOTIFY && stWall.iCode == iCode)
+                vec.push_back(stWall);
+        }
+        return vec;
+    }
+    size_t Count(int iStage, int iCode) {
+        return m_recorder.Count(
+            [&](const kelvotest::SeenEvent& e) { return e.iStage == iStage && e.iCode == iCode; });
+    }
+
+private:
+    void Record(KelvoLogic::KelvoLogicEvent* pEvent) {
+        using namespace KelvoLogic;
+        SeenWall stSeen;
+        stSeen.iStage = pEvent->m_iStage;
+        stSeen.iCode = pEvent->m_iCode;
+        stSeen.uSequence = pEvent->m_uSequence;
+        stSeen.iResult = pEvent->m_iResult;
+        switch (pEvent->m_iCode) {
+            case EventCode::VideoWallQuerySingleWallStatus: {
+                auto* e = static_cast<VideoWallQuerySingleWallStatusEvent*>(pEvent);
+                stSeen.bHasList = e->m_pStatusList != nullptr;
+                if (e->m_pStatusList != nullptr) stSeen.vecStatus = *e->m_pStatusList;
+                break;
+            }
+            case EventCode::VideoWallAddSingleWall:
+                stSeen.iLayoutID = static_cast<VideoWallAddSingleWallEvent*>(pEvent)->m_iLayoutID;
+                break;
+            case EventCode::VideoWallAddMultipleWall:
+                stSeen.i64WallID = static_cast<VideoWallAddMultipleWallEvent*>(pEvent)->m_i64WallID;
+                break;
+            case EventCode::VideoWallGetScene: {
+                auto* e = static_cast<VideoWallGetSceneEvent*>(pEvent);
+                stSeen.bHasList = e->m_pSceneList != nullptr;
+                if (e->m_pSceneList != nullptr) stSeen.vecScenes = *e->m_pSceneList;
+                break;
+            }
+            case EventCode::VideoWallNotifyWindowTour: {
+                auto* e = static_cast<VideoWallNotifyWindowTourEvent*>(pEvent);
+                stSeen.i64DeviceID = e->m_i64DeviceID;
+                stSeen.strText = e->m_strOutput;
+                stSeen.iWindow = e->m_iWindow;
+                stSeen.bHasSource = e->m_pSource != nullptr;
+                if (e->m_pSource != nullptr) stSeen.stSource = *e->m_pSource;
+                break;
+            }
+            case EventCode::VideoWallNotifySchemeTour: {
+                auto* e = static_cast<VideoWallNotifySchemeTourEvent*>(pEvent);
+                stSeen.i64DeviceID = e->m_i64DeviceID;
+                stSeen.iLayoutID = e->m_iLayoutID;
+                stSeen.strText = e->m_strScheme;
+                break;
+            }
+            default:
+                break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_vecSeen.push_back(stSeen);
+        }
+        if (pEvent->m_iStage == KelvoLogic::EVENT_STAGE_RESPONSE) {
+            m_recorder.OnResponse(pEvent);
+        } else {
+            m_recorder.OnNotify(pEvent);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<SeenWall> m_vecSeen;
+    kelvotest::EventRecorder m_recorder;
+};
+
+// The manual clock for the scope's length.
+struct ManualClock {
+    explicit ManualClock(int64_t i64StartMs) { ozl::DClock::UseManual(i64StartMs); }
+    ~ManualClock() { ozl::DClock::UseReal(); }
+};
+
+class WallRig {
+public:
+    WallRig() {
+        m_pWall = m_lib.Module<KelvoLogic::IVideoWall>(KelvoLogic::LOGIC_MDL_VIDEO_WALL);
+        m_pModule = dynamic_cast<KelvoLogic::VideoWall*>(m_pWall);
+        m_pWall->AddObserver(&m_observer);
+        m_pWall->SetDeviceManager(m_lib.m_pDeviceManager);
+    }
+    ~WallRig() {
+        m_pWall->DelObserver(&m_observer);
+        m_lib.Stop();
+    }
+
+    int64_t AddLocalDecoder(const std::string& strAddress, int32_t iOutputs = 4) {
+        return m_lib.AddOnline(
+            Tarsdk::SimProfiles::LocalDecoder(strAddress, KelvoLogic::DecoderModelTable[1], iOutputs),
+            &m_idLastSim);
+    }
+    int64_t AddNvd(const std::string& strAddress, int32_t iOutputs = 4) {
+        return m_lib.AddOnline(Tarsdk::SimProfiles::Nvd(strAddress, iOutputs), &m_idLastSim);
+    }
+    // The operations of the TV-wall sub-interface that went out, each with its arguments.
+    std::vector<std::string> TvWallCalls() {
+        std::vector<std::string> vec;
+        for (const Tarsdk::SimCall& stCall : m_lib.m_sim.Journal()) {
+            if (stCall.iSubModule != Tarsdk::SDK_MODULE_TVWALL) continue;
+            std::string strLine = stCall.strOperation;
+            for (const std::string& strArg : stCall.vecArgs) strLine += " " + strArg;
+            vec.push_back(strLine);
+        }
+        return vec;
+    }
+    std::vector<int> RequestIds(const std::string& strOperation) {
+        std::vector<int> vec;
+        for (const Tarsdk::SimCall& stCall : m_lib.m_sim.Journal()) {
+            if (stCall.strOperation == strOperation) vec.push_back(stCall.iRequestID);
+        }
+        return vec;
+    }
+    KelvoLogic::SingleWall Stored(int64_t i64DeviceID, int32_t iLayoutID, int* pResult = nullptr) {
+        KelvoLogic::SingleWall stWall;
+        const int iResult = m_pWall->GetSingleWall(i64DeviceID, iLayoutID, stWall);
+        if (pResult != nullptr) *pResult = iResult;
+        return stWall;
+    }
+
+    kelvotest::LibraryFixture m_lib;
+    KelvoLogic::IVideoWall* m_pWall = nullptr;
+    KelvoLogic::VideoWall* m_pModule = nullptr;
+    WallObserver m_observer;
+    Tarsdk::SimSdk::DeviceId m_idLastSim = 0;
+};
+
+}  // namespace vwtest
