@@ -180,6 +180,11 @@ protected:
 };
 
 TEST_F(DeviceUpdaterConcurrencyTest, SixDevicesAreUpdatedFourAtTheFirstTickAndTwoAtTheNext) {
+    // A tick hands a device to each idle worker: the refreshes take long enough that no worker is idle
+    // again before the tick has gone through the queue, however loaded the machine.
+    Tarsdk::SimScript stSlow;
+    stSlow.iDelayMs = 300;
+    m_sim.Script("GetDeviceInfo", Tarsdk::SimSdk::kAnyDevice, stSlow);
     for (int i = 0; i < 6; ++i)
         ReportOnline(DEVICE_TYPE_DVR, Profiles::Dvr("10.0.1." + std::to_string(i + 1)));
     Tick();

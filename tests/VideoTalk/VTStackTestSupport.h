@@ -60,7 +60,8 @@ protected:
     uint32_t Register(const std::string& strNumber, const std::string& strAddress = "192.168.1.20") {
         uint32_t uConnection = m_sim.Register(strNumber, strAddress);
         EXPECT_NE(uConnection, 0u);
-        EXPECT_TRUE(m_sim.WaitIdle());
+        // Its 1136 has reached the probe too, so a test counting what comes later does not count it.
+        Settle();
         return uConnection;
     }
 

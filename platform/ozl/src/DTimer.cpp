@@ -17,6 +17,7 @@ struct DTimerMgr::Impl : public detail::ClockListener, public std::enable_shared
         uint32_t uPeriod = 0;
         bool bRunning = false;
         int64_t i64Due = 0;
+        uint64_t u64Epoch = 0;  // the clock base i64Due was taken in
     };
 
     std::mutex mutex;
@@ -36,10 +37,16 @@ struct DTimerMgr::Impl : public detail::ClockListener, public std::enable_shared
         u64Epoch = detail::ClockEpoch();
         while (!bStop) {
             if (u64Epoch != detail::ClockEpoch()) {
-                // The clock switched between real and manual: times from the other base mean nothing.
+                // The clock switched between real and manual: times from the other base mean nothing. A
+                // timer started since the switch already has its time in the new base and keeps it (the
+                // clock may have been advanced before this thread saw the switch).
                 u64Epoch = detail::ClockEpoch();
                 int64_t i64Now = detail::TimerNowMs();
-                for (auto& kv : timers) kv.second.i64Due = i64Now + kv.second.uPeriod;
+                for (auto& kv : timers) {
+                    if (kv.second.u64Epoch == u64Epoch) continue;
+                    kv.second.i64Due = i64Now + kv.second.uPeriod;
+                    kv.second.u64Epoch = u64Epoch;
+                }
                 i64CaughtUp = INT64_MIN;
             }
             int64_t i64Now = detail::TimerNowMs();
@@ -140,6 +147,7 @@ int DTimerMgr::StartTimer(uint32_t uTimerID, uint32_t uPeriodMs) {
         if (it == m_pImpl->timers.end()) return -1;
         it->second.uPeriod = uPeriodMs;
         it->second.bRunning = true;
+        it->second.u64Epoch = detail::ClockEpoch();
         it->second.i64Due = detail::TimerNowMs() + uPeriodMs;
         m_pImpl->bWake = true;
     }
