@@ -9,6 +9,7 @@
 
 #include "AlarmManagerEvents.h"
 #include "IAlarmManager.h"
+#include "KelvoEventCodes.h"
 #include "LibraryFixture.h"
 
 namespace {
@@ -16,7 +17,9 @@ namespace {
 using namespace KelvoLogic;
 namespace Profiles = Tarsdk::SimProfiles;
 
-bool IsAlarm(const KelvoLogicEvent& e) { return e.m_iCode == 1052; }
+bool IsAlarm(const KelvoLogicEvent& e) {
+    return e.m_iCode == KelvoLogic::EventCode::AlarmManagerNotifyAlarmComing;
+}
 
 // Counts alarms by record type, on the bus thread.
 class TypeCounter : public kelvotest::EventRecorder {

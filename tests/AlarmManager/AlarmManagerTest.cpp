@@ -15,6 +15,7 @@
 #include "AlarmManager.h"
 #include "AlarmManagerEvents.h"
 #include "IAlarmManager.h"
+#include "KelvoEventCodes.h"
 #include "LibraryFixture.h"
 #include "TzScope.h"
 
@@ -28,7 +29,7 @@ class AlarmRecorder : public kelvotest::EventRecorder {
 public:
     AlarmRecorder() {
         m_onEvent = [this](KelvoLogicEvent* p) {
-            if (p->m_iCode != 1052) return;
+            if (p->m_iCode != KelvoLogic::EventCode::AlarmManagerNotifyAlarmComing) return;
             auto pCopy = std::make_shared<AlarmManagerNotifyAlarmComingEvent>(
                 *static_cast<AlarmManagerNotifyAlarmComingEvent*>(p));
             std::lock_guard<std::mutex> lock(m_copyMutex);
@@ -47,7 +48,9 @@ private:
 };
 
 // Device management also tells the intercom's handler about devices (1171): only alarms count here.
-bool IsAlarm(const KelvoLogicEvent& e) { return e.m_iCode == 1052; }
+bool IsAlarm(const KelvoLogicEvent& e) {
+    return e.m_iCode == KelvoLogic::EventCode::AlarmManagerNotifyAlarmComing;
+}
 
 class World : public kelvotest::LibraryFixture {
 public:

@@ -5,6 +5,7 @@
 
 #include "DeviceManagerTestSupport.h"
 #include "FileSetCommit.h"
+#include "KelvoEventCodes.h"
 #include "win/WinTestHooks.h"
 
 namespace {
@@ -415,8 +416,10 @@ TEST(DeviceManagerBackupConcurrencyTest, DevicesTheReloadedTreeDropsAreLoggedOut
     ASSERT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, "cam", "10.2.0.7", Profiles::kPort, Profiles::kUserName,
                                     Profiles::kPassword, 1, 0, 0)),
               0);
-    ASSERT_TRUE(w.m_recorder.WaitFor(
-        1, [&](const kelvotest::SeenEvent& e) { return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == 1037; }));
+    ASSERT_TRUE(w.m_recorder.WaitFor(1, [&](const kelvotest::SeenEvent& e) {
+        return e.iStage == EVENT_STAGE_NOTIFY &&
+               e.iCode == KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish;
+    }));
     std::vector<int64_t> vecIds;
     w->GetAllDeviceIds(vecIds);
     ASSERT_EQ(vecIds.size(), 1u);

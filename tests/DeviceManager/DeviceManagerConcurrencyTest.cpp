@@ -11,6 +11,7 @@
 
 #include "DeviceManagerTestSupport.h"
 #include "InternalEvents.h"
+#include "KelvoEventCodes.h"
 
 namespace {
 
@@ -295,21 +296,23 @@ TEST(DeviceManagerConcurrencyTest, TreeEditsAnswerWithTheStoresOutcome) {
          [&](World&, int64_t) { EXPECT_EQ(emapOf(id("AddEmap")).idRegion, id("AddRegion")); }},
         {"MoveEmap with neither flag",
          [&](World& w) {
-             return static_cast<int>(w.Push(1034, EVENT_STAGE_REQUEST, [&](KelvoLogicEvent* p) {
-                 static_cast<DeviceManagerMoveEmapEvent*>(p)->m_i64EmapID = id("AddEmap");
-             }));
+             return static_cast<int>(w.Push(
+                 KelvoLogic::EventCode::DeviceManagerMoveEmap, EVENT_STAGE_REQUEST, [&](KelvoLogicEvent* p) {
+                     static_cast<DeviceManagerMoveEmapEvent*>(p)->m_i64EmapID = id("AddEmap");
+                 }));
          },
          1, nullptr},
         {"MoveEmap with both flags answers the region move",
          [&](World& w) {
-             return static_cast<int>(w.Push(1034, EVENT_STAGE_REQUEST, [&](KelvoLogicEvent* p) {
-                 auto* e = static_cast<DeviceManagerMoveEmapEvent*>(p);
-                 e->m_i64EmapID = id("AddEmap");
-                 e->m_bToGroup = true;
-                 e->m_i64GroupID = DEFAULT_NODE_ID;
-                 e->m_bToRegion = true;
-                 e->m_i64RegionID = 4242;
-             }));
+             return static_cast<int>(w.Push(KelvoLogic::EventCode::DeviceManagerMoveEmap, EVENT_STAGE_REQUEST,
+                                            [&](KelvoLogicEvent* p) {
+                                                auto* e = static_cast<DeviceManagerMoveEmapEvent*>(p);
+                                                e->m_i64EmapID = id("AddEmap");
+                                                e->m_bToGroup = true;
+                                                e->m_i64GroupID = DEFAULT_NODE_ID;
+                                                e->m_bToRegion = true;
+                                                e->m_i64RegionID = 4242;
+                                            }));
          },
          1, [&](World&, int64_t) { EXPECT_EQ(emapOf(id("AddEmap")).idGroup, DEFAULT_NODE_ID); }},
         {"DelEmap", [&](World& w) { return w->DelEmap(id("AddEmap child")); }, 0, nullptr},
@@ -454,10 +457,10 @@ TEST(DeviceManagerConcurrencyTest, OnlyRequestCodesAreHandledAndOnlyTheOwnBlockI
         for (int iStage : {EVENT_STAGE_REQUEST, EVENT_STAGE_RESPONSE})
             vecIgnored.push_back(w.Push(iCode, iStage));
     }
-    w.Push(1036, EVENT_STAGE_NOTIFY);
-    w.Push(1039, EVENT_STAGE_NOTIFY);
-    w.Push(1002, 7);  // no such stage
-    w.Push(1171, EVENT_STAGE_NOTIFY);
+    w.Push(KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus, EVENT_STAGE_NOTIFY);
+    w.Push(KelvoLogic::EventCode::DeviceManagerNotifyDeviceLimit, EVENT_STAGE_NOTIFY);
+    w.Push(KelvoLogic::EventCode::DeviceManagerLoad, 7);  // no such stage
+    w.Push(KelvoLogic::EventCode::InternalNotifyDeviceChanged, EVENT_STAGE_NOTIFY);
     w.Drain();
     for (uint32_t uSequence : vecIgnored)
         EXPECT_EQ(w.m_recorder.ResponsesTo(static_cast<int>(uSequence)), 0u);
@@ -466,7 +469,10 @@ TEST(DeviceManagerConcurrencyTest, OnlyRequestCodesAreHandledAndOnlyTheOwnBlockI
         if (e.iStage == EVENT_STAGE_NOTIFY) vecNotified.push_back(e.iCode);
     }
     EXPECT_EQ(vecNotified, (std::vector<int>{1036, 1039}));
-    EXPECT_EQ(w.m_recorder.Count([](const kelvotest::SeenEvent& e) { return e.iCode == 1002; }), 0u);
+    EXPECT_EQ(w.m_recorder.Count([](const kelvotest::SeenEvent& e) {
+        return e.iCode == KelvoLogic::EventCode::DeviceManagerLoad;
+    }),
+              0u);
 }
 
 // A module that parks a start-search request as the search handlers will, to see the SDK's answer fill it.
@@ -474,7 +480,8 @@ class SearchProbe : public DeviceManager {
 public:
     using DeviceManager::DeviceManager;
     int ParkSearch() {
-        ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(1012));
+        ozl::DRef<KelvoLogicMsg> msg(
+            new KelvoLogicMsg(KelvoLogic::EventCode::DeviceManagerStartSearchDevice));
         msg->m_pEvent->m_uSequence = static_cast<uint32_t>(m_pOwner->NextSeq());
         int iSequence = static_cast<int>(msg->m_pEvent->m_uSequence);
         Tarsdk::DeviceSubModule* pDevice =
@@ -538,7 +545,8 @@ TEST(DeviceManagerConcurrencyTest, ADeviceChangeIsSentToEachOtherModule) {
         w->NotifyDeviceChanged(iCode, 9, DEVICE_TYPE_NVR);
         w.Drain();
         std::vector<std::string> vecLines = DroppedLines(log);
-        if (iCode == 1018 || iCode == 1036) {
+        if (iCode == KelvoLogic::EventCode::DeviceManagerModifyDevice ||
+            iCode == KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus) {
             EXPECT_TRUE(vecLines.empty());
             continue;
         }

@@ -9,6 +9,7 @@
 
 #include "DeviceFactory.h"
 #include "DeviceManagerTestSupport.h"
+#include "KelvoEventCodes.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ bool WaitNotified(World& w, int iCode, size_t n) {
 int64_t AddOnline(World& w, const std::string& strAddress, int iConnect = 0) {
     std::vector<int64_t> vecBefore;
     w->GetAllDeviceIds(vecBefore);
-    const size_t nUpdates = Notified(w, 1037);
+    const size_t nUpdates = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
     EXPECT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, strAddress.c_str(), strAddress.c_str(), Profiles::kPort,
                                     Profiles::kUserName, Profiles::kPassword, 1, iConnect, 0)),
               0);
-    EXPECT_TRUE(WaitNotified(w, 1037, nUpdates + 1));
+    EXPECT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, nUpdates + 1));
     std::vector<int64_t> vecAfter;
     w->GetAllDeviceIds(vecAfter);
     return vecAfter.size() > vecBefore.size() ? vecAfter.back() : -1;
@@ -45,7 +46,7 @@ TEST(DeviceManagerDevicesConcurrencyTest, AnAddedDeviceIsLoggedInReplacedUpdated
     w.m_sim.AddDevice(Profiles::Nvr("10.2.0.1", 4));
     const int64_t id = AddOnline(w, "10.2.0.1");
     ASSERT_NE(id, -1);
-    EXPECT_GE(Notified(w, 1036), 1u);
+    EXPECT_GE(Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus), 1u);
     EXPECT_EQ(w->GetDeviceType(id), DEVICE_TYPE_NVR);
     EXPECT_TRUE(w->IsDeviceOnline(id));
     IDevice* pDevice = w->GetDevice(id);
@@ -90,16 +91,16 @@ TEST(DeviceManagerDevicesConcurrencyTest, ADeviceGoesOfflineAndComesBackUpdated)
     const Tarsdk::SimSdk::DeviceId sim = w.m_sim.AddDevice(Profiles::Ipc("10.2.0.2"));
     const int64_t id = AddOnline(w, "10.2.0.2");
     ASSERT_NE(id, -1);
-    const size_t nStatus = Notified(w, 1036);
+    const size_t nStatus = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus);
     w.m_sim.SetReachable(sim, false);
-    ASSERT_TRUE(WaitNotified(w, 1036, nStatus + 1));
+    ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus, nStatus + 1));
     w.Drain();
     EXPECT_FALSE(w->IsDeviceOnline(id));
     EXPECT_EQ(w->GetDeviceType(id), DEVICE_TYPE_IPC);  // the kind object stays
     EXPECT_FALSE(dmtest::CallsOf(w.m_sim, "DetachDevice").empty());
-    const size_t nUpdates = Notified(w, 1037);
+    const size_t nUpdates = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
     w.m_sim.SetReachable(sim, true);
-    ASSERT_TRUE(WaitNotified(w, 1037, nUpdates + 1));
+    ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, nUpdates + 1));
     EXPECT_TRUE(w->IsDeviceOnline(id));
 }
 
@@ -121,20 +122,20 @@ TEST(DeviceManagerDevicesConcurrencyTest, ChannelStatusPushesSetAndClearTheState
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.iType);
-        const size_t n = Notified(w, 1038);
+        const size_t n = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyChannelStatus);
         ASSERT_TRUE(w.m_sim.PushChannelStatus(id, c.iType, 2));
-        ASSERT_TRUE(WaitNotified(w, 1038, n + 1));
+        ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyChannelStatus, n + 1));
         EXPECT_EQ(w->GetDeviceStateA(id), c.bStateA);
         EXPECT_EQ(w->GetVideoInStateA(id, 2), c.bStateA);
         EXPECT_EQ(w->GetDeviceStateB(id), c.bStateB);
         EXPECT_EQ(w->GetVideoInStateB(id, 2), c.bStateB);
     }
     // A push for an id the map does not hold posts nothing.
-    const size_t n = Notified(w, 1038);
+    const size_t n = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyChannelStatus);
     ASSERT_TRUE(w.m_sim.PushChannelStatus(id + 1000, Tarsdk::SDK_MSG_STATE_A_ON, 0));
     ASSERT_TRUE(w.m_sim.WaitAllDelivered());
     w.Drain();
-    EXPECT_EQ(Notified(w, 1038), n);
+    EXPECT_EQ(Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyChannelStatus), n);
 }
 
 TEST(DeviceManagerDevicesConcurrencyTest, DeletingRemovesTheDeviceOnlineOrOffline) {
@@ -174,11 +175,11 @@ TEST(DeviceManagerDevicesConcurrencyTest, ChangesMovesAndOnDemandUpdates) {
     EXPECT_EQ(node.name, "Renamed");
     EXPECT_EQ(dmtest::CallsOf(w.m_sim, "LoginDevice").size(), 1u);
     // A new address: logged in there and updated again.
-    const size_t nUpdates = Notified(w, 1037);
+    const size_t nUpdates = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
     EXPECT_EQ(w.Result(w->ModifyDevice(id, "Moved", "10.2.0.6", Profiles::kPort, Profiles::kUserName,
                                        Profiles::kPassword, 1, 0, -1)),
               0);
-    ASSERT_TRUE(WaitNotified(w, 1037, nUpdates + 1));
+    ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, nUpdates + 1));
     ASSERT_EQ(w->GetDeviceNode(id, node), 0);
     EXPECT_EQ(node.domain, "10.2.0.6");
     EXPECT_TRUE(w->IsDeviceOnline(id));
@@ -194,9 +195,9 @@ TEST(DeviceManagerDevicesConcurrencyTest, ChangesMovesAndOnDemandUpdates) {
     ASSERT_EQ(w->GetDeviceNode(id, node), 0);
     EXPECT_EQ(node.idGroup, vecGroups.back());
     // Update on demand: answered, then refreshed once more.
-    const size_t nAfter = Notified(w, 1037);
+    const size_t nAfter = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
     EXPECT_EQ(w.Result(w->UpdateDevice(id)), 0);
-    EXPECT_TRUE(WaitNotified(w, 1037, nAfter + 1));
+    EXPECT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, nAfter + 1));
     EXPECT_EQ(w->GetDeviceType(id), DEVICE_TYPE_IPC);
 }
 
@@ -243,9 +244,9 @@ TEST(DeviceManagerDevicesConcurrencyTest, CommandsAnswerWithTheSdksOutcome) {
         w.m_sim.ClearScripts();
         // Between the rounds the device is logged in again for the commands that need it online.
         ASSERT_TRUE(w.m_sim.WaitAllDelivered());
-        const size_t n = Notified(w, 1037);
+        const size_t n = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
         ASSERT_EQ(w.Result(w->ManualLoginDevice(id)), 0);
-        ASSERT_TRUE(WaitNotified(w, 1037, n + 1));
+        ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, n + 1));
         w.Drain();
     }
     // The manual log-out kept the device in the organisation.
@@ -261,7 +262,7 @@ TEST(DeviceManagerDevicesConcurrencyTest, ASearchReportsItsHitsAndKeepsItsHandle
     ASSERT_EQ(w.Result(iStart), 0);
     const int64_t i64Handle = w.m_recorder.IdOf(iStart);
     EXPECT_NE(i64Handle, 0);
-    EXPECT_TRUE(WaitNotified(w, 1035, 2));
+    EXPECT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifySearchDevice, 2));
     EXPECT_EQ(w.Result(w->StopSearchDevice(i64Handle)), 0);
     EXPECT_EQ(w.Result(w->StopSearchDevice(i64Handle + 99)), 1);
 }
@@ -275,11 +276,12 @@ uint32_t PushUpdate(World& w, int64_t id, const std::function<void(IDevice*)>& f
     IDevice* pCopy = w->GetDevice(id);
     if (pCopy == nullptr) pCopy = DeviceFactory::Create(DEVICE_TYPE_IPC, nullptr);
     fnChange(pCopy);
-    return w.Push(1037, EVENT_STAGE_NOTIFY, [&](KelvoLogicEvent* pEvent) {
-        auto* e = static_cast<DeviceManagerNotifyUpdateFinishEvent*>(pEvent);
-        e->m_i64DeviceID = id;
-        e->m_pDevice = pCopy;
-    });
+    return w.Push(KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, EVENT_STAGE_NOTIFY,
+                  [&](KelvoLogicEvent* pEvent) {
+                      auto* e = static_cast<DeviceManagerNotifyUpdateFinishEvent*>(pEvent);
+                      e->m_i64DeviceID = id;
+                      e->m_pDevice = pCopy;
+                  });
 }
 
 TEST(DeviceManagerDevicesConcurrencyTest, StaleOrFailedUpdatesKeepThePresentObject) {
@@ -302,13 +304,14 @@ TEST(DeviceManagerDevicesConcurrencyTest, StaleOrFailedUpdatesKeepThePresentObje
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
-        const size_t n = Notified(w, 1037);
+        const size_t n = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
         PushUpdate(w, c.i64ID, [&](IDevice* p) {
             c.fnChange(p);
             p->SetChannelCount(CHANNEL_TYPE_VIDEO_IN, 0);
         });
         w.Drain();
-        EXPECT_EQ(Notified(w, 1037), n + 1);  // the observers hear of it all the same
+        EXPECT_EQ(Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish),
+                  n + 1);  // the observers hear of it all the same
         IDevice* pDevice = w->GetDevice(id);
         ASSERT_NE(pDevice, nullptr);
         EXPECT_EQ(pDevice->GetChannelCount(CHANNEL_TYPE_VIDEO_IN), 4);
@@ -333,7 +336,7 @@ TEST(DeviceManagerDevicesConcurrencyTest, TheLimitsRefuseTheNinthVtsOnlyWhenSwit
         w.Drain();
         ASSERT_TRUE(w.m_sim.WaitAllDelivered());
         w.Drain();
-        EXPECT_EQ(Notified(w, 1039), bOn ? 1u : 0u);
+        EXPECT_EQ(Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyDeviceLimit), bOn ? 1u : 0u);
         EXPECT_EQ(dmtest::CallsOf(w.m_sim, "LogoutDevice").size(), bOn ? 1u : 0u);
     }
 }
@@ -353,7 +356,7 @@ TEST(DeviceManagerDevicesConcurrencyTest, AChangeWithoutAutoLoginReportsTheDevic
     ASSERT_EQ(w.Result(iChange), 0);
     w.Drain();
     // Posted by the change before it answers; the bus hands it over right after the answer.
-    EXPECT_EQ(Notified(w, 1036), 1u);
+    EXPECT_EQ(Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus), 1u);
     IDevice* pDevice = w->GetDevice(vecIds[0]);
     ASSERT_NE(pDevice, nullptr);
     EXPECT_STREQ(pDevice->GetDomain(), "10.2.4.2");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DeviceManagerTestSupport.h"
+#include "KelvoEventCodes.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ bool WaitNotified(World& w, int iCode, size_t n) {
 }
 
 int64_t AddOnline(World& w, const std::string& strAddress) {
-    const size_t nUpdates = Notified(w, 1037);
+    const size_t nUpdates = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
     const int iSeq = w->AddDevice(DEFAULT_NODE_ID, strAddress.c_str(), strAddress.c_str(), Profiles::kPort,
                                   Profiles::kUserName, Profiles::kPassword, 1, 0, 0);
     EXPECT_EQ(w.Result(iSeq), 0);
-    EXPECT_TRUE(WaitNotified(w, 1037, nUpdates + 1));
+    EXPECT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, nUpdates + 1));
     std::vector<int64_t> vecIds;
     w->GetAllDeviceIds(vecIds);
     return vecIds.empty() ? -1 : vecIds.back();
@@ -64,9 +65,9 @@ TEST(DeviceManagerDevices, AFailedOnDemandRefreshKeepsTheObjectAndTheChannelReco
         stFail.iErrorCode = Tarsdk::SimSdk::kErrBadArgument;
         for (const char* pszOperation : c.vecFailing)
             w.m_sim.Script(pszOperation, Tarsdk::SimSdk::kAnyDevice, stFail);
-        const size_t nUpdates = Notified(w, 1037);
+        const size_t nUpdates = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
         EXPECT_EQ(w.Result(w->UpdateDevice(id)), 0);
-        ASSERT_TRUE(WaitNotified(w, 1037, nUpdates + 1));
+        ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, nUpdates + 1));
         w.Drain();
         std::vector<int64_t> vecAfter;
         w->GetDeviceChannelIds(id, vecAfter);
@@ -79,9 +80,9 @@ TEST(DeviceManagerDevices, AFailedOnDemandRefreshKeepsTheObjectAndTheChannelReco
     }
     // A refresh that succeeds still replaces the object.
     w.m_sim.ClearScripts();
-    const size_t nUpdates = Notified(w, 1037);
+    const size_t nUpdates = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
     EXPECT_EQ(w.Result(w->UpdateDevice(id)), 0);
-    ASSERT_TRUE(WaitNotified(w, 1037, nUpdates + 1));
+    ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish, nUpdates + 1));
     w.Drain();
     std::vector<int64_t> vecAfter;
     w->GetDeviceChannelIds(id, vecAfter);
@@ -94,9 +95,9 @@ TEST(DeviceManagerDevices, DeletingAnOfflineDeviceStillAsksForItsLogOut) {
     const int64_t id = AddOnline(w, "10.3.0.2");
     ASSERT_NE(id, -1);
     // The device drops off (as while rebooting); the SDK keeps its session.
-    const size_t nStatus = Notified(w, 1036);
+    const size_t nStatus = Notified(w, KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus);
     ASSERT_TRUE(w.m_sim.SetReachable(simId, false));
-    ASSERT_TRUE(WaitNotified(w, 1036, nStatus + 1));
+    ASSERT_TRUE(WaitNotified(w, KelvoLogic::EventCode::DeviceManagerNotifyConnectStatus, nStatus + 1));
     w.Drain();
     ASSERT_FALSE(w->IsDeviceOnline(id));
     w.m_sim.ClearJournal();

@@ -11,6 +11,7 @@
 
 #include "CheckPortThread.h"
 #include "DeviceManagerTestSupport.h"
+#include "KelvoEventCodes.h"
 #include "LoopbackServer.h"
 #include "P2PTestSupport.h"
 
@@ -67,7 +68,8 @@ protected:
 TEST_F(DeviceManagerP2PConcurrencyTest, ATunnelUpLogsInAtItsLocalEndAndAReopenedOneAgain) {
     ASSERT_EQ(m_w.Result(m_w->Load(m_w.LiveIndex().c_str())), 0);
     ozl::DClock::Advance(P2PLoginThread::LOGIN_PERIOD_MS);
-    ASSERT_TRUE(RunUntil([&] { return Notified(1037) >= 1; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return Notified(KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish) >= 1; }));
     EXPECT_TRUE(m_w->IsDeviceOnline(m_id));
     EXPECT_EQ(m_w->GetDeviceType(m_id), DEVICE_TYPE_IPC);
     const int32_t iFirst = LoginPort();
@@ -108,12 +110,14 @@ namespace {
 TEST_F(DeviceManagerP2PConcurrencyTest, AChangeFromP2PToDirectAndBackSwitchesTheConnection) {
     ASSERT_EQ(m_w.Result(m_w->Load(m_w.LiveIndex().c_str())), 0);
     ozl::DClock::Advance(P2PLoginThread::LOGIN_PERIOD_MS);
-    ASSERT_TRUE(RunUntil([&] { return Notified(1037) >= 1; }));
-    const size_t nUpdates = Notified(1037);
+    ASSERT_TRUE(
+        RunUntil([&] { return Notified(KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish) >= 1; }));
+    const size_t nUpdates = Notified(KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish);
     EXPECT_EQ(m_w.Result(m_w->ModifyDevice(m_id, "Near", "10.20.30.40", Profiles::kPort, Profiles::kUserName,
                                            Profiles::kPassword, 1, 0, -1)),
               0);
-    ASSERT_TRUE(RunUntil([&] { return Notified(1037) > nUpdates; }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return Notified(KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish) > nUpdates; }));
     DeviceNode node;
     ASSERT_EQ(m_w->GetDeviceNode(m_id, node), 0);
     EXPECT_EQ(node.connect, 0);

@@ -14,6 +14,7 @@
 #include "DeviceTestSupport.h"
 #include "DeviceUpdater.h"
 #include "EventRecorder.h"
+#include "KelvoEventCodes.h"
 #include "KelvoLogicImpl.h"
 #include "LibraryModules.h"
 #include "TestModule.h"
@@ -32,7 +33,9 @@ namespace Profiles = Tarsdk::SimProfiles;
 
 constexpr int kWorkers = 4;
 
-bool IsUpdate(const SeenEvent& e) { return e.iCode == 1037; }
+bool IsUpdate(const SeenEvent& e) {
+    return e.iCode == KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish;
+}
 
 class DeviceUpdaterConcurrencyTest : public ::testing::Test {
 protected:
@@ -62,7 +65,7 @@ protected:
         m_impl.GetBus()->AddHandler(m_sink);
         m_uTarget = m_sink->GetID();
         m_rec.m_onEvent = [this](KelvoLogicEvent* pEvent) {
-            if (pEvent->m_iCode != 1037) return;
+            if (pEvent->m_iCode != KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish) return;
             auto* pUpdate = static_cast<DeviceManagerNotifyUpdateFinishEvent*>(pEvent);
             if (pUpdate->m_i64DeviceID == m_i64Declined) return;  // left in the message, which releases it
             std::lock_guard<std::mutex> lock(m_updateMutex);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "KelvoEventCodes.h"
 #include "MonitorSupport.h"
 
 namespace {
@@ -68,7 +69,8 @@ TEST(MonitorConcurrencyTest, RequestsFromManyThreadsAreEachAnsweredOnceAndEveryP
     // Every good picture is written (some may share a name within one millisecond) and each request was
     // answered once; the bad ones failed.
     auto isGood = [](const kelvotest::SeenEvent& e) {
-        return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == 1049 && e.iResult == 0;
+        return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == KelvoLogic::EventCode::MonitorNotifySnapshot &&
+               e.iResult == 0;
     };
     ASSERT_TRUE(w.m_recorder.WaitFor(nSnapshots, isGood));
     for (const auto& e : w.m_recorder.Snapshots(nSnapshots)) {

@@ -16,6 +16,7 @@
 
 #include "IChannel.h"
 #include "IMonitor.h"
+#include "KelvoEventCodes.h"
 #include "LibraryFixture.h"
 #include "MonitorEvents.h"
 
@@ -89,12 +90,13 @@ public:
     // Waits for n snapshot notifications in all; the copies in arrival order.
     std::vector<std::shared_ptr<MonitorNotifySnapshotEvent>> Snapshots(size_t n) {
         WaitFor(n, [](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == 1049;
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == KelvoLogic::EventCode::MonitorNotifySnapshot;
         });
         std::vector<std::shared_ptr<MonitorNotifySnapshotEvent>> vec;
         std::lock_guard<std::mutex> lock(m_copyMutex);
         for (const auto& p : m_vecCopies) {
-            if (p->m_iStage == EVENT_STAGE_NOTIFY && p->m_iCode == 1049)
+            if (p->m_iStage == EVENT_STAGE_NOTIFY &&
+                p->m_iCode == KelvoLogic::EventCode::MonitorNotifySnapshot)
                 vec.push_back(std::static_pointer_cast<MonitorNotifySnapshotEvent>(p));
         }
         return vec;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "KelvoEventCodes.h"
 #include "Monitor.h"
 #include "MonitorSupport.h"
 #include "TzScope.h"
@@ -217,7 +218,8 @@ TEST(MonitorTest, APictureBeforeTheAnswerAndTwoPicturesUnderOneId) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     w.m_recorder.m_beforeCopy = [&entered, released](KelvoLogicEvent* p) {
-        if (p->m_iStage != EVENT_STAGE_RESPONSE || p->m_iCode != 1043) return;
+        if (p->m_iStage != EVENT_STAGE_RESPONSE || p->m_iCode != KelvoLogic::EventCode::MonitorMakeIFrame)
+            return;
         entered.set_value();
         released.wait();
     };

@@ -11,6 +11,7 @@
 
 #include "EventRecorder.h"
 #include "IDeviceManager.h"
+#include "KelvoEventCodes.h"
 #include "KelvoLogicImpl.h"
 #include "LibraryModules.h"
 #include "OrganizationNodes.h"
@@ -64,7 +65,8 @@ public:
         const Tarsdk::SimSdk::DeviceId idSim = m_sim.AddDevice(stProfile);
         if (pSimID != nullptr) *pSimID = idSim;
         auto isUpdate = [](const SeenEvent& e) {
-            return e.iStage == KelvoLogic::EVENT_STAGE_NOTIFY && e.iCode == 1037;
+            return e.iStage == KelvoLogic::EVENT_STAGE_NOTIFY &&
+                   e.iCode == KelvoLogic::EventCode::DeviceManagerNotifyUpdateFinish;
         };
         const size_t nUpdates = m_deviceEvents.Count(isUpdate);
         std::vector<int64_t> vecBefore;
