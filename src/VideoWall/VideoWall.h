@@ -168,11 +168,16 @@ private:
     int OnRequestClearScene(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallClearSceneEvent* e);
     int OnRequestGetScene(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallGetSceneEvent* e);
     void SceneFollowUps(const VideoWallGetSceneEvent* e);
+    int OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg);      // 1069-1076, 1093, 1094
+    int OnRequestWindowTour(const ozl::DRef<KelvoLogicMsg>& msg);  // 1077-1081
+    int OnRequestScheme(const ozl::DRef<KelvoLogicMsg>& msg);      // 1084-1092
+    int OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg);      // 1095-1114
 
     static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
     void ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
+    void CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
 
     VideoWallManager* m_pWallManager;
     ozl::DRef<VideoWallTour> m_pTour;

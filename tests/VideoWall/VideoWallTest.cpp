@@ -129,7 +129,11 @@ TEST(VideoWallTest, RequestsWithoutWhatTheyNeedFailAtOnce) {
         {"no wall record, modify", [&] { return wall.ModifySingleWall(idNvd, nullptr, false); }},
         {"no composed wall record, add", [&] { return wall.AddMultipleWall(nullptr); }},
         {"no composed wall record, modify", [&] { return wall.ModifyMultipleWall(nullptr); }},
-        {"not handled here yet", [&] { return wall.GetSplitCap(idNvd, "Output 1"); }},
+        {"no rectangle, move window", [&] { return wall.MoveWindow(idNvd, "Output 1", 0, nullptr); }},
+        {"no source, window source", [&] { return wall.SetWindowSource(idNvd, "Output 1", 0, nullptr); }},
+        {"no replay source, open replay", [&] { return wall.OpenReplay(idNvd, 5, nullptr); }},
+        {"local layout not stored, save scheme", [&] { return wall.SaveScheme(idLocal, 0, "day"); }},
+        {"decoder window without id, window tour", [&] { return wall.GetWindowTour(idNvd, "Output 1", 7); }},
     };
     for (const Case& c : vecCases) {
         EXPECT_EQ(rig.m_observer.Response(c.fnPost()).iResult, 1) << c.pszName;
@@ -141,6 +145,25 @@ TEST(VideoWallTest, RequestsWithoutWhatTheyNeedFailAtOnce) {
     EXPECT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idLocal)).iResult, 1);
     EXPECT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 1);
     EXPECT_EQ(rig.m_observer.Response(wall.GetScene(idNvd, 1)).iResult, 1);
+    const std::vector<Case> vecNoManager = {
+        {"clear window tour", [&] { return wall.ClearWindowTour(idNvd, "Output 1", 0); }},
+        {"get window tour", [&] { return wall.GetWindowTour(idNvd, "Output 1", 0); }},
+        {"set window tour", [&] { return wall.SetWindowTour(idNvd, "Output 1", 0, {}); }},
+        {"enable window tour", [&] { return wall.EnableWindowTour(idNvd, "Output 1", 0, true); }},
+        {"window tour status", [&] { return wall.QueryWindowTourStatus(idNvd, "Output 1", 0); }},
+        {"scheme names", [&] { return wall.GetSchemeNames(idLocal, 0); }},
+        {"current scheme", [&] { return wall.GetCurrentScheme(idNvd, 1); }},
+        {"load scheme", [&] { return wall.LoadScheme(idLocal, 0, "day"); }},
+        {"save scheme", [&] { return wall.SaveScheme(idNvd, 1, "day"); }},
+        {"rename scheme", [&] { return wall.RenameScheme(idNvd, 1, "day", "night"); }},
+        {"delete scheme", [&] { return wall.DelScheme(idLocal, 0, "day"); }},
+        {"scheme tour", [&] { return wall.GetSchemeTour(idNvd, 1); }},
+        {"set scheme tour", [&] { return wall.SetSchemeTour(idLocal, 0, 5, {"day"}); }},
+        {"enable scheme tour", [&] { return wall.EnableSchemeTour(idNvd, 1, true); }},
+    };
+    for (const Case& c : vecNoManager) {
+        EXPECT_EQ(rig.m_observer.Response(c.fnPost()).iResult, 1) << c.pszName;
+    }
     int iFound = 0;
     rig.Stored(idLocal, 0, &iFound);
     EXPECT_EQ(iFound, -1);
