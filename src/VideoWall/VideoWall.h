@@ -1,5 +1,6 @@
-// The module of the video wall (type 4): decoder walls, composed walls and scenes, kept in the wall store
-// and the scheme engine it owns or asked of decoders through the SDK's TV-wall sub-interface. Made and
+// The module of the video wall (type 4): decoder walls, composed walls, scenes, windows and window tours,
+// schemes and scheme tours, replay, output screens, power and audio, kept in the wall store and the scheme
+// engine it owns or asked of decoders through the SDK's TV-wall sub-interface. Made and
 // owned by the module table, on the bus as a handler. Host threads post requests and call the immediate
 // operations; the bus thread runs HandleMsg; SDK threads deliver answers (pending mutex) and pushes; the
 // scheme engine asks for decoder channels. m_pMapMutex guards the output and window tables only, and is

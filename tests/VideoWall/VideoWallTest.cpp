@@ -700,6 +700,8 @@ TEST(VideoWallTest, WindowCasesOfUnknownOutputsMissingManagerAndMissingWindowIds
     const std::vector<Case> vecCases = {
         {"unknown output goes out with channel -1", true,
          [&] { return wall.CloseWindow(idNvd, "HDMI 9", 0); }, 1, "CloseWindow -1 0"},
+        {"unknown output without device management", false,
+         [&] { return wall.CloseWindow(idNvd, "HDMI 9", 0); }, 1, "CloseWindow -1 0"},
         {"window request without device management", false,
          [&] { return wall.GetSplitCap(idNvd, "Output 1"); }, 0, "GetSplitCap 0"},
         {"work mode without device management", false,
@@ -891,7 +893,8 @@ TEST(VideoWallTest, SchemesOfADecoderKeepingItsWallsAreAskedOfItAndItsTourPushes
     EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idNvd, 1, "day")).iResult, 0);
     ASSERT_EQ(rig.m_observer.Response(wall.CloseWindow(idNvd, "Output 1", 0)).iResult, 0);
     EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idNvd, 1, "night")).iResult, 0);
-    ASSERT_EQ(rig.m_observer.Response(wall.OpenWindows(idNvd, "Output 1", {0}, {Rect(0, 0, 5, 5)})).iResult, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.OpenWindows(idNvd, "Output 1", {0}, {Rect(0, 0, 5, 5)})).iResult,
+              0);
     EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idNvd, 1, "day")).iResult, 0);
     ASSERT_EQ(rig.m_observer.Response(wall.CloseWindow(idNvd, "Output 1", 0)).iResult, 0);
     EXPECT_EQ(rig.m_observer.Response(wall.GetSchemeNames(idNvd, 1)).vecNames,

@@ -129,8 +129,8 @@ struct SimDeviceProfile {
     int64_t llDeviceTime = 0;
     int32_t iTimeZone = 0;
     SdkIpSettingsRecord stIpSettings;
-    // A decoder's windows per output channel: TV-wall SetChannelWindows sets them, GetChannelWindows reads
-    // them back (a channel never set shows no windows).
+    // A decoder's windows per output channel: TV-wall SetChannelWindows and the window requests set them,
+    // GetChannelWindows and the scene requests read them back (a channel never set shows no windows).
     std::map<int32_t, SdkScene> mapChannelWindows;
     // A decoder that keeps its own walls (bKeepsWalls) answers the wall and scene-by-layout requests from
     // these; any other device refuses them with kErrNotSupported. Every decoder answers the scene
