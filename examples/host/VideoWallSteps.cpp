@@ -1,8 +1,10 @@
 // The video-wall part of the host's scenario: a local decoder and a decoder that keeps its own walls are
 // added and logged in through device management; the wall of the local decoder is built, both decoders'
-// walls and scenes are read, and the wall file is written and read back.
+// walls and scenes are read, and the wall file is written and read back; the scheme file is read (from an
+// earlier run), a scheme of the local decoder is kept, shown again and toured, and the file is written.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "IDevice.h"
 #include "IDeviceManager.h"
 #include "IVideoWall.h"
+#include "KelvoEventCodes.h"
 #include "KelvoLogicEvent.h"
 #include "tarsdk/SimProfiles.h"
 
@@ -57,4 +60,31 @@ void RunVideoWallSteps(HostSteps& steps) {
     const std::string strPath = steps.ConfigDir() + "/VideoWall.xml";
     steps.Expect("write the wall file", pWall->SaveAllWall(strPath.c_str()));
     steps.Expect("read the wall file back", pWall->LoadAllWall(strPath.c_str()));
+
+    // Schemes of the local decoder, kept by the library in the scheme file. A first run finds none.
+    const std::string strSchemes = steps.ConfigDir() + "/VideoWallScheme.xml";
+    if (std::ifstream(strSchemes).good()) {
+        steps.Expect("read the scheme file of the earlier run", pWall->LoadAllScheme(strSchemes.c_str()));
+    } else {
+        steps.Expect("read the scheme file (none yet, refused on purpose)",
+                     pWall->LoadAllScheme(strSchemes.c_str()), 1);
+    }
+    if (idLocal == -1) return;
+    KelvoLogic::SingleWall stWall;
+    if (!steps.Check("local decoder's wall for the schemes",
+                     pWall->GetSingleWall(idLocal, 0, stWall) == 0 && !stWall.layout.screens.empty()))
+        return;
+    const char* pszFirst = stWall.layout.screens[0].idComposite.c_str();
+    KelvoLogic::WindowRect stRect;
+    stRect.right = 960;
+    stRect.bottom = 540;
+    steps.Expect("open a window on the local decoder", pWall->OpenWindows(idLocal, pszFirst, {0}, {stRect}));
+    const char* pszScheme = "Host scheme";
+    steps.Expect("keep the local decoder's windows as a scheme", pWall->SaveScheme(idLocal, 0, pszScheme));
+    steps.Expect("show the scheme on the local decoder", pWall->LoadScheme(idLocal, 0, pszScheme));
+    steps.Expect("set a scheme tour of the local decoder", pWall->SetSchemeTour(idLocal, 0, 1, {pszScheme}));
+    steps.Expect("start the scheme tour", pWall->EnableSchemeTour(idLocal, 0, true));
+    steps.ExpectNotify("a scheme tour step", KelvoLogic::EventCode::VideoWallNotifySchemeTour);
+    steps.Expect("stop the scheme tour", pWall->EnableSchemeTour(idLocal, 0, false));
+    steps.Expect("write the scheme file", pWall->SaveAllScheme(strSchemes.c_str()));
 }

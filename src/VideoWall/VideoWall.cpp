@@ -12,6 +12,7 @@
 #include "IDeviceNVD.h"
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
+#include "VideoWallSdk.h"
 #include "ozl/DStr.h"
 #include "ozl/DTime.h"
 
@@ -92,19 +93,8 @@ SingleWall FromSdk(int64_t i64DeviceID, const Tarsdk::SdkWallLayout& stSdk) {
     return stWall;
 }
 
-WindowSource FromSdk(const Tarsdk::SdkSource& stSdk) {
-    WindowSource stSource;
-    stSource.enable = stSdk.enable;
-    stSource.address.domain = stSdk.address.domain;
-    stSource.address.port = stSdk.address.port;
-    stSource.address.username = stSdk.address.username;
-    stSource.address.password = stSdk.address.password;
-    stSource.iExtra1 = stSdk.iExtra1;
-    stSource.no = stSdk.no;
-    stSource.stream = stSdk.stream;
-    stSource.iExtra2 = stSdk.iExtra2;
-    return stSource;
-}
+using VideoWallSdk::FromSdk;
+using VideoWallSdk::ToSdk;
 
 std::vector<SchemeScene>* ScenesFromSdk(const std::vector<Tarsdk::SdkScene>& vecSdk) {
     auto* pScenes = new std::vector<SchemeScene>;
@@ -877,10 +867,465 @@ int VideoWall::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
             return OnRequestClearScene(msg, static_cast<VideoWallClearSceneEvent*>(pEvent));
         case EventCode::VideoWallGetScene:
             return OnRequestGetScene(msg, static_cast<VideoWallGetSceneEvent*>(pEvent));
+        case EventCode::VideoWallGetSplitCap:
+        case EventCode::VideoWallSetSplitMode:
+        case EventCode::VideoWallOpenWindows:
+        case EventCode::VideoWallCloseWindow:
+        case EventCode::VideoWallMoveWindow:
+        case EventCode::VideoWallSetWindowTop:
+        case EventCode::VideoWallSetWindowBottom:
+        case EventCode::VideoWallSetWindowSource:
+        case EventCode::VideoWallGetWindowWorkMode:
+        case EventCode::VideoWallSetWindowWorkMode:
+            return OnRequestWindow(msg);
+        case EventCode::VideoWallClearWindowTour:
+        case EventCode::VideoWallGetWindowTour:
+        case EventCode::VideoWallSetWindowTour:
+        case EventCode::VideoWallEnableWindowTour:
+        case EventCode::VideoWallQueryWindowTourStatus:
+            return OnRequestWindowTour(msg);
+        case EventCode::VideoWallLoadAllScheme: {
+            auto* e = static_cast<VideoWallLoadAllSchemeEvent*>(pEvent);
+            e->m_iResult = m_pTour->LoadXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallSaveAllScheme: {
+            auto* e = static_cast<VideoWallSaveAllSchemeEvent*>(pEvent);
+            e->m_iResult = m_pTour->SaveXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0;
+            return AnswerNow(msg);
+        }
         default:
-            // The window, scheme, replay, power and audio requests are not handled by this module yet:
-            // answered as failed rather than left without an answer.
-            return Refuse(msg);
+            if (pEvent->m_iCode >= EventCode::VideoWallGetSchemeNames &&
+                pEvent->m_iCode <= EventCode::VideoWallEnableSchemeTour) {
+                return OnRequestScheme(msg);
+            }
+            return OnRequestReplay(msg);  // 1095-1114
+    }
+}
+
+namespace {
+
+// The answer type of the TV-wall operation in a slot: its request is matched to nothing else.
+constexpr int32_t AnswerTypeOf(int iSlot) {
+    return iSlot <= 29 ? 13002 + (iSlot - 4) : iSlot <= 38 ? 13029 + (iSlot - 30) : 13039 + (iSlot - 39);
+}
+
+}  // namespace
+
+// Windows on a decoder output, named by the output's channel (-1 when the tables do not know the name).
+// No device test: the device judges the channel.
+int VideoWall::OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
+    using Tv = Tarsdk::TvWallSubModule;
+    auto addressOf = [this](auto* e, int64_t* pDevice, int32_t* pChannel) {
+        *pDevice = e->m_i64DeviceID;
+        *pChannel = GetDecoderChannel(e->m_i64DeviceID, e->m_strOutput.c_str());
+    };
+    int64_t i64DeviceID = -1;
+    int32_t iChannel = -1;
+    switch (pEvent->m_iCode) {
+        case EventCode::VideoWallGetSplitCap: {
+            addressOf(static_cast<VideoWallGetSplitCapEvent*>(pEvent), &i64DeviceID, &iChannel);
+            return Park(msg, AnswerTypeOf(14), [&](Tv* p) { return p->GetSplitCap(i64DeviceID, iChannel); });
+        }
+        case EventCode::VideoWallSetSplitMode: {
+            auto* e = static_cast<VideoWallSetSplitModeEvent*>(pEvent);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iMode = e->m_iSplitMode;
+            return Park(msg, AnswerTypeOf(15),
+                        [&](Tv* p) { return p->SetSplitMode(i64DeviceID, iChannel, iMode); });
+        }
+        case EventCode::VideoWallOpenWindows: {
+            auto* e = static_cast<VideoWallOpenWindowsEvent*>(pEvent);
+            if (e->m_pWindowParams == nullptr || e->m_pWindowRects == nullptr) return Refuse(msg);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const std::vector<int32_t> vecParams = *e->m_pWindowParams;
+            std::vector<Tarsdk::SdkWindowRect> vecRects;
+            for (const WindowRect& stRect : *e->m_pWindowRects) vecRects.push_back(ToSdk(stRect));
+            return Park(msg, AnswerTypeOf(16),
+                        [&](Tv* p) { return p->OpenWindows(i64DeviceID, iChannel, &vecParams, &vecRects); });
+        }
+        case EventCode::VideoWallCloseWindow: {
+            auto* e = static_cast<VideoWallCloseWindowEvent*>(pEvent);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iWindow = e->m_iWindow;
+            return Park(msg, AnswerTypeOf(17),
+                        [&](Tv* p) { return p->CloseWindow(i64DeviceID, iChannel, iWindow); });
+        }
+        case EventCode::VideoWallMoveWindow: {
+            auto* e = static_cast<VideoWallMoveWindowEvent*>(pEvent);
+            if (e->m_pRect == nullptr) return Refuse(msg);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iWindow = e->m_iWindow;
+            const Tarsdk::SdkWindowRect stRect = ToSdk(*e->m_pRect);
+            return Park(msg, AnswerTypeOf(18),
+                        [&](Tv* p) { return p->MoveWindow(i64DeviceID, iChannel, iWindow, &stRect); });
+        }
+        case EventCode::VideoWallSetWindowTop: {
+            auto* e = static_cast<VideoWallSetWindowTopEvent*>(pEvent);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iWindow = e->m_iWindow;
+            return Park(msg, AnswerTypeOf(19),
+                        [&](Tv* p) { return p->SetWindowTop(i64DeviceID, iChannel, iWindow); });
+        }
+        case EventCode::VideoWallSetWindowBottom: {
+            auto* e = static_cast<VideoWallSetWindowBottomEvent*>(pEvent);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iWindow = e->m_iWindow;
+            return Park(msg, AnswerTypeOf(20),
+                        [&](Tv* p) { return p->SetWindowBottom(i64DeviceID, iChannel, iWindow); });
+        }
+        case EventCode::VideoWallSetWindowSource: {
+            auto* e = static_cast<VideoWallSetWindowSourceEvent*>(pEvent);
+            if (e->m_pSource == nullptr) return Refuse(msg);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iWindow = e->m_iWindow;
+            const Tarsdk::SdkSource stSource = ToSdk(*e->m_pSource);
+            return Park(msg, AnswerTypeOf(21),
+                        [&](Tv* p) { return p->SetWindowSource(i64DeviceID, iChannel, iWindow, &stSource); });
+        }
+        case EventCode::VideoWallGetWindowWorkMode: {
+            auto* e = static_cast<VideoWallGetWindowWorkModeEvent*>(pEvent);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iWindow = e->m_iWindow;
+            return Park(msg, AnswerTypeOf(39),
+                        [&](Tv* p) { return p->GetWindowWorkMode(i64DeviceID, iChannel, iWindow); });
+        }
+        default: {  // 1094
+            auto* e = static_cast<VideoWallSetWindowWorkModeEvent*>(pEvent);
+            addressOf(e, &i64DeviceID, &iChannel);
+            const int32_t iWindow = e->m_iWindow;
+            const int32_t iMode = e->m_iWorkMode;
+            return Park(msg, AnswerTypeOf(40),
+                        [&](Tv* p) { return p->SetWindowWorkMode(i64DeviceID, iChannel, iWindow, iMode); });
+        }
+    }
+}
+
+// Window tours: other devices by channel and window number, decoders by their own window id (a decoder
+// keeping its walls takes the channel from the stored layout 0, as its outputs are named by composite).
+int VideoWall::OnRequestWindowTour(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
+    IDeviceManager* pDeviceManager = m_pDeviceManager;
+    if (pDeviceManager == nullptr) return Refuse(msg);
+    int64_t i64DeviceID = -1;
+    std::string strOutput;
+    int32_t iWindow = -1;
+    bool bEnable = false;
+    std::vector<Tarsdk::SdkSource> vecSources;
+    auto read = [&](auto* e) {
+        i64DeviceID = e->m_i64DeviceID;
+        strOutput = e->m_strOutput;
+        iWindow = e->m_iWindow;
+    };
+    const int iCode = pEvent->m_iCode;
+    switch (iCode) {
+        case EventCode::VideoWallClearWindowTour:
+            read(static_cast<VideoWallClearWindowTourEvent*>(pEvent));
+            break;
+        case EventCode::VideoWallGetWindowTour:
+            read(static_cast<VideoWallGetWindowTourEvent*>(pEvent));
+            break;
+        case EventCode::VideoWallSetWindowTour: {
+            auto* e = static_cast<VideoWallSetWindowTourEvent*>(pEvent);
+            if (e->m_pSources == nullptr) return Refuse(msg);
+            read(e);
+            for (const WindowSource& stSource : *e->m_pSources) vecSources.push_back(ToSdk(stSource));
+            break;
+        }
+        case EventCode::VideoWallEnableWindowTour: {
+            auto* e = static_cast<VideoWallEnableWindowTourEvent*>(pEvent);
+            read(e);
+            bEnable = e->m_bEnable;
+            break;
+        }
+        default:
+            read(static_cast<VideoWallQueryWindowTourStatusEvent*>(pEvent));
+            break;
+    }
+    int32_t iChannel = GetDecoderChannel(i64DeviceID, strOutput.c_str());
+    using Tv = Tarsdk::TvWallSubModule;
+    const bool bClearOrSet =
+        iCode == EventCode::VideoWallClearWindowTour || iCode == EventCode::VideoWallSetWindowTour;
+    if (pDeviceManager->GetDeviceType(i64DeviceID) != DEVICE_TYPE_NVD) {
+        if (bClearOrSet) {
+            return Park(msg, AnswerTypeOf(23),
+                        [&](Tv* p) { return p->SetWindowTour(i64DeviceID, iChannel, iWindow, &vecSources); });
+        }
+        if (iCode == EventCode::VideoWallGetWindowTour) {
+            return Park(msg, AnswerTypeOf(22),
+                        [&](Tv* p) { return p->GetWindowTour(i64DeviceID, iChannel, iWindow); });
+        }
+        if (iCode == EventCode::VideoWallEnableWindowTour) {
+            return Park(msg, AnswerTypeOf(24),
+                        [&](Tv* p) { return p->EnableWindowTour(i64DeviceID, iChannel, iWindow, bEnable); });
+        }
+        return Park(msg, AnswerTypeOf(25),
+                    [&](Tv* p) { return p->QueryWindowTourStatus(i64DeviceID, iChannel, iWindow); });
+    }
+    IDevice* pDevice = pDeviceManager->GetDevice(i64DeviceID);
+    if (pDevice != nullptr) {
+        auto* pDecoder = dynamic_cast<IDeviceNVD*>(pDevice);
+        const bool bModelFlag = pDecoder != nullptr && pDecoder->GetModelFlag();
+        pDevice->Release();
+        if (bModelFlag) iChannel = FindWallByName(i64DeviceID, strOutput.c_str());
+    }
+    const int32_t iWindowID = GetOutputValue(i64DeviceID, iChannel, iWindow);
+    if (iWindowID == -1) return Refuse(msg);
+    if (bClearOrSet) {
+        return Park(msg, AnswerTypeOf(27),
+                    [&](Tv* p) { return p->SetDecoderWindowTour(i64DeviceID, iWindowID, &vecSources); });
+    }
+    if (iCode == EventCode::VideoWallGetWindowTour) {
+        return Park(msg, AnswerTypeOf(26),
+                    [&](Tv* p) { return p->GetDecoderWindowTour(i64DeviceID, iWindowID); });
+    }
+    if (iCode == EventCode::VideoWallEnableWindowTour) {
+        return Park(msg, AnswerTypeOf(28),
+                    [&](Tv* p) { return p->EnableDecoderWindowTour(i64DeviceID, iWindowID, bEnable); });
+    }
+    return Park(msg, AnswerTypeOf(29),
+                [&](Tv* p) { return p->QueryDecoderWindowTourStatus(i64DeviceID, iWindowID); });
+}
+
+// Schemes: the scheme store keeps those of a local decoder, any other device keeps its own.
+int VideoWall::OnRequestScheme(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
+    using Tv = Tarsdk::TvWallSubModule;
+    int64_t i64DeviceID = -1;
+    int32_t iLayoutID = -1;
+    auto read = [&](auto* e) {
+        i64DeviceID = e->m_i64DeviceID;
+        iLayoutID = e->m_iLayoutID;
+        return e;
+    };
+    DeviceKind stKind;
+    switch (pEvent->m_iCode) {
+        case EventCode::VideoWallGetSchemeNames: {
+            auto* e = read(static_cast<VideoWallGetSchemeNamesEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(30),
+                            [&](Tv* p) { return p->GetSchemeNames(i64DeviceID, iLayoutID); });
+            }
+            delete e->m_pNames;
+            e->m_pNames = new std::vector<std::string>;
+            m_pTour->GetSchemeNames(i64DeviceID, iLayoutID, *e->m_pNames);
+            e->m_iResult = 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallGetCurrentScheme: {
+            auto* e = read(static_cast<VideoWallGetCurrentSchemeEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(31),
+                            [&](Tv* p) { return p->GetCurrentScheme(i64DeviceID, iLayoutID); });
+            }
+            e->m_strScheme = m_pTour->GetCurrentScheme(i64DeviceID, iLayoutID);
+            e->m_bTourRunning = !e->m_strScheme.empty();
+            e->m_iResult = 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallLoadScheme: {
+            auto* e = read(static_cast<VideoWallLoadSchemeEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            const std::string strName = e->m_strScheme;
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(32),
+                            [&](Tv* p) { return p->LoadScheme(i64DeviceID, iLayoutID, strName.c_str()); });
+            }
+            e->m_iResult = m_pTour->LoadScheme(i64DeviceID, iLayoutID, strName.c_str()) != 0 ? 1 : 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallSaveScheme: {
+            auto* e = read(static_cast<VideoWallSaveSchemeEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            const std::string strName = e->m_strScheme;
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(33),
+                            [&](Tv* p) { return p->SaveScheme(i64DeviceID, iLayoutID, strName.c_str()); });
+            }
+            SingleWall stStored;
+            if (m_pWallManager->GetSingleWall(i64DeviceID, iLayoutID, stStored) != 0) return Refuse(msg);
+            std::vector<std::string> vecComposites;
+            for (const WallScreen& stScreen : stStored.layout.screens)
+                vecComposites.push_back(stScreen.idComposite);
+            e->m_iResult =
+                m_pTour->SaveScheme(i64DeviceID, iLayoutID, strName.c_str(), vecComposites) != 0 ? 1 : 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallRenameScheme: {
+            auto* e = read(static_cast<VideoWallRenameSchemeEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            const std::string strOld = e->m_strScheme;
+            const std::string strNew = e->m_strNewScheme;
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(34), [&](Tv* p) {
+                    return p->RenameScheme(i64DeviceID, iLayoutID, strOld.c_str(), strNew.c_str());
+                });
+            }
+            e->m_iResult =
+                m_pTour->RenameScheme(i64DeviceID, iLayoutID, strOld.c_str(), strNew.c_str()) != 0 ? 1 : 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallDelScheme: {
+            auto* e = read(static_cast<VideoWallDelSchemeEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            const std::string strName = e->m_strScheme;
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(35),
+                            [&](Tv* p) { return p->DelScheme(i64DeviceID, iLayoutID, strName.c_str()); });
+            }
+            e->m_iResult = m_pTour->DelScheme(i64DeviceID, iLayoutID, strName.c_str()) != 0 ? 1 : 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallGetSchemeTour: {
+            auto* e = read(static_cast<VideoWallGetSchemeTourEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(36),
+                            [&](Tv* p) { return p->GetSchemeTour(i64DeviceID, iLayoutID); });
+            }
+            delete e->m_pNames;
+            e->m_pNames = new std::vector<std::string>;
+            m_pTour->GetSchemeTour(i64DeviceID, iLayoutID, e->m_iInterval, *e->m_pNames);
+            e->m_iResult = 0;
+            return AnswerNow(msg);
+        }
+        case EventCode::VideoWallSetSchemeTour: {
+            auto* e = read(static_cast<VideoWallSetSchemeTourEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind) || e->m_pNames == nullptr) return Refuse(msg);
+            const int32_t iInterval = e->m_iInterval;
+            const std::vector<std::string>* pNames = e->m_pNames;
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(37), [&](Tv* p) {
+                    return p->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, pNames);
+                });
+            }
+            m_pTour->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, *pNames);
+            e->m_iResult = 0;
+            return AnswerNow(msg);
+        }
+        default: {  // 1092
+            auto* e = read(static_cast<VideoWallEnableSchemeTourEvent*>(pEvent));
+            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            const bool bEnable = e->m_bEnable;
+            if (!stKind.bLocal) {
+                return Park(msg, AnswerTypeOf(38),
+                            [&](Tv* p) { return p->EnableSchemeTour(i64DeviceID, iLayoutID, bEnable); });
+            }
+            e->m_iResult = m_pTour->EnableSchemeTour(i64DeviceID, iLayoutID, bEnable) != 0 ? 1 : 0;
+            return AnswerNow(msg);
+        }
+    }
+}
+
+// Replay on a window, output screens, power and audio: all sent to the device (no device test).
+int VideoWall::OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
+    using Tv = Tarsdk::TvWallSubModule;
+    int64_t i64DeviceID = -1;
+    int64_t i64ReplayID = -1;
+    auto read = [&](auto* e) {
+        i64DeviceID = e->m_i64DeviceID;
+        i64ReplayID = e->m_i64ReplayID;
+        return e;
+    };
+    // The replay operations that carry only the instance.
+    auto replayOnly = [&](auto* e, int iSlot, int (Tv::*pfnOp)(int64_t, int64_t)) {
+        read(e);
+        return Park(msg, AnswerTypeOf(iSlot), [&](Tv* p) { return (p->*pfnOp)(i64DeviceID, i64ReplayID); });
+    };
+    switch (pEvent->m_iCode) {
+        case EventCode::VideoWallGetReplayInstance: {
+            auto* e = static_cast<VideoWallGetReplayInstanceEvent*>(pEvent);
+            i64DeviceID = e->m_i64DeviceID;
+            const int32_t iChannel = GetDecoderChannel(i64DeviceID, e->m_strOutput.c_str());
+            const int32_t iWindow = e->m_iWindow;
+            return Park(msg, AnswerTypeOf(41),
+                        [&](Tv* p) { return p->GetReplayInstance(i64DeviceID, iChannel, iWindow); });
+        }
+        case EventCode::VideoWallOpenReplay: {
+            auto* e = read(static_cast<VideoWallOpenReplayEvent*>(pEvent));
+            if (e->m_pReplaySource == nullptr) return Refuse(msg);
+            const Tarsdk::SdkReplaySource stSource = ToSdk(*e->m_pReplaySource);
+            return Park(msg, AnswerTypeOf(42),
+                        [&](Tv* p) { return p->OpenReplay(i64DeviceID, i64ReplayID, &stSource); });
+        }
+        case EventCode::VideoWallCloseReplay:
+            return replayOnly(static_cast<VideoWallCloseReplayEvent*>(pEvent), 43, &Tv::CloseReplay);
+        case EventCode::VideoWallGetReplayList:
+            return replayOnly(static_cast<VideoWallGetReplayListEvent*>(pEvent), 44, &Tv::GetReplayList);
+        case EventCode::VideoWallStartReplay:
+            return replayOnly(static_cast<VideoWallStartReplayEvent*>(pEvent), 45, &Tv::StartReplay);
+        case EventCode::VideoWallStopReplay:
+            return replayOnly(static_cast<VideoWallStopReplayEvent*>(pEvent), 46, &Tv::StopReplay);
+        case EventCode::VideoWallPauseReplay:
+            return replayOnly(static_cast<VideoWallPauseReplayEvent*>(pEvent), 47, &Tv::PauseReplay);
+        case EventCode::VideoWallResumeReplay:
+            return replayOnly(static_cast<VideoWallResumeReplayEvent*>(pEvent), 48, &Tv::ResumeReplay);
+        case EventCode::VideoWallSeekReplay: {
+            const int64_t i64Position = read(static_cast<VideoWallSeekReplayEvent*>(pEvent))->m_i64Position;
+            return Park(msg, AnswerTypeOf(49),
+                        [&](Tv* p) { return p->SeekReplay(i64DeviceID, i64ReplayID, i64Position); });
+        }
+        case EventCode::VideoWallStepReplay: {
+            const bool bFlag = read(static_cast<VideoWallStepReplayEvent*>(pEvent))->m_bStepFlag;
+            return Park(msg, AnswerTypeOf(50),
+                        [&](Tv* p) { return p->StepReplay(i64DeviceID, i64ReplayID, bFlag); });
+        }
+        case EventCode::VideoWallGetReplayTime:
+            return replayOnly(static_cast<VideoWallGetReplayTimeEvent*>(pEvent), 51, &Tv::GetReplayTime);
+        case EventCode::VideoWallGetReplayStatus:
+            return replayOnly(static_cast<VideoWallGetReplayStatusEvent*>(pEvent), 52, &Tv::GetReplayStatus);
+        case EventCode::VideoWallGetReplaySpeed:
+            return replayOnly(static_cast<VideoWallGetReplaySpeedEvent*>(pEvent), 53, &Tv::GetReplaySpeed);
+        case EventCode::VideoWallSetReplaySpeed: {
+            const float fSpeed = read(static_cast<VideoWallSetReplaySpeedEvent*>(pEvent))->m_fSpeed;
+            return Park(msg, AnswerTypeOf(54),
+                        [&](Tv* p) { return p->SetReplaySpeed(i64DeviceID, i64ReplayID, fSpeed); });
+        }
+        case EventCode::VideoWallGetReplayVolume:
+            return replayOnly(static_cast<VideoWallGetReplayVolumeEvent*>(pEvent), 55, &Tv::GetReplayVolume);
+        case EventCode::VideoWallSetReplayVolume: {
+            const int32_t iVolume = read(static_cast<VideoWallSetReplayVolumeEvent*>(pEvent))->m_iVolume;
+            return Park(msg, AnswerTypeOf(56),
+                        [&](Tv* p) { return p->SetReplayVolume(i64DeviceID, i64ReplayID, iVolume); });
+        }
+        case EventCode::VideoWallDisplayOutputScreen: {
+            auto* e = static_cast<VideoWallDisplayOutputScreenEvent*>(pEvent);
+            i64DeviceID = e->m_i64DeviceID;
+            const bool bDisplay = e->m_bDisplay;
+            return Park(msg, AnswerTypeOf(57),
+                        [&](Tv* p) { return p->DisplayOutputScreen(i64DeviceID, bDisplay); });
+        }
+        case EventCode::VideoWallControlPower: {
+            auto* e = static_cast<VideoWallControlPowerEvent*>(pEvent);
+            i64DeviceID = e->m_i64DeviceID;
+            const int32_t iParam1 = e->m_iPowerParam1;
+            const std::string strParam = e->m_strPowerParam;
+            const int32_t iParam2 = e->m_iPowerParam2;
+            const bool bFlag = e->m_bPowerFlag;
+            return Park(msg, AnswerTypeOf(58), [&](Tv* p) {
+                return p->ControlPower(i64DeviceID, iParam1, strParam.c_str(), iParam2, bFlag);
+            });
+        }
+        case EventCode::VideoWallQueryAudioStatus: {
+            auto* e = static_cast<VideoWallQueryAudioStatusEvent*>(pEvent);
+            i64DeviceID = e->m_i64DeviceID;
+            const int32_t iChannel = GetDecoderChannel(i64DeviceID, e->m_strOutput.c_str());
+            return Park(msg, AnswerTypeOf(59),
+                        [&](Tv* p) { return p->QueryAudioStatus(i64DeviceID, iChannel); });
+        }
+        default: {  // 1114
+            auto* e = static_cast<VideoWallEnableAudioEvent*>(pEvent);
+            i64DeviceID = e->m_i64DeviceID;
+            const int32_t iChannel = GetDecoderChannel(i64DeviceID, e->m_strOutput.c_str());
+            const int32_t iParam = e->m_iAudioParam;
+            const bool bEnable = e->m_bEnable;
+            return Park(msg, AnswerTypeOf(60),
+                        [&](Tv* p) { return p->EnableAudio(i64DeviceID, iChannel, iParam, bEnable); });
+        }
     }
 }
 
@@ -1191,7 +1636,10 @@ int VideoWall::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     }
     KelvoLogicEvent* pEvent = msg->m_pEvent;
     pEvent->m_iResult = pMsg->iErrorCode != 0 ? 1 : 0;
-    if (pMsg->iErrorCode == 0) {
+    if (pMsg->iErrorCode != 0) {
+        if (pMsg->iType == iExpected && iExpected == Tarsdk::SDK_MSG_TVWALL_WINDOW_MOVED)
+            CopyMovedRect(pMsg, pEvent);
+    } else {
         if (pMsg->iType == iExpected) {
             ApplyAnswer(pMsg, pEvent);
         } else {
@@ -1268,9 +1716,144 @@ void VideoWall::ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent)
             e->m_pSceneList = pScenes;
             break;
         }
+        case Tarsdk::SDK_MSG_TVWALL_SPLIT_CAP: {
+            auto* e = static_cast<VideoWallGetSplitCapEvent*>(pEvent);
+            delete e->m_pSplitModes;
+            e->m_pSplitModes =
+                new std::vector<int32_t>(static_cast<const Tarsdk::SdkIntListMsg*>(pMsg)->vecValues);
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_WINDOWS_OPENED: {
+            auto* e = static_cast<VideoWallOpenWindowsEvent*>(pEvent);
+            auto* pWindows = new std::vector<SchemeWindow>;
+            for (const Tarsdk::SdkWindow& stSdk :
+                 static_cast<const Tarsdk::SdkWindowsMsg*>(pMsg)->vecWindows) {
+                SchemeWindow stWindow;  // its source stays empty
+                stWindow.idWindow = stSdk.idWindow;
+                stWindow.zOrder = stSdk.zOrder;
+                stWindow.left = stSdk.left;
+                stWindow.top = stSdk.top;
+                stWindow.right = stSdk.right;
+                stWindow.bottom = stSdk.bottom;
+                pWindows->push_back(stWindow);
+            }
+            delete e->m_pWindows;
+            e->m_pWindows = pWindows;
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_WINDOW_MOVED:
+            CopyMovedRect(pMsg, pEvent);
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_WINDOW_TOP:
+        case Tarsdk::SDK_MSG_TVWALL_WINDOW_BOTTOM: {
+            auto* pOrder = new std::vector<WindowOrderPair>;
+            for (const Tarsdk::SdkWindowOrderPair& stPair :
+                 static_cast<const Tarsdk::SdkWindowOrderMsg*>(pMsg)->vecOrder) {
+                pOrder->push_back({stPair.iValue1, stPair.iValue2});
+            }
+            std::vector<WindowOrderPair>*& pList =
+                pMsg->iType == Tarsdk::SDK_MSG_TVWALL_WINDOW_TOP
+                    ? static_cast<VideoWallSetWindowTopEvent*>(pEvent)->m_pOrderList
+                    : static_cast<VideoWallSetWindowBottomEvent*>(pEvent)->m_pOrderList;
+            delete pList;
+            pList = pOrder;
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_WINDOW_TOUR_GOT:
+        case Tarsdk::SDK_MSG_TVWALL_DECODER_TOUR_GOT: {
+            auto* e = static_cast<VideoWallGetWindowTourEvent*>(pEvent);
+            auto* pSources = new std::vector<WindowSource>;
+            for (const Tarsdk::SdkSource& stSdk : static_cast<const Tarsdk::SdkSourcesMsg*>(pMsg)->vecSources)
+                pSources->push_back(FromSdk(stSdk));
+            delete e->m_pSources;
+            e->m_pSources = pSources;
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_WINDOW_TOUR_STATUS:
+        case Tarsdk::SDK_MSG_TVWALL_DECODER_TOUR_STATUS:
+            static_cast<VideoWallQueryWindowTourStatusEvent*>(pEvent)->m_bRunning =
+                static_cast<const Tarsdk::SdkFlagMsg*>(pMsg)->bFlag;
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_SCHEME_NAMES: {
+            auto* e = static_cast<VideoWallGetSchemeNamesEvent*>(pEvent);
+            delete e->m_pNames;
+            e->m_pNames =
+                new std::vector<std::string>(static_cast<const Tarsdk::SdkNamesMsg*>(pMsg)->vecNames);
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_CURRENT_SCHEME: {
+            auto* e = static_cast<VideoWallGetCurrentSchemeEvent*>(pEvent);
+            const auto* pAnswer = static_cast<const Tarsdk::SdkCurrentSchemeMsg*>(pMsg);
+            e->m_strScheme = pAnswer->strScheme;
+            e->m_bTourRunning = pAnswer->bTourRunning;
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_SCHEME_TOUR_GOT: {
+            auto* e = static_cast<VideoWallGetSchemeTourEvent*>(pEvent);
+            const auto* pAnswer = static_cast<const Tarsdk::SdkSchemeTourAnswerMsg*>(pMsg);
+            e->m_iInterval = pAnswer->iInterval;
+            delete e->m_pNames;
+            e->m_pNames = new std::vector<std::string>(pAnswer->vecNames);
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_WORK_MODE:
+            static_cast<VideoWallGetWindowWorkModeEvent*>(pEvent)->m_iWorkMode =
+                static_cast<const Tarsdk::SdkValueMsg*>(pMsg)->iValue;
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_REPLAY_INSTANCE:
+            static_cast<VideoWallGetReplayInstanceEvent*>(pEvent)->m_i64ReplayID =
+                static_cast<const Tarsdk::SdkInt64Msg*>(pMsg)->llValue;
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_REPLAY_LIST: {
+            auto* e = static_cast<VideoWallGetReplayListEvent*>(pEvent);
+            auto* pList = new std::vector<ReplayListEntry>;
+            for (const Tarsdk::SdkReplayListEntry& stSdk :
+                 static_cast<const Tarsdk::SdkReplayListMsg*>(pMsg)->vecEntries) {
+                pList->push_back({stSdk.iValue1, stSdk.iValue2, stSdk.iValue3, stSdk.iValue4, stSdk.iValue5,
+                                  stSdk.iValue6, stSdk.iValue7});
+            }
+            delete e->m_pReplayList;
+            e->m_pReplayList = pList;
+            break;
+        }
+        case Tarsdk::SDK_MSG_TVWALL_REPLAY_TIME:
+            static_cast<VideoWallGetReplayTimeEvent*>(pEvent)->m_i64PlayTime =
+                static_cast<const Tarsdk::SdkInt64Msg*>(pMsg)->llValue;
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_REPLAY_STATUS:
+            static_cast<VideoWallGetReplayStatusEvent*>(pEvent)->m_iReplayStatus =
+                static_cast<const Tarsdk::SdkValueMsg*>(pMsg)->iValue;
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_REPLAY_SPEED:
+            static_cast<VideoWallGetReplaySpeedEvent*>(pEvent)->m_fSpeed =
+                static_cast<const Tarsdk::SdkFloatMsg*>(pMsg)->fValue;
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_REPLAY_VOLUME:
+            static_cast<VideoWallGetReplayVolumeEvent*>(pEvent)->m_iVolume =
+                static_cast<const Tarsdk::SdkValueMsg*>(pMsg)->iValue;
+            break;
+        case Tarsdk::SDK_MSG_TVWALL_AUDIO_STATUS: {
+            auto* e = static_cast<VideoWallQueryAudioStatusEvent*>(pEvent);
+            auto* pList = new std::vector<AudioStatus>;
+            for (const Tarsdk::SdkAudioStatus& stSdk :
+                 static_cast<const Tarsdk::SdkAudioStatusMsg*>(pMsg)->vecStatus)
+                pList->push_back({stSdk.iValue, stSdk.bEnable});
+            delete e->m_pAudioList;
+            e->m_pAudioList = pList;
+            break;
+        }
         default:
             break;  // the outcome is all these answers carry
     }
+}
+
+// The place a decoder reports for a moved window, also when the move failed.
+void VideoWall::CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent) {
+    const auto* pAnswer = static_cast<const Tarsdk::SdkWindowRectMsg*>(pMsg);
+    if (pAnswer->pRect == nullptr) return;
+    auto* e = static_cast<VideoWallMoveWindowEvent*>(pEvent);
+    delete e->m_pNewRect;
+    e->m_pNewRect = new WindowRect(FromSdk(*pAnswer->pRect));
 }
 
 int VideoWall::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {

@@ -1,5 +1,6 @@
-// The module of the video wall (type 4): decoder walls, composed walls and scenes, kept in the wall store
-// and the scheme engine it owns or asked of decoders through the SDK's TV-wall sub-interface. Made and
+// The module of the video wall (type 4): decoder walls, composed walls, scenes, windows and window tours,
+// schemes and scheme tours, replay, output screens, power and audio, kept in the wall store and the scheme
+// engine it owns or asked of decoders through the SDK's TV-wall sub-interface. Made and
 // owned by the module table, on the bus as a handler. Host threads post requests and call the immediate
 // operations; the bus thread runs HandleMsg; SDK threads deliver answers (pending mutex) and pushes; the
 // scheme engine asks for decoder channels. m_pMapMutex guards the output and window tables only, and is
@@ -168,11 +169,16 @@ private:
     int OnRequestClearScene(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallClearSceneEvent* e);
     int OnRequestGetScene(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallGetSceneEvent* e);
     void SceneFollowUps(const VideoWallGetSceneEvent* e);
+    int OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg);      // 1069-1076, 1093, 1094
+    int OnRequestWindowTour(const ozl::DRef<KelvoLogicMsg>& msg);  // 1077-1081
+    int OnRequestScheme(const ozl::DRef<KelvoLogicMsg>& msg);      // 1084-1092
+    int OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg);      // 1095-1114
 
     static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
     void ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
+    void CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
 
     VideoWallManager* m_pWallManager;
     ozl::DRef<VideoWallTour> m_pTour;

@@ -9,6 +9,7 @@
 #include "KelvoLogicImpl.h"
 #include "KelvoLogicMsg.h"
 #include "VideoWall.h"
+#include "VideoWallSdk.h"
 #include "VideoWallXml.h"
 #include "ozl/DBase64.h"
 #include "ozl/DPrintLog.h"
@@ -40,38 +41,12 @@ std::string DecodePlain(const std::string& strStored) {
     return strClear;
 }
 
-Tarsdk::SdkSource ToSdk(const WindowSource& source) {
-    Tarsdk::SdkSource stSdk;
-    stSdk.enable = source.enable;
-    stSdk.address.domain = source.address.domain;
-    stSdk.address.port = source.address.port;
-    stSdk.address.username = source.address.username;
-    stSdk.address.password = source.address.password;
-    stSdk.iExtra1 = source.iExtra1;
-    stSdk.no = source.no;
-    stSdk.stream = source.stream;
-    stSdk.iExtra2 = source.iExtra2;
-    return stSdk;
-}
-
-WindowSource FromSdk(const Tarsdk::SdkSource& stSdk) {
-    WindowSource source;
-    source.enable = stSdk.enable;
-    source.address.domain = stSdk.address.domain;
-    source.address.port = stSdk.address.port;
-    source.address.username = stSdk.address.username;
-    source.address.password = stSdk.address.password;
-    source.iExtra1 = stSdk.iExtra1;
-    source.no = stSdk.no;
-    source.stream = stSdk.stream;
-    source.iExtra2 = stSdk.iExtra2;
-    return source;
-}
-
 }  // namespace
 
 using Tarsdk::SdkScene;
 using Tarsdk::SdkWindow;
+using VideoWallSdk::FromSdk;
+using VideoWallSdk::ToSdk;
 
 VideoWallTour::VideoWallTour(KelvoLogicImpl* pOwner)
     : m_pOwner(pOwner),

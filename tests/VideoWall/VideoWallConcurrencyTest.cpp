@@ -63,4 +63,59 @@ TEST(VideoWallConcurrencyTest, TablesAndStoresStayConsistentUnderRequestsPushesA
     EXPECT_EQ(iBadReads.load(), 0);
 }
 
+// The decoder's own window tours tick on the timer thread while host threads change the tours and the
+// windows they run in; every request is answered and the pushed steps reach the host.
+TEST(VideoWallConcurrencyTest, DecoderToursTickBesideTourAndWindowChanges) {
+    vwtest::WallRig rig;
+    Tarsdk::SimDeviceProfile stLocal =
+        Tarsdk::SimProfiles::LocalDecoder("10.30.0.3", KelvoLogic::DecoderModelTable[1], 4);
+    stLocal.iWindowTourMs = 2;
+    const int64_t idLocal = rig.Add(stLocal);
+    ASSERT_GT(idLocal, 0);
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idLocal)).iResult, 0);
+    const KelvoLogic::SingleWall stWall = rig.Stored(idLocal, 0);
+    ASSERT_EQ(stWall.layout.screens.size(), 4u);
+    KelvoLogic::WindowSource stSource;
+    stSource.enable = true;
+    stSource.address = {"10.30.9.9", 37777, "viewer", "pw"};
+    const std::vector<KelvoLogic::WindowSource> vecTour = {stSource, stSource, stSource};
+    KelvoLogic::WindowRect stRect;
+    stRect.right = 10;
+    stRect.bottom = 10;
+    for (const KelvoLogic::WallScreen& stScreen : stWall.layout.screens) {
+        const char* pszOutput = stScreen.idComposite.c_str();
+        ASSERT_EQ(rig.m_observer.Response(wall.OpenWindows(idLocal, pszOutput, {0}, {stRect})).iResult, 0);
+        ASSERT_EQ(rig.m_observer.Response(wall.SetWindowTour(idLocal, pszOutput, 0, vecTour)).iResult, 0);
+        ASSERT_EQ(rig.m_observer.Response(wall.EnableWindowTour(idLocal, pszOutput, 0, true)).iResult, 0);
+    }
+    std::vector<std::thread> vecHosts;
+    std::vector<std::vector<int>> vecSequences(3);
+    for (size_t t = 0; t < vecSequences.size(); ++t) {
+        vecHosts.emplace_back([&, t] {
+            const std::string strOutput = stWall.layout.screens[t].idComposite;
+            for (int i = 0; i < 30; ++i) {
+                std::vector<int>& vec = vecSequences[t];
+                vec.push_back(wall.EnableWindowTour(idLocal, strOutput.c_str(), 0, i % 3 != 0));
+                vec.push_back(wall.SetWindowTour(idLocal, strOutput.c_str(), 0, vecTour));
+                vec.push_back(wall.QueryWindowTourStatus(idLocal, strOutput.c_str(), 0));
+                vec.push_back(wall.OpenWindows(idLocal, strOutput.c_str(), {0}, {stRect}));
+                vec.push_back(wall.CloseWindow(idLocal, strOutput.c_str(), 1));
+            }
+        });
+    }
+    for (std::thread& host : vecHosts) host.join();
+    for (const std::vector<int>& vec : vecSequences) {
+        for (int iSequence : vec) EXPECT_NE(rig.m_observer.Response(iSequence).iResult, -99);
+    }
+    // The fourth output's tour was left running throughout.
+    EXPECT_TRUE(rig.m_observer.WaitNotify(VideoWallNotifyWindowTour, 20));
+    for (const KelvoLogic::WallScreen& stScreen : stWall.layout.screens) {
+        EXPECT_EQ(
+            rig.m_observer.Response(wall.EnableWindowTour(idLocal, stScreen.idComposite.c_str(), 0, false))
+                .iResult,
+            0);
+    }
+}
+
 }  // namespace

@@ -36,6 +36,20 @@ struct SeenWall {
     int32_t iWindow = -1;
     bool bHasSource = false;
     KelvoLogic::WindowSource stSource;
+    // The out fields of the window, scheme, replay and audio requests.
+    std::vector<int32_t> vecValues;                    // split modes
+    std::vector<KelvoLogic::SchemeWindow> vecWindows;  // opened windows
+    bool bHasRect = false;
+    KelvoLogic::WindowRect stRect;                      // the place a moved window got
+    std::vector<KelvoLogic::WindowOrderPair> vecOrder;  // stacking after top or bottom
+    std::vector<KelvoLogic::WindowSource> vecSources;   // a window tour
+    bool bFlag = false;                                 // tour running
+    std::vector<std::string> vecNames;                  // scheme names, tour names
+    int32_t iValue = 0;                                 // work mode, interval, replay status, volume
+    int64_t i64Value = 0;                               // replay instance, play time
+    float fValue = 0.0f;                                // replay speed
+    std::vector<KelvoLogic::ReplayListEntry> vecReplays;
+    std::vector<KelvoLogic::AudioStatus> vecAudio;
 };
 
 class WallObserver : public KelvoLogic::IKelvoLogicObserver {
@@ -106,6 +120,92 @@ private:
                 if (e->m_pSceneList != nullptr) stSeen.vecScenes = *e->m_pSceneList;
                 break;
             }
+            case EventCode::VideoWallGetSplitCap: {
+                auto* e = static_cast<VideoWallGetSplitCapEvent*>(pEvent);
+                stSeen.bHasList = e->m_pSplitModes != nullptr;
+                if (e->m_pSplitModes != nullptr) stSeen.vecValues = *e->m_pSplitModes;
+                break;
+            }
+            case EventCode::VideoWallOpenWindows: {
+                auto* e = static_cast<VideoWallOpenWindowsEvent*>(pEvent);
+                stSeen.bHasList = e->m_pWindows != nullptr;
+                if (e->m_pWindows != nullptr) stSeen.vecWindows = *e->m_pWindows;
+                break;
+            }
+            case EventCode::VideoWallMoveWindow: {
+                auto* e = static_cast<VideoWallMoveWindowEvent*>(pEvent);
+                stSeen.bHasRect = e->m_pNewRect != nullptr;
+                if (e->m_pNewRect != nullptr) stSeen.stRect = *e->m_pNewRect;
+                break;
+            }
+            case EventCode::VideoWallSetWindowTop:
+            case EventCode::VideoWallSetWindowBottom: {
+                std::vector<WindowOrderPair>* pList =
+                    pEvent->m_iCode == EventCode::VideoWallSetWindowTop
+                        ? static_cast<VideoWallSetWindowTopEvent*>(pEvent)->m_pOrderList
+                        : static_cast<VideoWallSetWindowBottomEvent*>(pEvent)->m_pOrderList;
+                stSeen.bHasList = pList != nullptr;
+                if (pList != nullptr) stSeen.vecOrder = *pList;
+                break;
+            }
+            case EventCode::VideoWallGetWindowTour: {
+                auto* e = static_cast<VideoWallGetWindowTourEvent*>(pEvent);
+                stSeen.bHasList = e->m_pSources != nullptr;
+                if (e->m_pSources != nullptr) stSeen.vecSources = *e->m_pSources;
+                break;
+            }
+            case EventCode::VideoWallQueryWindowTourStatus:
+                stSeen.bFlag = static_cast<VideoWallQueryWindowTourStatusEvent*>(pEvent)->m_bRunning;
+                break;
+            case EventCode::VideoWallGetSchemeNames: {
+                auto* e = static_cast<VideoWallGetSchemeNamesEvent*>(pEvent);
+                stSeen.bHasList = e->m_pNames != nullptr;
+                if (e->m_pNames != nullptr) stSeen.vecNames = *e->m_pNames;
+                break;
+            }
+            case EventCode::VideoWallGetCurrentScheme: {
+                auto* e = static_cast<VideoWallGetCurrentSchemeEvent*>(pEvent);
+                stSeen.strText = e->m_strScheme;
+                stSeen.bFlag = e->m_bTourRunning;
+                break;
+            }
+            case EventCode::VideoWallGetSchemeTour: {
+                auto* e = static_cast<VideoWallGetSchemeTourEvent*>(pEvent);
+                stSeen.iValue = e->m_iInterval;
+                stSeen.bHasList = e->m_pNames != nullptr;
+                if (e->m_pNames != nullptr) stSeen.vecNames = *e->m_pNames;
+                break;
+            }
+            case EventCode::VideoWallGetWindowWorkMode:
+                stSeen.iValue = static_cast<VideoWallGetWindowWorkModeEvent*>(pEvent)->m_iWorkMode;
+                break;
+            case EventCode::VideoWallGetReplayInstance:
+                stSeen.i64Value = static_cast<VideoWallGetReplayInstanceEvent*>(pEvent)->m_i64ReplayID;
+                break;
+            case EventCode::VideoWallGetReplayList: {
+                auto* e = static_cast<VideoWallGetReplayListEvent*>(pEvent);
+                stSeen.bHasList = e->m_pReplayList != nullptr;
+                if (e->m_pReplayList != nullptr) stSeen.vecReplays = *e->m_pReplayList;
+                break;
+            }
+            case EventCode::VideoWallGetReplayTime:
+                stSeen.i64Value = static_cast<VideoWallGetReplayTimeEvent*>(pEvent)->m_i64PlayTime;
+                break;
+            case EventCode::VideoWallGetReplayStatus:
+                stSeen.iValue = static_cast<VideoWallGetReplayStatusEvent*>(pEvent)->m_iReplayStatus;
+                break;
+            case EventCode::VideoWallGetReplaySpeed:
+                stSeen.fValue = static_cast<VideoWallGetReplaySpeedEvent*>(pEvent)->m_fSpeed;
+                break;
+            case EventCode::VideoWallGetReplayVolume:
+                stSeen.iValue = static_cast<VideoWallGetReplayVolumeEvent*>(pEvent)->m_iVolume;
+                break;
+            case EventCode::VideoWallQueryAudioStatus: {
+                auto* e = static_cast<VideoWallQueryAudioStatusEvent*>(pEvent);
+                stSeen.bHasList = e->m_pAudioList != nullptr;
+                if (e->m_pAudioList != nullptr) stSeen.vecAudio = *e->m_pAudioList;
+                break;
+            }
             case EventCode::VideoWallNotifyWindowTour: {
                 auto* e = static_cast<VideoWallNotifyWindowTourEvent*>(pEvent);
                 stSeen.i64DeviceID = e->m_i64DeviceID;
@@ -167,6 +267,15 @@ public:
     }
     int64_t AddNvd(const std::string& strAddress, int32_t iOutputs = 4) {
         return m_lib.AddOnline(Tarsdk::SimProfiles::Nvd(strAddress, iOutputs), &m_idLastSim);
+    }
+    int64_t Add(const Tarsdk::SimDeviceProfile& stProfile) {
+        return m_lib.AddOnline(stProfile, &m_idLastSim);
+    }
+    // The simulated device as it is now.
+    Tarsdk::SimDeviceProfile Sim(Tarsdk::SimSdk::DeviceId id) {
+        Tarsdk::SimDeviceProfile stProfile;
+        m_lib.m_sim.GetDevice(id, &stProfile);
+        return stProfile;
     }
     // The operations of the TV-wall sub-interface that went out, each with its arguments.
     std::vector<std::string> TvWallCalls() {

@@ -129,7 +129,11 @@ TEST(VideoWallTest, RequestsWithoutWhatTheyNeedFailAtOnce) {
         {"no wall record, modify", [&] { return wall.ModifySingleWall(idNvd, nullptr, false); }},
         {"no composed wall record, add", [&] { return wall.AddMultipleWall(nullptr); }},
         {"no composed wall record, modify", [&] { return wall.ModifyMultipleWall(nullptr); }},
-        {"not handled here yet", [&] { return wall.GetSplitCap(idNvd, "Output 1"); }},
+        {"no rectangle, move window", [&] { return wall.MoveWindow(idNvd, "Output 1", 0, nullptr); }},
+        {"no source, window source", [&] { return wall.SetWindowSource(idNvd, "Output 1", 0, nullptr); }},
+        {"no replay source, open replay", [&] { return wall.OpenReplay(idNvd, 5, nullptr); }},
+        {"local layout not stored, save scheme", [&] { return wall.SaveScheme(idLocal, 0, "day"); }},
+        {"decoder window without id, window tour", [&] { return wall.GetWindowTour(idNvd, "Output 1", 7); }},
     };
     for (const Case& c : vecCases) {
         EXPECT_EQ(rig.m_observer.Response(c.fnPost()).iResult, 1) << c.pszName;
@@ -141,6 +145,25 @@ TEST(VideoWallTest, RequestsWithoutWhatTheyNeedFailAtOnce) {
     EXPECT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idLocal)).iResult, 1);
     EXPECT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 1);
     EXPECT_EQ(rig.m_observer.Response(wall.GetScene(idNvd, 1)).iResult, 1);
+    const std::vector<Case> vecNoManager = {
+        {"clear window tour", [&] { return wall.ClearWindowTour(idNvd, "Output 1", 0); }},
+        {"get window tour", [&] { return wall.GetWindowTour(idNvd, "Output 1", 0); }},
+        {"set window tour", [&] { return wall.SetWindowTour(idNvd, "Output 1", 0, {}); }},
+        {"enable window tour", [&] { return wall.EnableWindowTour(idNvd, "Output 1", 0, true); }},
+        {"window tour status", [&] { return wall.QueryWindowTourStatus(idNvd, "Output 1", 0); }},
+        {"scheme names", [&] { return wall.GetSchemeNames(idLocal, 0); }},
+        {"current scheme", [&] { return wall.GetCurrentScheme(idNvd, 1); }},
+        {"load scheme", [&] { return wall.LoadScheme(idLocal, 0, "day"); }},
+        {"save scheme", [&] { return wall.SaveScheme(idNvd, 1, "day"); }},
+        {"rename scheme", [&] { return wall.RenameScheme(idNvd, 1, "day", "night"); }},
+        {"delete scheme", [&] { return wall.DelScheme(idLocal, 0, "day"); }},
+        {"scheme tour", [&] { return wall.GetSchemeTour(idNvd, 1); }},
+        {"set scheme tour", [&] { return wall.SetSchemeTour(idLocal, 0, 5, {"day"}); }},
+        {"enable scheme tour", [&] { return wall.EnableSchemeTour(idNvd, 1, true); }},
+    };
+    for (const Case& c : vecNoManager) {
+        EXPECT_EQ(rig.m_observer.Response(c.fnPost()).iResult, 1) << c.pszName;
+    }
     int iFound = 0;
     rig.Stored(idLocal, 0, &iFound);
     EXPECT_EQ(iFound, -1);
@@ -567,6 +590,506 @@ TEST(VideoWallTest, UpdateOfUnknownDeviceIsAskedOfTheSdk) {
     const SeenWall stStatus = rig.m_observer.Response(rig.m_pWall->QuerySingleWallStatus(777));
     EXPECT_EQ(stStatus.iResult, 1);
     EXPECT_FALSE(stStatus.bHasList);
+}
+
+// ---- Windows, window tours, schemes, replay, power and audio ----
+
+KelvoLogic::WindowSource Source(const std::string& strDomain, const std::string& strPassword, int32_t iNo) {
+    KelvoLogic::WindowSource stSource;
+    stSource.enable = true;
+    stSource.address = {strDomain, 37777, "viewer", strPassword};
+    stSource.iExtra1 = 5;
+    stSource.no = iNo;
+    stSource.stream = 1;
+    stSource.iExtra2 = 6;
+    return stSource;
+}
+
+KelvoLogic::WindowRect Rect(int32_t iLeft, int32_t iTop, int32_t iRight, int32_t iBottom) {
+    KelvoLogic::WindowRect stRect;
+    stRect.left = iLeft;
+    stRect.top = iTop;
+    stRect.right = iRight;
+    stRect.bottom = iBottom;
+    return stRect;
+}
+
+bool NoneContains(const std::vector<std::string>& vec, const std::string& strText) {
+    return std::none_of(vec.begin(), vec.end(),
+                        [&](const std::string& s) { return s.find(strText) != std::string::npos; });
+}
+
+TEST(VideoWallTest, WindowRequestsGoToTheOutputsChannelAndTheDecoderKeepsItsWindows) {
+    WallRig rig;
+    const int64_t idNvd = rig.AddNvd("10.20.1.1", 2);
+    ASSERT_GT(idNvd, 0);
+    const Tarsdk::SimSdk::DeviceId idSim = rig.m_idLastSim;
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 0);
+    rig.m_lib.m_sim.ClearJournal();
+
+    SeenWall stSeen = rig.m_observer.Response(wall.GetSplitCap(idNvd, "Output 2"));
+    EXPECT_EQ(stSeen.iResult, 0);
+    EXPECT_EQ(stSeen.vecValues, (std::vector<int32_t>{1, 4, 9, 16}));
+    EXPECT_EQ(rig.m_observer.Response(wall.SetSplitMode(idNvd, "Output 2", 4)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.SetSplitMode(idNvd, "Output 2", 5)).iResult, 1);
+    EXPECT_EQ(rig.Sim(idSim).mapSplitMode[1], 4);
+
+    stSeen = rig.m_observer.Response(
+        wall.OpenWindows(idNvd, "Output 2", {7, 8}, {Rect(0, 0, 960, 540), Rect(960, 0, 1920, 540)}));
+    EXPECT_EQ(stSeen.iResult, 0);
+    ASSERT_EQ(stSeen.vecWindows.size(), 2u);
+    EXPECT_EQ(stSeen.vecWindows[1].idWindow, 1);
+    EXPECT_EQ(stSeen.vecWindows[1].zOrder, 1);
+    EXPECT_EQ(stSeen.vecWindows[1].left, 960);
+    EXPECT_FALSE(stSeen.vecWindows[1].source.enable);
+
+    const KelvoLogic::WindowRect stMoved = Rect(10, 20, 30, 40);
+    stSeen = rig.m_observer.Response(wall.MoveWindow(idNvd, "Output 2", 1, &stMoved));
+    EXPECT_EQ(stSeen.iResult, 0);
+    ASSERT_TRUE(stSeen.bHasRect);
+    EXPECT_EQ(stSeen.stRect.bottom, 40);
+
+    stSeen = rig.m_observer.Response(wall.SetWindowTop(idNvd, "Output 2", 0));
+    ASSERT_EQ(stSeen.vecOrder.size(), 2u);
+    EXPECT_EQ(stSeen.vecOrder[0].iValue1, 0);
+    EXPECT_EQ(stSeen.vecOrder[0].iValue2, 1);  // window 0 now on top
+    stSeen = rig.m_observer.Response(wall.SetWindowBottom(idNvd, "Output 2", 0));
+    EXPECT_EQ(stSeen.vecOrder[0].iValue2, 0);
+
+    const KelvoLogic::WindowSource stSource = Source("10.7.0.1", "window-secret", 3);
+    EXPECT_EQ(rig.m_observer.Response(wall.SetWindowSource(idNvd, "Output 2", 1, &stSource)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.SetWindowWorkMode(idNvd, "Output 2", 1, 3)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.GetWindowWorkMode(idNvd, "Output 2", 1)).iValue, 3);
+    EXPECT_EQ(rig.m_observer.Response(wall.CloseWindow(idNvd, "Output 2", 0)).iResult, 0);
+
+    // The scene read next shows what the window requests left: window 1 with its place and source.
+    stSeen = rig.m_observer.Response(wall.GetScene(idNvd, 1));
+    ASSERT_EQ(stSeen.vecScenes.size(), 2u);
+    ASSERT_EQ(stSeen.vecScenes[1].windows.size(), 1u);
+    const KelvoLogic::SchemeWindow& stWindow = stSeen.vecScenes[1].windows[0];
+    EXPECT_EQ(stWindow.idWindow, 1);
+    EXPECT_EQ(stWindow.left, 10);
+    EXPECT_EQ(stWindow.source.address.password, "window-secret");  // sent as the host gave it
+    EXPECT_EQ(stWindow.source.iExtra2, 6);
+    EXPECT_TRUE(stSeen.vecScenes[0].windows.empty());
+
+    const std::vector<std::string> vecCalls = rig.TvWallCalls();
+    EXPECT_TRUE(Contains(vecCalls, "GetSplitCap 1"));
+    EXPECT_TRUE(Contains(vecCalls, "SetSplitMode 1 4"));
+    EXPECT_TRUE(Contains(vecCalls, "OpenWindows 1 0,0,960,540 960,0,1920,540"));
+    EXPECT_TRUE(Contains(vecCalls, "SetWindowSource 1 1 1 10.7.0.1 37777 viewer *** 3 1"));
+    EXPECT_TRUE(Contains(vecCalls, "CloseWindow 1 0"));
+    EXPECT_TRUE(NoneContains(vecCalls, "window-secret"));
+}
+
+// Window requests whose output, device management or window id is missing.
+TEST(VideoWallTest, WindowCasesOfUnknownOutputsMissingManagerAndMissingWindowIds) {
+    WallRig rig;
+    const int64_t idNvd = rig.AddNvd("10.20.1.2", 2);
+    ASSERT_GT(idNvd, 0);
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 0);
+    struct Case {
+        const char* pszName;
+        bool bWithManager;
+        std::function<int()> fnPost;
+        int iResult;
+        const char* pszSent;  // the one TV-wall call it makes, or null for none
+    };
+    const std::vector<Case> vecCases = {
+        {"unknown output goes out with channel -1", true,
+         [&] { return wall.CloseWindow(idNvd, "HDMI 9", 0); }, 1, "CloseWindow -1 0"},
+        {"unknown output without device management", false,
+         [&] { return wall.CloseWindow(idNvd, "HDMI 9", 0); }, 1, "CloseWindow -1 0"},
+        {"window request without device management", false,
+         [&] { return wall.GetSplitCap(idNvd, "Output 1"); }, 0, "GetSplitCap 0"},
+        {"work mode without device management", false,
+         [&] { return wall.SetWindowWorkMode(idNvd, "Output 9", 0, 1); }, 1, "SetWindowWorkMode -1 0 1"},
+        {"window tour without device management", false,
+         [&] { return wall.GetWindowTour(idNvd, "Output 1", 0); }, 1, nullptr},
+        {"decoder window without a window id", true,
+         [&] { return wall.SetWindowTour(idNvd, "Output 1", 3, {Source("10.7.0.2", "pw", 1)}); }, 1, nullptr},
+        {"decoder output unknown to the stored layout 0", true,
+         [&] { return wall.EnableWindowTour(idNvd, "Output 1", 0, true); }, 1, nullptr},
+    };
+    for (const Case& c : vecCases) {
+        wall.SetDeviceManager(c.bWithManager ? rig.m_lib.m_pDeviceManager : nullptr);
+        rig.m_lib.m_sim.ClearJournal();
+        EXPECT_EQ(rig.m_observer.Response(c.fnPost()).iResult, c.iResult) << c.pszName;
+        const std::vector<std::string> vecCalls = rig.TvWallCalls();
+        if (c.pszSent == nullptr) {
+            EXPECT_TRUE(vecCalls.empty()) << c.pszName;
+        } else {
+            EXPECT_EQ(vecCalls, (std::vector<std::string>{c.pszSent})) << c.pszName;
+        }
+    }
+}
+
+TEST(VideoWallTest, WindowToursAreSetAndReadBackByChannelAndByWindowId) {
+    WallRig rig;
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    const std::vector<KelvoLogic::WindowSource> vecTour = {Source("10.7.1.1", "tour-secret", 1),
+                                                           Source("10.7.1.2", "tour-secret", 2)};
+    auto checkSources = [&](const SeenWall& stSeen, const char* pszWhat) {
+        ASSERT_EQ(stSeen.vecSources.size(), 2u) << pszWhat;
+        EXPECT_EQ(stSeen.vecSources[1].address.domain, "10.7.1.2") << pszWhat;
+        EXPECT_EQ(stSeen.vecSources[1].address.password, "tour-secret") << pszWhat;
+        EXPECT_EQ(stSeen.vecSources[1].no, 2) << pszWhat;
+        EXPECT_EQ(stSeen.vecSources[1].iExtra1, 5) << pszWhat;
+    };
+
+    // A device of another type: by its output's channel and the window number.
+    Tarsdk::SimDeviceProfile stMatrix = Tarsdk::SimProfiles::Matrix("10.20.1.3");
+    stMatrix.bKeepsWalls = true;
+    stMatrix.vecVideoOutputs = {{0, 0, 0, "Out A"}};
+    const int64_t idMatrix = rig.Add(stMatrix);
+    ASSERT_GT(idMatrix, 0);
+    const int64_t idLocal = rig.AddLocalDecoder("10.20.1.4", 2);
+    ASSERT_GT(idLocal, 0);
+    Tarsdk::SimDeviceProfile stNvd = Tarsdk::SimProfiles::Nvd("10.20.1.5", 2);
+    stNvd.vecWallLayouts[0].idLayout = 0;
+    const int64_t idNvd = rig.Add(stNvd);
+    ASSERT_GT(idNvd, 0);
+    vwtest::ManualClock clock(kClockStart);  // devices are added on the real clock
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idMatrix)).iResult, 0);
+    rig.m_lib.m_sim.ClearJournal();
+    EXPECT_EQ(rig.m_observer.Response(wall.SetWindowTour(idMatrix, "Out A", 2, vecTour)).iResult, 0);
+    checkSources(rig.m_observer.Response(wall.GetWindowTour(idMatrix, "Out A", 2)), "by channel");
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableWindowTour(idMatrix, "Out A", 2, true)).iResult, 0);
+    EXPECT_TRUE(rig.m_observer.Response(wall.QueryWindowTourStatus(idMatrix, "Out A", 2)).bFlag);
+    std::vector<std::string> vecCalls = rig.TvWallCalls();
+    EXPECT_TRUE(Contains(vecCalls, "GetWindowTour 0 2"));
+    EXPECT_TRUE(Contains(vecCalls, "EnableWindowTour 0 2 1"));
+    EXPECT_TRUE(NoneContains(vecCalls, "tour-secret"));
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableWindowTour(idMatrix, "Out A", 2, false)).iResult, 0);
+
+    // A local decoder: by the decoder's window id of (channel, window).
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idLocal)).iResult, 0);
+    const std::string strSecond = rig.Stored(idLocal, 0).layout.screens[1].idComposite;
+    ASSERT_EQ(rig.m_observer.Response(wall.OpenWindows(idLocal, strSecond.c_str(), {0}, {Rect(0, 0, 1, 1)}))
+                  .iResult,
+              0);
+    rig.m_lib.m_sim.ClearJournal();
+    EXPECT_EQ(rig.m_observer.Response(wall.SetWindowTour(idLocal, strSecond.c_str(), 0, vecTour)).iResult, 0);
+    checkSources(rig.m_observer.Response(wall.GetWindowTour(idLocal, strSecond.c_str(), 0)), "by window id");
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableWindowTour(idLocal, strSecond.c_str(), 0, true)).iResult, 0);
+    EXPECT_TRUE(rig.m_observer.Response(wall.QueryWindowTourStatus(idLocal, strSecond.c_str(), 0)).bFlag);
+    vecCalls = rig.TvWallCalls();
+    EXPECT_TRUE(Contains(vecCalls, "GetDecoderWindowTour 1001"));
+    EXPECT_TRUE(Contains(vecCalls, "EnableDecoderWindowTour 1001 1"));
+
+    // The decoder's own tour switches on the base library's clock and tells the host each step.
+    ozl::DClock::Advance(5000);
+    ASSERT_TRUE(rig.m_observer.WaitNotify(VideoWallNotifyWindowTour, 1));
+    ozl::DClock::Advance(5000);
+    ASSERT_TRUE(rig.m_observer.WaitNotify(VideoWallNotifyWindowTour, 2));
+    std::vector<SeenWall> vecSteps = rig.m_observer.Notifies(VideoWallNotifyWindowTour);
+    EXPECT_EQ(vecSteps[0].i64DeviceID, idLocal);
+    EXPECT_EQ(vecSteps[0].strText, strSecond);
+    EXPECT_EQ(vecSteps[0].iWindow, 0);
+    EXPECT_EQ(vecSteps[0].stSource.address.domain, "10.7.1.1");
+    EXPECT_EQ(vecSteps[1].stSource.address.domain, "10.7.1.2");
+
+    // Clearing is setting an empty list: the tour stops and reads back empty.
+    rig.m_lib.m_sim.ClearJournal();
+    EXPECT_EQ(rig.m_observer.Response(wall.ClearWindowTour(idLocal, strSecond.c_str(), 0)).iResult, 0);
+    EXPECT_EQ(rig.TvWallCalls(), (std::vector<std::string>{"SetDecoderWindowTour 1001"}));
+    const SeenWall stCleared = rig.m_observer.Response(wall.GetWindowTour(idLocal, strSecond.c_str(), 0));
+    EXPECT_TRUE(stCleared.bHasList);
+    EXPECT_TRUE(stCleared.vecSources.empty());
+    EXPECT_FALSE(rig.m_observer.Response(wall.QueryWindowTourStatus(idLocal, strSecond.c_str(), 0)).bFlag);
+    ozl::DClock::Advance(5000);
+    ASSERT_TRUE(rig.m_lib.m_sim.WaitAllDelivered());
+    EXPECT_EQ(rig.m_observer.Notifies(VideoWallNotifyWindowTour).size(), 2u);
+
+    // A decoder with its model flag set takes the channel from the stored layout 0's composite.
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 0);
+    EXPECT_EQ(rig.m_pModule->GetDecoderChannel(idNvd, "screen-1"), -1);
+    rig.m_lib.m_sim.ClearJournal();
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableWindowTour(idNvd, "screen-1", 0, false)).iResult, 0);
+    EXPECT_EQ(rig.TvWallCalls(), (std::vector<std::string>{"EnableDecoderWindowTour 1001 0"}));
+}
+
+TEST(VideoWallTest, SchemesOfALocalDecoderAreKeptByTheSchemeStore) {
+    WallRig rig;
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    const int64_t idLocal = rig.AddLocalDecoder("10.20.1.6", 2);
+    ASSERT_GT(idLocal, 0);
+    vwtest::ManualClock clock(kClockStart);
+    const Tarsdk::SimSdk::DeviceId idSim = rig.m_idLastSim;
+    SeenWall stSeen = rig.m_observer.Response(wall.GetSchemeNames(idLocal, 0));
+    EXPECT_EQ(stSeen.iResult, 0);  // nothing stored yet: an empty list, still a success
+    EXPECT_TRUE(stSeen.bHasList);
+    EXPECT_TRUE(stSeen.vecNames.empty());
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idLocal, 0, "A")).iResult, 1);  // layout not stored
+
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idLocal)).iResult, 0);
+    const std::string strFirst = rig.Stored(idLocal, 0).layout.screens[0].idComposite;
+    ASSERT_EQ(
+        rig.m_observer.Response(wall.OpenWindows(idLocal, strFirst.c_str(), {0}, {Rect(1, 2, 3, 4)})).iResult,
+        0);
+    rig.m_lib.m_sim.ClearJournal();
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idLocal, 0, "A")).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idLocal, 0, "B")).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idLocal, 0, "A")).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.GetSchemeNames(idLocal, 0)).vecNames,
+              (std::vector<std::string>{"B", "A"}));  // saved again: moved last
+
+    // A scheme loaded onto the decoder shows in the next scene read.
+    ASSERT_EQ(rig.m_observer.Response(wall.CloseWindow(idLocal, strFirst.c_str(), 0)).iResult, 0);
+    EXPECT_TRUE(rig.Sim(idSim).mapChannelWindows[0].windows.empty());
+    EXPECT_EQ(rig.m_observer.Response(wall.LoadScheme(idLocal, 0, "A")).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.LoadScheme(idLocal, 0, "none")).iResult, 1);
+    stSeen = rig.m_observer.Response(wall.GetScene(idLocal, 0));
+    ASSERT_EQ(stSeen.vecScenes.size(), 2u);
+    EXPECT_EQ(stSeen.vecScenes[0].idComposite, strFirst);
+    ASSERT_EQ(stSeen.vecScenes[0].windows.size(), 1u);
+    EXPECT_EQ(stSeen.vecScenes[0].windows[0].bottom, 4);
+
+    EXPECT_EQ(rig.m_observer.Response(wall.RenameScheme(idLocal, 0, "A", "C")).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.RenameScheme(idLocal, 0, "A", "D")).iResult, 1);
+    EXPECT_EQ(rig.m_observer.Response(wall.DelScheme(idLocal, 0, "B")).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.GetSchemeNames(idLocal, 0)).vecNames,
+              (std::vector<std::string>{"C"}));
+
+    stSeen = rig.m_observer.Response(wall.GetSchemeTour(idLocal, 0));
+    EXPECT_EQ(stSeen.iResult, 0);  // no tour: still a success
+    EXPECT_EQ(stSeen.iValue, 0);
+    stSeen = rig.m_observer.Response(wall.GetCurrentScheme(idLocal, 0));
+    EXPECT_EQ(stSeen.iResult, 0);
+    EXPECT_EQ(stSeen.strText, "");
+    EXPECT_FALSE(stSeen.bFlag);
+    EXPECT_EQ(rig.m_observer.Response(wall.SetSchemeTour(idLocal, 0, 5, {"C", "C"})).iResult, 0);
+    stSeen = rig.m_observer.Response(wall.GetSchemeTour(idLocal, 0));
+    EXPECT_EQ(stSeen.iValue, 5);
+    EXPECT_EQ(stSeen.vecNames, (std::vector<std::string>{"C", "C"}));
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableSchemeTour(idLocal, 0, true)).iResult, 0);
+    ASSERT_TRUE(rig.m_observer.WaitNotify(VideoWallNotifySchemeTour, 1));
+    stSeen = rig.m_observer.Response(wall.GetCurrentScheme(idLocal, 0));
+    EXPECT_EQ(stSeen.strText, "C");
+    EXPECT_TRUE(stSeen.bFlag);
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableSchemeTour(idLocal, 0, false)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableSchemeTour(idLocal, 3, true)).iResult, 1);  // no such tour
+
+    // None of this asked the decoder for schemes of its own.
+    for (const char* pszOp : {"GetSchemeNames", "SaveScheme", "LoadScheme", "RenameScheme", "DelScheme",
+                              "GetSchemeTour", "SetSchemeTour", "EnableSchemeTour", "GetCurrentScheme"}) {
+        EXPECT_TRUE(rig.RequestIds(pszOp).empty()) << pszOp;
+    }
+}
+
+TEST(VideoWallTest, SchemesOfADecoderKeepingItsWallsAreAskedOfItAndItsTourPushesSteps) {
+    WallRig rig;
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    const int64_t idNvd = rig.AddNvd("10.20.1.7", 2);
+    ASSERT_GT(idNvd, 0);
+    vwtest::ManualClock clock(kClockStart);
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.OpenWindows(idNvd, "Output 1", {0}, {Rect(0, 0, 5, 5)})).iResult,
+              0);
+    rig.m_lib.m_sim.ClearJournal();
+
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idNvd, 1, "day")).iResult, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.CloseWindow(idNvd, "Output 1", 0)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idNvd, 1, "night")).iResult, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.OpenWindows(idNvd, "Output 1", {0}, {Rect(0, 0, 5, 5)})).iResult,
+              0);
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idNvd, 1, "day")).iResult, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.CloseWindow(idNvd, "Output 1", 0)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.GetSchemeNames(idNvd, 1)).vecNames,
+              (std::vector<std::string>{"night", "day"}));
+    // The wall store is not read first: a layout it does not hold is the decoder's to refuse.
+    EXPECT_EQ(rig.m_observer.Response(wall.SaveScheme(idNvd, 9, "x")).iResult, 1);
+    EXPECT_EQ(rig.m_observer.Response(wall.LoadScheme(idNvd, 1, "none")).iResult, 1);
+    EXPECT_EQ(rig.m_observer.Response(wall.RenameScheme(idNvd, 1, "night", "dusk")).iResult, 0);
+
+    EXPECT_EQ(rig.m_observer.Response(wall.SetSchemeTour(idNvd, 1, 2, {"dusk", "day"})).iResult, 0);
+    SeenWall stSeen = rig.m_observer.Response(wall.GetSchemeTour(idNvd, 1));
+    EXPECT_EQ(stSeen.iValue, 2);
+    EXPECT_EQ(stSeen.vecNames, (std::vector<std::string>{"dusk", "day"}));
+    EXPECT_FALSE(rig.m_observer.Response(wall.GetCurrentScheme(idNvd, 1)).bFlag);
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableSchemeTour(idNvd, 1, true)).iResult, 0);
+    ozl::DClock::Advance(2000);
+    ASSERT_TRUE(rig.m_observer.WaitNotify(VideoWallNotifySchemeTour, 1));
+    ozl::DClock::Advance(2000);
+    ASSERT_TRUE(rig.m_observer.WaitNotify(VideoWallNotifySchemeTour, 2));
+    const std::vector<SeenWall> vecSteps = rig.m_observer.Notifies(VideoWallNotifySchemeTour);
+    EXPECT_EQ(vecSteps[0].strText, "dusk");
+    EXPECT_EQ(vecSteps[1].strText, "day");
+    EXPECT_EQ(vecSteps[1].iLayoutID, 1);
+    stSeen = rig.m_observer.Response(wall.GetCurrentScheme(idNvd, 1));
+    EXPECT_EQ(stSeen.strText, "day");
+    EXPECT_TRUE(stSeen.bFlag);
+    // "day" was saved with the window open: the step showed it, as the next scene read says.
+    stSeen = rig.m_observer.Response(wall.GetScene(idNvd, 1));
+    ASSERT_EQ(stSeen.vecScenes.size(), 2u);
+    EXPECT_EQ(stSeen.vecScenes[0].windows.size(), 1u);
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableSchemeTour(idNvd, 1, false)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.DelScheme(idNvd, 1, "dusk")).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.GetSchemeNames(idNvd, 1)).vecNames,
+              (std::vector<std::string>{"day"}));
+
+    const std::vector<std::string> vecCalls = rig.TvWallCalls();
+    EXPECT_TRUE(Contains(vecCalls, "SaveScheme 9 x"));
+    EXPECT_TRUE(Contains(vecCalls, "SetSchemeTour 1 2 dusk day"));
+    EXPECT_TRUE(Contains(vecCalls, "EnableSchemeTour 1 1"));
+    EXPECT_TRUE(Contains(vecCalls, "RenameScheme 1 night dusk"));
+    EXPECT_TRUE(rig.m_pModule->GetTour()->GetCurrentScheme(idNvd, 1).empty());  // the store was not used
+}
+
+TEST(VideoWallTest, ReplaySessionRunsThroughItsStatesAndAWrongStateFails) {
+    WallRig rig;
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    const int64_t idNvd = rig.AddNvd("10.20.1.8", 2);
+    ASSERT_GT(idNvd, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.OpenWindows(idNvd, "Output 2", {0}, {Rect(0, 0, 5, 5)})).iResult,
+              0);
+    rig.m_lib.m_sim.ClearJournal();
+
+    const int64_t i64Replay = rig.m_observer.Response(wall.GetReplayInstance(idNvd, "Output 2", 0)).i64Value;
+    EXPECT_GT(i64Replay, 0xFFFFFFFFLL);  // all 64 bits travel
+    KelvoLogic::ReplaySource stSource;
+    stSource.bFlag = true;
+    stSource.strText = "camera 3";
+    stSource.iValue1 = 11;
+    stSource.address = {"10.7.2.1", 37777, "viewer", "replay-secret"};
+    stSource.iValue2 = 22;
+    stSource.iValue3 = 33;
+    stSource.i64Value1 = 1700000000;
+    stSource.i64Value2 = 1700003600;
+    struct Step {
+        const char* pszName;
+        std::function<int()> fnPost;
+        int iResult;
+    };
+    const std::vector<Step> vecSteps = {
+        {"start before open", [&] { return wall.StartReplay(idNvd, i64Replay); }, 1},
+        {"status before open", [&] { return wall.GetReplayStatus(idNvd, i64Replay); }, 1},
+        {"open", [&] { return wall.OpenReplay(idNvd, i64Replay, &stSource); }, 0},
+        {"open again", [&] { return wall.OpenReplay(idNvd, i64Replay, &stSource); }, 1},
+        {"pause while stopped", [&] { return wall.PauseReplay(idNvd, i64Replay); }, 1},
+        {"start", [&] { return wall.StartReplay(idNvd, i64Replay); }, 0},
+        {"step while playing", [&] { return wall.StepReplay(idNvd, i64Replay, true); }, 1},
+        {"pause", [&] { return wall.PauseReplay(idNvd, i64Replay); }, 0},
+        {"step", [&] { return wall.StepReplay(idNvd, i64Replay, true); }, 0},
+        {"resume", [&] { return wall.ResumeReplay(idNvd, i64Replay); }, 0},
+        {"seek", [&] { return wall.SeekReplay(idNvd, i64Replay, 500); }, 0},
+        {"speed", [&] { return wall.SetReplaySpeed(idNvd, i64Replay, 2.5f); }, 0},
+        {"volume", [&] { return wall.SetReplayVolume(idNvd, i64Replay, 30); }, 0},
+        {"volume out of range", [&] { return wall.SetReplayVolume(idNvd, i64Replay, 300); }, 1},
+        {"unknown instance", [&] { return wall.StartReplay(idNvd, -1); }, 1},
+    };
+    for (const Step& c : vecSteps) {
+        EXPECT_EQ(rig.m_observer.Response(c.fnPost()).iResult, c.iResult) << c.pszName;
+    }
+    EXPECT_EQ(rig.m_observer.Response(wall.GetReplayStatus(idNvd, i64Replay)).iValue, 2);  // playing
+    EXPECT_EQ(rig.m_observer.Response(wall.GetReplayTime(idNvd, i64Replay)).i64Value, 500);
+    EXPECT_FLOAT_EQ(rig.m_observer.Response(wall.GetReplaySpeed(idNvd, i64Replay)).fValue, 2.5f);
+    EXPECT_EQ(rig.m_observer.Response(wall.GetReplayVolume(idNvd, i64Replay)).iValue, 30);
+    const SeenWall stList = rig.m_observer.Response(wall.GetReplayList(idNvd, i64Replay));
+    ASSERT_EQ(stList.vecReplays.size(), 2u);
+    EXPECT_EQ(stList.vecReplays[1].iValue1, 2);
+    EXPECT_EQ(stList.vecReplays[1].iValue2, 11);
+    EXPECT_EQ(stList.vecReplays[1].iValue7, 1);  // the window's channel
+    EXPECT_EQ(rig.m_observer.Response(wall.StopReplay(idNvd, i64Replay)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.GetReplayStatus(idNvd, i64Replay)).iValue, 1);  // stopped
+    EXPECT_EQ(rig.m_observer.Response(wall.GetReplayTime(idNvd, i64Replay)).i64Value, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.CloseReplay(idNvd, i64Replay)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.CloseReplay(idNvd, i64Replay)).iResult, 1);
+
+    const std::vector<std::string> vecCalls = rig.TvWallCalls();
+    EXPECT_TRUE(Contains(vecCalls, "GetReplayInstance 1 0"));
+    EXPECT_TRUE(Contains(vecCalls,
+                         "OpenReplay " + std::to_string(i64Replay) + " camera 3 10.7.2.1 37777 viewer ***"));
+    EXPECT_TRUE(Contains(vecCalls, "StartReplay -1"));  // reaches the device even without an instance
+    EXPECT_TRUE(Contains(vecCalls, "SeekReplay " + std::to_string(i64Replay) + " 500"));
+    EXPECT_TRUE(NoneContains(vecCalls, "replay-secret"));
+    // The device got the source whole, password included.
+    Tarsdk::SimDeviceProfile stProfile = rig.Sim(rig.m_idLastSim);
+    ASSERT_EQ(stProfile.mapReplays.count(i64Replay), 1u);
+    EXPECT_EQ(stProfile.mapReplays[i64Replay].stSource.address.password, "replay-secret");
+    EXPECT_EQ(stProfile.mapReplays[i64Replay].stSource.i64Value2, 1700003600);
+}
+
+TEST(VideoWallTest, OutputScreensPowerAndAudioReachTheDecoder) {
+    WallRig rig;
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    const int64_t idNvd = rig.AddNvd("10.20.1.9", 2);
+    ASSERT_GT(idNvd, 0);
+    ASSERT_EQ(rig.m_observer.Response(wall.UpdateSingleWall(idNvd)).iResult, 0);
+    rig.m_lib.m_sim.ClearJournal();
+
+    EXPECT_EQ(rig.m_observer.Response(wall.DisplayOutputScreen(idNvd, false)).iResult, 0);
+    EXPECT_EQ(rig.m_observer.Response(wall.ControlPower(idNvd, 3, "standby", 7, true)).iResult, 0);
+    SeenWall stSeen = rig.m_observer.Response(wall.QueryAudioStatus(idNvd, "Output 2"));
+    EXPECT_EQ(stSeen.iResult, 0);
+    ASSERT_EQ(stSeen.vecAudio.size(), 1u);
+    EXPECT_FALSE(stSeen.vecAudio[0].bEnable);
+    EXPECT_EQ(rig.m_observer.Response(wall.EnableAudio(idNvd, "Output 2", 9, true)).iResult, 0);
+    stSeen = rig.m_observer.Response(wall.QueryAudioStatus(idNvd, "Output 2"));
+    ASSERT_EQ(stSeen.vecAudio.size(), 1u);
+    EXPECT_EQ(stSeen.vecAudio[0].iValue, 9);
+    EXPECT_TRUE(stSeen.vecAudio[0].bEnable);
+    EXPECT_EQ(rig.m_observer.Response(wall.QueryAudioStatus(idNvd, "no such output")).iResult, 1);
+
+    const Tarsdk::SimDeviceProfile stProfile = rig.Sim(rig.m_idLastSim);
+    EXPECT_FALSE(stProfile.bOutputsShown);
+    EXPECT_EQ(stProfile.stPower.iParam1, 3);
+    EXPECT_EQ(stProfile.stPower.strParam, "standby");
+    EXPECT_EQ(stProfile.stPower.iParam2, 7);
+    EXPECT_TRUE(stProfile.stPower.bFlag);
+    EXPECT_EQ(stProfile.stPower.iCommands, 1);
+    const std::vector<std::string> vecCalls = rig.TvWallCalls();
+    EXPECT_TRUE(Contains(vecCalls, "ControlPower 3 standby 7 1"));
+    EXPECT_TRUE(Contains(vecCalls, "EnableAudio 1 9 1"));
+    EXPECT_TRUE(Contains(vecCalls, "QueryAudioStatus -1"));
+}
+
+// A failed move still carries the place the decoder reports; an answer of another operation's type fills
+// nothing.
+TEST(VideoWallTest, MoveAnswersCarryTheirPlaceOnFailureAndForeignTypesFillNothing) {
+    WallRig rig;
+    KelvoLogic::IVideoWall& wall = *rig.m_pWall;
+    const int64_t idNvd = rig.AddNvd("10.20.1.10", 2);
+    ASSERT_GT(idNvd, 0);
+    auto answerOf = [&](const char* pszOperation, std::shared_ptr<Tarsdk::SdkDeviceMsg> pAnswer, int iType,
+                        int iError) {
+        std::vector<int> vecIds;
+        for (int i = 0; i < 1000 && vecIds.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            vecIds = rig.RequestIds(pszOperation);
+        }
+        ASSERT_EQ(vecIds.size(), 1u);
+        pAnswer->iType = iType;
+        pAnswer->iKind = Tarsdk::SDK_MSG_RESPONSE;
+        pAnswer->iRequestID = vecIds[0];
+        pAnswer->iErrorCode = iError;
+        pAnswer->llDeviceID = idNvd;
+        ASSERT_TRUE(rig.m_lib.m_sim.Push(pAnswer));
+    };
+    rig.m_lib.m_sim.Script("MoveWindow", Tarsdk::SimSdk::kAnyDevice, {0, 0, true, false, false, 1});
+    const KelvoLogic::WindowRect stRect = Rect(1, 1, 2, 2);
+    const int iMove = wall.MoveWindow(idNvd, "Output 1", 0, &stRect);
+    auto pMoved = std::make_shared<Tarsdk::SdkWindowRectMsg>();
+    const Tarsdk::SdkWindowRect stReported{5, 6, 7, 8};
+    pMoved->pRect = &stReported;
+    answerOf("MoveWindow", pMoved, Tarsdk::SDK_MSG_TVWALL_WINDOW_MOVED, 3);
+    SeenWall stSeen = rig.m_observer.Response(iMove);
+    EXPECT_EQ(stSeen.iResult, 1);
+    ASSERT_TRUE(stSeen.bHasRect);
+    EXPECT_EQ(stSeen.stRect.left, 5);
+    EXPECT_EQ(stSeen.stRect.bottom, 8);
+
+    rig.m_lib.m_sim.Script("GetSplitCap", Tarsdk::SimSdk::kAnyDevice, {0, 0, true, false, false, 1});
+    const int iCap = wall.GetSplitCap(idNvd, "Output 1");
+    auto pNames = std::make_shared<Tarsdk::SdkNamesMsg>();
+    pNames->vecNames = {"not", "modes"};
+    answerOf("GetSplitCap", pNames, Tarsdk::SDK_MSG_TVWALL_SCHEME_NAMES, 0);
+    stSeen = rig.m_observer.Response(iCap);
+    EXPECT_EQ(stSeen.iResult, 0);
+    EXPECT_FALSE(stSeen.bHasList);
 }
 
 TEST(VideoWallTest, ModuleOffTheBusPostsNothing) {

@@ -112,8 +112,8 @@ TEST(VideoWallTourTest, TvWallWindowOperationsSitInSlots67And68) {
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved3), 3u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::UpdateSingleWall), 4u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::ClearDecoderScene), 13u);
-    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved14), 14u);
-    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::Reserved60), 60u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::GetSplitCap), 14u);
+    EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::EnableAudio), 60u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::GetOutputs), 61u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::GetWindowIds), 62u);
     EXPECT_EQ(SlotOf(&Tarsdk::TvWallSubModule::RefreshChannel), 63u);

@@ -42,6 +42,34 @@ const TypeRoute kTypeRoutes[] = {
     {SDK_MSG_TVWALL_DECODER_SCENE, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_DECODER_SCENE_CLEARED, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_WINDOW_TOUR, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_TOUR, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SPLIT_CAP, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SPLIT_MODE_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOWS_OPENED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_CLOSED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_MOVED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_TOP, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_BOTTOM, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_SOURCE_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_TOUR_GOT, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_TOUR_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_TOUR_ENABLED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_TOUR_STATUS, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_DECODER_TOUR_GOT, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_DECODER_TOUR_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_DECODER_TOUR_ENABLED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_DECODER_TOUR_STATUS, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_NAMES, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_CURRENT_SCHEME, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_LOADED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_SAVED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_RENAMED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_DELETED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_TOUR_GOT, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_TOUR_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_TOUR_ENABLED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WORK_MODE, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WORK_MODE_SET, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_INSTANCE, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_OPENED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_CLOSED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_LIST, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_STARTED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_STOPPED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_PAUSED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_RESUMED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_SEEKED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_STEPPED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_TIME, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_STATUS, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_SPEED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_SPEED_SET, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_VOLUME, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_VOLUME_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_OUTPUT_SCREEN_SHOWN, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_POWER_CONTROLLED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_AUDIO_STATUS, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_AUDIO_ENABLED, SDK_MODULE_TVWALL},
 };
 
 int32_t RouteOf(int32_t iType) {
@@ -56,6 +84,40 @@ constexpr int64_t kFirstLoginHandle = 0x100000000LL;
 constexpr int64_t kFirstSearchHandle = 0x200000000LL;
 
 }  // namespace
+
+// Hands the ticks of the decoders' own tours to the core.
+class SimCore::TourTimer : public ozl::DTimerHandler {
+public:
+    explicit TourTimer(SimCore* pCore) : m_pCore(pCore) {}
+    void OnTimer(uint32_t uTimerID) override { m_pCore->OnTourTimer(uTimerID); }
+
+private:
+    SimCore* m_pCore;
+};
+
+void SimCore::StartTourLocked(const TourTick& stTick, int32_t iPeriodMs) {
+    StopTourLocked(stTick);
+    if (!m_pTimers || iPeriodMs < 1) return;
+    const uint32_t uTimer = m_pTimers->CreateTimer(m_pTourTimer.Get());
+    if (uTimer == 0) return;
+    m_mapTourTimer[uTimer] = stTick;
+    m_pTimers->StartTimer(uTimer, static_cast<uint32_t>(iPeriodMs));
+}
+
+void SimCore::StopTourLocked(const TourTick& stTick) {
+    for (auto it = m_mapTourTimer.begin(); it != m_mapTourTimer.end();) {
+        const TourTick& stOld = it->second;
+        const bool bSame =
+            stOld.idDevice == stTick.idDevice && stOld.bScheme == stTick.bScheme &&
+            (stTick.bScheme ? stOld.iLayoutID == stTick.iLayoutID : stOld.window == stTick.window);
+        if (!bSame) {
+            ++it;
+            continue;
+        }
+        if (m_pTimers) m_pTimers->DestroyTimer(it->first);
+        it = m_mapTourTimer.erase(it);
+    }
+}
 
 int SimRegisterCallback(SimCore& core, int32_t iSubModule, SdkCallback pfnCallback, void* pUser) {
     return core.RegisterCallback(iSubModule, pfnCallback, pUser);
@@ -74,9 +136,12 @@ SimCore::SimCore()
       m_alarm(*this),
       m_llLastHandle(kFirstLoginHandle),
       m_llLastSearch(kFirstSearchHandle),
+      m_pTimers(new ozl::DTimerMgr),
+      m_pTourTimer(new TourTimer(this)),
       m_thread([this] { Run(); }) {}
 
 SimCore::~SimCore() {
+    m_pTimers.reset();  // no tour tick runs or starts after this
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStop = true;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "SimSubModules.h"
+#include "ozl/DRef.h"
+#include "ozl/DTimer.h"
 #include "tarsdk/SimSdk.h"
 
 namespace Tarsdk {
@@ -155,6 +157,22 @@ private:
     SimMsgList SearchHitsLocked(int64_t llSearchHandle,
                                 const std::function<bool(const SimDeviceProfile&)>& fnMatch);
 
+    // A decoder's own tours run on timers of the base library's clock: a window tour by (channel, window),
+    // a scheme tour by layout. Starting one replaces the timer it had; m_mutex held.
+    struct TourTick {
+        DeviceId idDevice = 0;
+        int64_t llDeviceID = 0;  // the library id the pushes name
+        bool bScheme = false;
+        int32_t iLayoutID = 0;
+        std::pair<int32_t, int32_t> window;
+    };
+    void StartTourLocked(const TourTick& stTick, int32_t iPeriodMs);
+    void StopTourLocked(const TourTick& stTick);
+    void OnTourTimer(uint32_t uTimerID);
+    // One step of a tour: shows the next source or scheme and gives the push that tells of it.
+    std::shared_ptr<SdkMsg> WindowTourStepLocked(Device& stDevice, const TourTick& stTick);
+    std::shared_ptr<SdkMsg> SchemeTourStepLocked(Device& stDevice, const TourTick& stTick);
+
     void Run();
     void DeliverLocked(std::unique_lock<std::mutex>& lock, int32_t iSubModule, const SdkMsg& stMsg);
 
@@ -193,6 +211,11 @@ private:
     std::vector<Rule> m_vecRule;
     std::chrono::microseconds m_queryLatency{0};
     std::vector<SimCall> m_vecJournal;
+
+    class TourTimer;
+    std::unique_ptr<ozl::DTimerMgr> m_pTimers;
+    ozl::DRef<TourTimer> m_pTourTimer;
+    std::map<uint32_t, TourTick> m_mapTourTimer;  // by timer id
 
     std::thread m_thread;  // last: starts once everything above exists
 };

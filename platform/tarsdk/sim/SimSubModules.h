@@ -5,8 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "tarsdk/ITARSDKEntity.h"
+#include "tarsdk/SimSdk.h"
 
 namespace Tarsdk {
 
@@ -136,53 +141,60 @@ public:
     int GetDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels) override;
     int ClearDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
                           const std::vector<SdkScene>* pScenes) override;
-    int Reserved14() override { return -1; }
-    int Reserved15() override { return -1; }
-    int Reserved16() override { return -1; }
-    int Reserved17() override { return -1; }
-    int Reserved18() override { return -1; }
-    int Reserved19() override { return -1; }
-    int Reserved20() override { return -1; }
-    int Reserved21() override { return -1; }
-    int Reserved22() override { return -1; }
-    int Reserved23() override { return -1; }
-    int Reserved24() override { return -1; }
-    int Reserved25() override { return -1; }
-    int Reserved26() override { return -1; }
-    int Reserved27() override { return -1; }
-    int Reserved28() override { return -1; }
-    int Reserved29() override { return -1; }
-    int Reserved30() override { return -1; }
-    int Reserved31() override { return -1; }
-    int Reserved32() override { return -1; }
-    int Reserved33() override { return -1; }
-    int Reserved34() override { return -1; }
-    int Reserved35() override { return -1; }
-    int Reserved36() override { return -1; }
-    int Reserved37() override { return -1; }
-    int Reserved38() override { return -1; }
-    int Reserved39() override { return -1; }
-    int Reserved40() override { return -1; }
-    int Reserved41() override { return -1; }
-    int Reserved42() override { return -1; }
-    int Reserved43() override { return -1; }
-    int Reserved44() override { return -1; }
-    int Reserved45() override { return -1; }
-    int Reserved46() override { return -1; }
-    int Reserved47() override { return -1; }
-    int Reserved48() override { return -1; }
-    int Reserved49() override { return -1; }
-    int Reserved50() override { return -1; }
-    int Reserved51() override { return -1; }
-    int Reserved52() override { return -1; }
-    int Reserved53() override { return -1; }
-    int Reserved54() override { return -1; }
-    int Reserved55() override { return -1; }
-    int Reserved56() override { return -1; }
-    int Reserved57() override { return -1; }
-    int Reserved58() override { return -1; }
-    int Reserved59() override { return -1; }
-    int Reserved60() override { return -1; }
+    int GetSplitCap(int64_t llDeviceID, int32_t iChannel) override;
+    int SetSplitMode(int64_t llDeviceID, int32_t iChannel, int32_t iSplitMode) override;
+    int OpenWindows(int64_t llDeviceID, int32_t iChannel, const std::vector<int32_t>* pParams,
+                    const std::vector<SdkWindowRect>* pRects) override;
+    int CloseWindow(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) override;
+    int MoveWindow(int64_t llDeviceID, int32_t iChannel, int32_t iWindow,
+                   const SdkWindowRect* pRect) override;
+    int SetWindowTop(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) override;
+    int SetWindowBottom(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) override;
+    int SetWindowSource(int64_t llDeviceID, int32_t iChannel, int32_t iWindow,
+                        const SdkSource* pSource) override;
+    int GetWindowTour(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) override;
+    int SetWindowTour(int64_t llDeviceID, int32_t iChannel, int32_t iWindow,
+                      const std::vector<SdkSource>* pSources) override;
+    int EnableWindowTour(int64_t llDeviceID, int32_t iChannel, int32_t iWindow, bool bEnable) override;
+    int QueryWindowTourStatus(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) override;
+    int GetDecoderWindowTour(int64_t llDeviceID, int32_t iWindowID) override;
+    int SetDecoderWindowTour(int64_t llDeviceID, int32_t iWindowID,
+                             const std::vector<SdkSource>* pSources) override;
+    int EnableDecoderWindowTour(int64_t llDeviceID, int32_t iWindowID, bool bEnable) override;
+    int QueryDecoderWindowTourStatus(int64_t llDeviceID, int32_t iWindowID) override;
+    int GetSchemeNames(int64_t llDeviceID, int32_t iLayoutID) override;
+    int GetCurrentScheme(int64_t llDeviceID, int32_t iLayoutID) override;
+    int LoadScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszName) override;
+    int SaveScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszName) override;
+    int RenameScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszOld, const char* pszNew) override;
+    int DelScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszName) override;
+    int GetSchemeTour(int64_t llDeviceID, int32_t iLayoutID) override;
+    int SetSchemeTour(int64_t llDeviceID, int32_t iLayoutID, int32_t iInterval,
+                      const std::vector<std::string>* pNames) override;
+    int EnableSchemeTour(int64_t llDeviceID, int32_t iLayoutID, bool bEnable) override;
+    int GetWindowWorkMode(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) override;
+    int SetWindowWorkMode(int64_t llDeviceID, int32_t iChannel, int32_t iWindow, int32_t iMode) override;
+    int GetReplayInstance(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) override;
+    int OpenReplay(int64_t llDeviceID, int64_t llReplayID, const SdkReplaySource* pSource) override;
+    int CloseReplay(int64_t llDeviceID, int64_t llReplayID) override;
+    int GetReplayList(int64_t llDeviceID, int64_t llReplayID) override;
+    int StartReplay(int64_t llDeviceID, int64_t llReplayID) override;
+    int StopReplay(int64_t llDeviceID, int64_t llReplayID) override;
+    int PauseReplay(int64_t llDeviceID, int64_t llReplayID) override;
+    int ResumeReplay(int64_t llDeviceID, int64_t llReplayID) override;
+    int SeekReplay(int64_t llDeviceID, int64_t llReplayID, int64_t llPosition) override;
+    int StepReplay(int64_t llDeviceID, int64_t llReplayID, bool bFlag) override;
+    int GetReplayTime(int64_t llDeviceID, int64_t llReplayID) override;
+    int GetReplayStatus(int64_t llDeviceID, int64_t llReplayID) override;
+    int GetReplaySpeed(int64_t llDeviceID, int64_t llReplayID) override;
+    int SetReplaySpeed(int64_t llDeviceID, int64_t llReplayID, float fSpeed) override;
+    int GetReplayVolume(int64_t llDeviceID, int64_t llReplayID) override;
+    int SetReplayVolume(int64_t llDeviceID, int64_t llReplayID, int32_t iVolume) override;
+    int DisplayOutputScreen(int64_t llDeviceID, bool bDisplay) override;
+    int ControlPower(int64_t llDeviceID, int32_t iParam1, const char* pszParam, int32_t iParam2,
+                     bool bFlag) override;
+    int QueryAudioStatus(int64_t llDeviceID, int32_t iChannel) override;
+    int EnableAudio(int64_t llDeviceID, int32_t iChannel, int32_t iParam, bool bEnable) override;
     int GetOutputs(int64_t llDeviceID, std::vector<SdkWallOutput>* pOutputs) override;
     int GetWindowIds(int64_t llDeviceID, std::vector<SdkWindowId>* pWindowIds) override;
     int RefreshChannel(int64_t llDeviceID, int32_t iChannel) override;
@@ -193,6 +205,18 @@ public:
                           std::vector<SdkScene>* pScenes) override;
     int SetChannelWindows(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
                           const std::vector<SdkScene>* pScenes) override;
+
+private:
+    // Window tours by (channel, window) or, with bById, by the decoder's window id (iTarget).
+    int GetTour(int64_t llDeviceID, bool bById, int32_t iTarget, int32_t iWindow);
+    int SetTour(int64_t llDeviceID, bool bById, int32_t iTarget, int32_t iWindow,
+                const std::vector<SdkSource>* pSources);
+    int EnableTour(int64_t llDeviceID, bool bById, int32_t iTarget, int32_t iWindow, bool bEnable);
+    int QueryTour(int64_t llDeviceID, bool bById, int32_t iTarget, int32_t iWindow);
+    // A replay operation on an instance that exists and is open; fnChange checks the state and acts.
+    int ReplayOp(int64_t llDeviceID, const char* pszOperation, int64_t llReplayID,
+                 std::vector<std::string> vecArgs, std::shared_ptr<SdkDeviceMsg> pAnswer,
+                 const std::function<int32_t(SimReplay&)>& fnChange);
 };
 
 using SimSubModule4 = SimSubModule<SubModule4, SDK_MODULE_4>;

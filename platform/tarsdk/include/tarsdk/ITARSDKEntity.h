@@ -164,53 +164,67 @@ public:
     virtual int GetDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels) = 0;
     virtual int ClearDecoderScene(int64_t llDeviceID, const std::vector<int32_t>* pChannels,
                                   const std::vector<SdkScene>* pScenes) = 0;
-    virtual int Reserved14() = 0;
-    virtual int Reserved15() = 0;
-    virtual int Reserved16() = 0;
-    virtual int Reserved17() = 0;
-    virtual int Reserved18() = 0;
-    virtual int Reserved19() = 0;
-    virtual int Reserved20() = 0;
-    virtual int Reserved21() = 0;
-    virtual int Reserved22() = 0;
-    virtual int Reserved23() = 0;
-    virtual int Reserved24() = 0;
-    virtual int Reserved25() = 0;
-    virtual int Reserved26() = 0;
-    virtual int Reserved27() = 0;
-    virtual int Reserved28() = 0;
-    virtual int Reserved29() = 0;
-    virtual int Reserved30() = 0;
-    virtual int Reserved31() = 0;
-    virtual int Reserved32() = 0;
-    virtual int Reserved33() = 0;
-    virtual int Reserved34() = 0;
-    virtual int Reserved35() = 0;
-    virtual int Reserved36() = 0;
-    virtual int Reserved37() = 0;
-    virtual int Reserved38() = 0;
-    virtual int Reserved39() = 0;
-    virtual int Reserved40() = 0;
-    virtual int Reserved41() = 0;
-    virtual int Reserved42() = 0;
-    virtual int Reserved43() = 0;
-    virtual int Reserved44() = 0;
-    virtual int Reserved45() = 0;
-    virtual int Reserved46() = 0;
-    virtual int Reserved47() = 0;
-    virtual int Reserved48() = 0;
-    virtual int Reserved49() = 0;
-    virtual int Reserved50() = 0;
-    virtual int Reserved51() = 0;
-    virtual int Reserved52() = 0;
-    virtual int Reserved53() = 0;
-    virtual int Reserved54() = 0;
-    virtual int Reserved55() = 0;
-    virtual int Reserved56() = 0;
-    virtual int Reserved57() = 0;
-    virtual int Reserved58() = 0;
-    virtual int Reserved59() = 0;
-    virtual int Reserved60() = 0;
+    // Windows on a decoder output channel (each returns a request id, answered with the type of its
+    // slot). Lists and records are read during the call only.
+    virtual int GetSplitCap(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int SetSplitMode(int64_t llDeviceID, int32_t iChannel, int32_t iSplitMode) = 0;
+    virtual int OpenWindows(int64_t llDeviceID, int32_t iChannel, const std::vector<int32_t>* pParams,
+                            const std::vector<SdkWindowRect>* pRects) = 0;
+    virtual int CloseWindow(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) = 0;
+    virtual int MoveWindow(int64_t llDeviceID, int32_t iChannel, int32_t iWindow,
+                           const SdkWindowRect* pRect) = 0;
+    virtual int SetWindowTop(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) = 0;
+    virtual int SetWindowBottom(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) = 0;
+    virtual int SetWindowSource(int64_t llDeviceID, int32_t iChannel, int32_t iWindow,
+                                const SdkSource* pSource) = 0;
+    // Window tours, by channel and window number or by the decoder's window id.
+    virtual int GetWindowTour(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) = 0;
+    virtual int SetWindowTour(int64_t llDeviceID, int32_t iChannel, int32_t iWindow,
+                              const std::vector<SdkSource>* pSources) = 0;
+    virtual int EnableWindowTour(int64_t llDeviceID, int32_t iChannel, int32_t iWindow, bool bEnable) = 0;
+    virtual int QueryWindowTourStatus(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) = 0;
+    virtual int GetDecoderWindowTour(int64_t llDeviceID, int32_t iWindowID) = 0;
+    virtual int SetDecoderWindowTour(int64_t llDeviceID, int32_t iWindowID,
+                                     const std::vector<SdkSource>* pSources) = 0;
+    virtual int EnableDecoderWindowTour(int64_t llDeviceID, int32_t iWindowID, bool bEnable) = 0;
+    virtual int QueryDecoderWindowTourStatus(int64_t llDeviceID, int32_t iWindowID) = 0;
+    // Schemes and scheme tours the decoder keeps itself, by layout id.
+    virtual int GetSchemeNames(int64_t llDeviceID, int32_t iLayoutID) = 0;
+    virtual int GetCurrentScheme(int64_t llDeviceID, int32_t iLayoutID) = 0;
+    virtual int LoadScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszName) = 0;
+    virtual int SaveScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszName) = 0;
+    virtual int RenameScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszOld,
+                             const char* pszNew) = 0;
+    virtual int DelScheme(int64_t llDeviceID, int32_t iLayoutID, const char* pszName) = 0;
+    virtual int GetSchemeTour(int64_t llDeviceID, int32_t iLayoutID) = 0;
+    virtual int SetSchemeTour(int64_t llDeviceID, int32_t iLayoutID, int32_t iInterval,
+                              const std::vector<std::string>* pNames) = 0;
+    virtual int EnableSchemeTour(int64_t llDeviceID, int32_t iLayoutID, bool bEnable) = 0;
+    virtual int GetWindowWorkMode(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) = 0;
+    virtual int SetWindowWorkMode(int64_t llDeviceID, int32_t iChannel, int32_t iWindow, int32_t iMode) = 0;
+    // Replay of recorded video in a decoder window, by replay instance.
+    virtual int GetReplayInstance(int64_t llDeviceID, int32_t iChannel, int32_t iWindow) = 0;
+    virtual int OpenReplay(int64_t llDeviceID, int64_t llReplayID, const SdkReplaySource* pSource) = 0;
+    virtual int CloseReplay(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int GetReplayList(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int StartReplay(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int StopReplay(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int PauseReplay(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int ResumeReplay(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int SeekReplay(int64_t llDeviceID, int64_t llReplayID, int64_t llPosition) = 0;
+    virtual int StepReplay(int64_t llDeviceID, int64_t llReplayID, bool bFlag) = 0;
+    virtual int GetReplayTime(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int GetReplayStatus(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int GetReplaySpeed(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int SetReplaySpeed(int64_t llDeviceID, int64_t llReplayID, float fSpeed) = 0;
+    virtual int GetReplayVolume(int64_t llDeviceID, int64_t llReplayID) = 0;
+    virtual int SetReplayVolume(int64_t llDeviceID, int64_t llReplayID, int32_t iVolume) = 0;
+    // Output screens, power and audio of the decoder.
+    virtual int DisplayOutputScreen(int64_t llDeviceID, bool bDisplay) = 0;
+    virtual int ControlPower(int64_t llDeviceID, int32_t iParam1, const char* pszParam, int32_t iParam2,
+                             bool bFlag) = 0;
+    virtual int QueryAudioStatus(int64_t llDeviceID, int32_t iChannel) = 0;
+    virtual int EnableAudio(int64_t llDeviceID, int32_t iChannel, int32_t iParam, bool bEnable) = 0;
     // Answered in the call (0 or an error code): the decoder's outputs and its window ids.
     virtual int GetOutputs(int64_t llDeviceID, std::vector<SdkWallOutput>* pOutputs) = 0;
     virtual int GetWindowIds(int64_t llDeviceID, std::vector<SdkWindowId>* pWindowIds) = 0;

@@ -82,6 +82,55 @@ enum SdkMsgType : int32_t {
     SDK_MSG_TVWALL_SCENE_CLEARED = 13009,          // ClearScene: SdkDeviceMsg
     SDK_MSG_TVWALL_DECODER_SCENE = 13010,          // GetDecoderScene: SdkScenesMsg, idComposite = channel
     SDK_MSG_TVWALL_DECODER_SCENE_CLEARED = 13011,  // ClearDecoderScene: SdkDeviceMsg
+    SDK_MSG_TVWALL_SPLIT_CAP = 13012,              // GetSplitCap: SdkIntListMsg
+    SDK_MSG_TVWALL_SPLIT_MODE_SET = 13013,         // SetSplitMode: SdkDeviceMsg
+    SDK_MSG_TVWALL_WINDOWS_OPENED = 13014,         // OpenWindows: SdkWindowsMsg
+    SDK_MSG_TVWALL_WINDOW_CLOSED = 13015,          // CloseWindow: SdkDeviceMsg
+    SDK_MSG_TVWALL_WINDOW_MOVED = 13016,           // MoveWindow: SdkWindowRectMsg (also on failure)
+    SDK_MSG_TVWALL_WINDOW_TOP = 13017,             // SetWindowTop: SdkWindowOrderMsg
+    SDK_MSG_TVWALL_WINDOW_BOTTOM = 13018,          // SetWindowBottom: SdkWindowOrderMsg
+    SDK_MSG_TVWALL_WINDOW_SOURCE_SET = 13019,      // SetWindowSource: SdkDeviceMsg
+    SDK_MSG_TVWALL_WINDOW_TOUR_GOT = 13020,        // GetWindowTour: SdkSourcesMsg
+    SDK_MSG_TVWALL_WINDOW_TOUR_SET = 13021,        // SetWindowTour: SdkDeviceMsg
+    SDK_MSG_TVWALL_WINDOW_TOUR_ENABLED = 13022,    // EnableWindowTour: SdkDeviceMsg
+    SDK_MSG_TVWALL_WINDOW_TOUR_STATUS = 13023,     // QueryWindowTourStatus: SdkFlagMsg
+    SDK_MSG_TVWALL_DECODER_TOUR_GOT = 13024,       // GetDecoderWindowTour: SdkSourcesMsg
+    SDK_MSG_TVWALL_DECODER_TOUR_SET = 13025,       // SetDecoderWindowTour: SdkDeviceMsg
+    SDK_MSG_TVWALL_DECODER_TOUR_ENABLED = 13026,   // EnableDecoderWindowTour: SdkDeviceMsg
+    SDK_MSG_TVWALL_DECODER_TOUR_STATUS = 13027,    // QueryDecoderWindowTourStatus: SdkFlagMsg
+    // The answer to slot N (30-38) has type 13029 + (N - 30).
+    SDK_MSG_TVWALL_SCHEME_NAMES = 13029,           // GetSchemeNames: SdkNamesMsg
+    SDK_MSG_TVWALL_CURRENT_SCHEME = 13030,         // GetCurrentScheme: SdkCurrentSchemeMsg
+    SDK_MSG_TVWALL_SCHEME_LOADED = 13031,          // LoadScheme: SdkDeviceMsg
+    SDK_MSG_TVWALL_SCHEME_SAVED = 13032,           // SaveScheme: SdkDeviceMsg
+    SDK_MSG_TVWALL_SCHEME_RENAMED = 13033,         // RenameScheme: SdkDeviceMsg
+    SDK_MSG_TVWALL_SCHEME_DELETED = 13034,         // DelScheme: SdkDeviceMsg
+    SDK_MSG_TVWALL_SCHEME_TOUR_GOT = 13035,        // GetSchemeTour: SdkSchemeTourAnswerMsg
+    SDK_MSG_TVWALL_SCHEME_TOUR_SET = 13036,        // SetSchemeTour: SdkDeviceMsg
+    SDK_MSG_TVWALL_SCHEME_TOUR_ENABLED = 13037,    // EnableSchemeTour: SdkDeviceMsg
+    // The answer to slot N (39-60) has type 13039 + (N - 39).
+    SDK_MSG_TVWALL_WORK_MODE = 13039,              // GetWindowWorkMode: SdkValueMsg
+    SDK_MSG_TVWALL_WORK_MODE_SET = 13040,          // SetWindowWorkMode: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_INSTANCE = 13041,        // GetReplayInstance: SdkInt64Msg
+    SDK_MSG_TVWALL_REPLAY_OPENED = 13042,          // OpenReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_CLOSED = 13043,          // CloseReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_LIST = 13044,            // GetReplayList: SdkReplayListMsg
+    SDK_MSG_TVWALL_REPLAY_STARTED = 13045,         // StartReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_STOPPED = 13046,         // StopReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_PAUSED = 13047,          // PauseReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_RESUMED = 13048,         // ResumeReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_SEEKED = 13049,          // SeekReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_STEPPED = 13050,         // StepReplay: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_TIME = 13051,            // GetReplayTime: SdkInt64Msg
+    SDK_MSG_TVWALL_REPLAY_STATUS = 13052,          // GetReplayStatus: SdkValueMsg
+    SDK_MSG_TVWALL_REPLAY_SPEED = 13053,           // GetReplaySpeed: SdkFloatMsg
+    SDK_MSG_TVWALL_REPLAY_SPEED_SET = 13054,       // SetReplaySpeed: SdkDeviceMsg
+    SDK_MSG_TVWALL_REPLAY_VOLUME = 13055,          // GetReplayVolume: SdkValueMsg
+    SDK_MSG_TVWALL_REPLAY_VOLUME_SET = 13056,      // SetReplayVolume: SdkDeviceMsg
+    SDK_MSG_TVWALL_OUTPUT_SCREEN_SHOWN = 13057,    // DisplayOutputScreen: SdkDeviceMsg
+    SDK_MSG_TVWALL_POWER_CONTROLLED = 13058,       // ControlPower: SdkDeviceMsg
+    SDK_MSG_TVWALL_AUDIO_STATUS = 13059,           // QueryAudioStatus: SdkAudioStatusMsg
+    SDK_MSG_TVWALL_AUDIO_ENABLED = 13060,          // EnableAudio: SdkDeviceMsg
     SDK_MSG_TVWALL_WINDOW_TOUR = 13028,            // push, a window tour switched: SdkWindowTourMsg
     SDK_MSG_TVWALL_SCHEME_TOUR = 13038,  // push, the decoder's scheme tour loaded a scheme: SdkSchemeTourMsg
 };
@@ -268,6 +317,52 @@ struct SdkWindowTourMsg : SdkDeviceMsg {
 struct SdkSchemeTourMsg : SdkDeviceMsg {
     int32_t iLayoutID = 0;
     std::string strScheme;
+};
+
+// The answers of the window, scheme, replay and audio slots.
+struct SdkIntListMsg : SdkDeviceMsg {
+    std::vector<int32_t> vecValues;
+};
+struct SdkWindowsMsg : SdkDeviceMsg {
+    std::vector<SdkWindow> vecWindows;
+};
+struct SdkWindowRectMsg : SdkDeviceMsg {
+    const SdkWindowRect* pRect = nullptr;
+};
+struct SdkWindowOrderMsg : SdkDeviceMsg {
+    std::vector<SdkWindowOrderPair> vecOrder;
+};
+struct SdkSourcesMsg : SdkDeviceMsg {
+    std::vector<SdkSource> vecSources;
+};
+struct SdkFlagMsg : SdkDeviceMsg {
+    bool bFlag = false;
+};
+struct SdkNamesMsg : SdkDeviceMsg {
+    std::vector<std::string> vecNames;
+};
+struct SdkCurrentSchemeMsg : SdkDeviceMsg {
+    std::string strScheme;
+    bool bTourRunning = false;
+};
+struct SdkSchemeTourAnswerMsg : SdkDeviceMsg {
+    int32_t iInterval = 0;  // seconds
+    std::vector<std::string> vecNames;
+};
+struct SdkValueMsg : SdkDeviceMsg {
+    int32_t iValue = 0;
+};
+struct SdkInt64Msg : SdkDeviceMsg {
+    int64_t llValue = 0;
+};
+struct SdkFloatMsg : SdkDeviceMsg {
+    float fValue = 0.0f;
+};
+struct SdkReplayListMsg : SdkDeviceMsg {
+    std::vector<SdkReplayListEntry> vecEntries;
+};
+struct SdkAudioStatusMsg : SdkDeviceMsg {
+    std::vector<SdkAudioStatus> vecStatus;
 };
 
 // The detail of SDK_ALARM_PROFILE_ALARM_TRANSMIT: the time as year, month, day, hour, minute, second at

@@ -221,6 +221,46 @@ struct SdkWindowId {
     int32_t id = 0;
 };
 
+// Window places, stacking, audio and replay records of the TV-wall sub-interface (the fields of the
+// library's records of the same names, in the same order; the unnamed values are the decoder's).
+struct SdkWindowRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+struct SdkWindowOrderPair {
+    int32_t iValue1 = 0;
+    int32_t iValue2 = 0;
+};
+
+struct SdkAudioStatus {
+    int32_t iValue = 0;
+    bool bEnable = false;
+};
+
+struct SdkReplayListEntry {
+    int32_t iValue1 = 0;
+    int32_t iValue2 = 0;
+    int32_t iValue3 = 0;
+    int32_t iValue4 = 0;
+    int32_t iValue5 = 0;
+    int32_t iValue6 = 0;
+    int32_t iValue7 = 0;
+};
+
+struct SdkReplaySource {
+    bool bFlag = false;
+    std::string strText;
+    int32_t iValue1 = 0;
+    SdkSourceAddress address;
+    int32_t iValue2 = 0;
+    int32_t iValue3 = 0;
+    int64_t i64Value1 = 0;
+    int64_t i64Value2 = 0;
+};
+
 static_assert(sizeof(bool) == 1, "the SDK's records hold a bool in one byte");
 static_assert(sizeof(IpcInfoRecord) == 16 && offsetof(IpcInfoRecord, bFlag1) == 4 &&
                   offsetof(IpcInfoRecord, bFlag5) == 8 && offsetof(IpcInfoRecord, iValue2) == 12,

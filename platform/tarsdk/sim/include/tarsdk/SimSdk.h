@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarsdk/ITARSDKEntity.h"
@@ -43,6 +44,54 @@ struct SimDoor {
     bool bState = false;  // the state flag QueryDoorStatus answers; ControlDoor sets it (open: true)
     bool bRepeatEnter = false;
     SdkRouteGroups vecRouteGroups;
+};
+
+// A decoder window's tour: the sources it cycles through and, while it runs, the next one to show.
+struct SimWindowTour {
+    std::vector<SdkSource> vecSources;
+    bool bRunning = false;
+    size_t iNext = 0;
+};
+
+// A scheme a decoder keeps itself: the windows of each channel of the layout when it was saved.
+struct SimScheme {
+    std::string strName;
+    std::map<int32_t, SdkScene> mapChannelWindows;
+};
+
+// A decoder's own scheme tour of one layout; strCurrent is the scheme of the latest step.
+struct SimSchemeTour {
+    int32_t iInterval = 0;  // seconds
+    std::vector<std::string> vecNames;
+    bool bRunning = false;
+    size_t iNext = 0;
+    std::string strCurrent;
+};
+
+// A replay instance of a decoder window: closed until opened; then stopped, playing or paused.
+enum SimReplayState : int32_t {
+    SIM_REPLAY_CLOSED = 0,
+    SIM_REPLAY_STOPPED = 1,
+    SIM_REPLAY_PLAYING = 2,
+    SIM_REPLAY_PAUSED = 3,
+};
+struct SimReplay {
+    int32_t iChannel = 0;
+    int32_t iWindow = 0;
+    int32_t iState = SIM_REPLAY_CLOSED;
+    SdkReplaySource stSource;
+    int64_t llPosition = 0;
+    float fSpeed = 1.0f;
+    int32_t iVolume = 50;
+};
+
+// The operands of the decoder's last power command.
+struct SimPower {
+    int32_t iParam1 = -1;
+    std::string strParam;
+    int32_t iParam2 = -1;
+    bool bFlag = false;
+    int32_t iCommands = 0;  // power commands received
 };
 
 // One simulated device: how it is reached, what it reports and what its commands have changed.
@@ -80,8 +129,8 @@ struct SimDeviceProfile {
     int64_t llDeviceTime = 0;
     int32_t iTimeZone = 0;
     SdkIpSettingsRecord stIpSettings;
-    // A decoder's windows per output channel: TV-wall SetChannelWindows sets them, GetChannelWindows reads
-    // them back (a channel never set shows no windows).
+    // A decoder's windows per output channel: TV-wall SetChannelWindows and the window requests set them,
+    // GetChannelWindows and the scene requests read them back (a channel never set shows no windows).
     std::map<int32_t, SdkScene> mapChannelWindows;
     // A decoder that keeps its own walls (bKeepsWalls) answers the wall and scene-by-layout requests from
     // these; any other device refuses them with kErrNotSupported. Every decoder answers the scene
@@ -89,6 +138,25 @@ struct SimDeviceProfile {
     bool bKeepsWalls = false;
     std::vector<SdkWallLayout> vecWallLayouts;
     std::vector<SdkWindowId> vecWindowIds;
+    // A decoder's windows and what drives them (TV-wall slots 14-29, 39-60). Opening a window gives it the
+    // lowest free number on its channel and, unless the number has one already, a window id from
+    // iNextWindowId; closing it drops its id. A running window tour shows its next source every
+    // iWindowTourMs of the base library's clock and pushes SDK_MSG_TVWALL_WINDOW_TOUR; a running scheme
+    // tour loads its next scheme every interval and pushes SDK_MSG_TVWALL_SCHEME_TOUR. The schemes and
+    // scheme tours are those of a decoder keeping its walls (bKeepsWalls); others refuse them.
+    std::vector<int32_t> vecSplitCaps = {1, 4, 9, 16};
+    std::map<int32_t, int32_t> mapSplitMode;  // by channel
+    int32_t iNextWindowId = 2000;
+    std::map<std::pair<int32_t, int32_t>, int32_t> mapWorkMode;           // by (channel, window)
+    std::map<std::pair<int32_t, int32_t>, SimWindowTour> mapWindowTours;  // by (channel, window)
+    int32_t iWindowTourMs = 5000;
+    std::map<int32_t, std::vector<SimScheme>> mapSchemes;  // by layout id
+    std::map<int32_t, SimSchemeTour> mapSchemeTours;       // by layout id
+    std::map<int64_t, SimReplay> mapReplays;               // by replay instance
+    int64_t llNextReplay = 0x300000001LL;                  // needs all 64 bits
+    bool bOutputsShown = true;
+    SimPower stPower;
+    std::map<int32_t, SdkAudioStatus> mapAudio;  // by channel
     // The camera: live-view state by video input index (made on first use), and what a snapshot of
     // any of its video inputs sends: iSnapshotPictures pictures of these bytes (empty: SampleJpeg()),
     // all under the answer's snapshot id, after the answer or, with bSnapshotPictureFirst, before it.
@@ -165,6 +233,7 @@ public:
     static constexpr int32_t kErrBadArgument = 3;    // missing argument, no such channel or key
     static constexpr int32_t kErrBadCredentials = 4;
     static constexpr int32_t kErrNotSupported = 5;  // the device does not offer the operation
+    static constexpr int32_t kErrWrongState = 6;    // a replay not opened, or not in a state for it
     // Status codes of SDK_MSG_DEVICE_STATUS.
     static constexpr int32_t kStatusOk = 0;
     static constexpr int32_t kStatusBadCredentials = 1;
