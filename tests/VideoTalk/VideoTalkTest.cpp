@@ -746,18 +746,7 @@ TEST(VideoTalkTest, ASecondStartAfterTheLibraryStoppedWorks) {
     World w;
     const int64_t id = w.AddDoorStation(Station("10.2.0.100", {"101"}));
     EXPECT_TRUE(Eventually([&] { return w->IsReady(); }));
-    w.m_pTalk->DelObserver(&w.m_recorder);
-    w.m_pTalk = nullptr;
-    w.m_pDeviceManager->DelObserver(&w.m_deviceEvents);
-    w.m_impl.UnInit();
-    // The stacks are down and the wrappers gone; a fresh start makes them again.
-    EXPECT_FALSE(w.m_net.ClientRegistered());
-    w.m_impl.Init(&w.m_sim, w.m_dir.Path().c_str());
-    w.m_pDeviceManager = dynamic_cast<IDeviceManager*>(w.m_impl.GetLogicMdl(LOGIC_MDL_DEVICE_MANAGER));
-    w.m_pDeviceManager->AddObserver(&w.m_deviceEvents);
-    w.m_pTalk = w.Module<IVideoTalk>(LOGIC_MDL_VIDEO_TALK);
-    w.m_pTalk->AddObserver(&w.m_recorder);
-    w.m_pTalk->SetDeviceManager(w.m_pDeviceManager);
+    w.Restart();
     EXPECT_TRUE(Eventually([&] { return w->IsReady() && w.m_net.ClientRegistered(); }));
     // The directory was kept on disk.
     std::vector<VTRoomRecord> vecRooms;

@@ -141,6 +141,20 @@ public:
         LibraryFixture::Stop();
         VTStack::SetApi(nullptr);
     }
+    // Stops the whole library (every module's UnInit after the bus stopped), then starts it again in the
+    // same directory with device management and the intercom module wired as before.
+    void Restart() {
+        if (m_pTalk != nullptr) m_pTalk->DelObserver(&m_recorder);
+        m_pTalk = nullptr;
+        m_pDeviceManager->DelObserver(&m_deviceEvents);
+        m_impl.UnInit();
+        m_impl.Init(&m_sim, m_dir.Path().c_str());
+        m_pDeviceManager = dynamic_cast<IDeviceManager*>(m_impl.GetLogicMdl(LOGIC_MDL_DEVICE_MANAGER));
+        m_pDeviceManager->AddObserver(&m_deviceEvents);
+        m_pTalk = Module<IVideoTalk>(LOGIC_MDL_VIDEO_TALK);
+        m_pTalk->AddObserver(&m_recorder);
+        m_pTalk->SetDeviceManager(m_pDeviceManager);
+    }
     IVideoTalk* operator->() const { return m_pTalk; }
     VideoTalk& Talk() const { return *dynamic_cast<VideoTalk*>(m_pTalk); }
 
