@@ -2,7 +2,10 @@
 // door-station requests parked on the device SDK), their responses with the card bookkeeping, and the
 // SDK call-back that answers parked requests and turns pushed query rows into notifications.
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "IDeviceManager.h"
 #include "IDeviceVTO.h"
