@@ -173,6 +173,43 @@ TEST(VideoTalkTest, AFullCallToADoorStationAnswersUnlocksAndHangsUp) {
     EXPECT_EQ(w.Talk().PendingRequests(), 0u);
 }
 
+TEST(VideoTalkTest, AShoutSpeaksOnceTheStationStartsAndAnIncomingCallIsAccepted) {
+    World w;
+    const std::string strDoor = "330103011031000152";
+    w.m_net.Register(strDoor, "10.2.0.15");
+    ASSERT_TRUE(Eventually([&] { return w->IsOnline(strDoor.c_str()); }));
+    ASSERT_EQ(w.m_recorder.Result(w->Shout(strDoor.c_str())), 0);
+    const std::vector<int32_t> vecMonitors = w.m_net.OpenMonitors();
+    ASSERT_EQ(vecMonitors.size(), 1u);
+    // The station starts: the module tells the client to speak (an internal event, never shown).
+    ASSERT_TRUE(w.m_net.MonitorEvent(vecMonitors[0], 2));
+    ASSERT_TRUE(Eventually([&] { return VTClient::Instance()->GetUserState(strDoor) == 8; }));
+    ASSERT_TRUE(w.m_net.MonitorEvent(vecMonitors[0], 6, "10.2.0.15", 31000));
+    auto started =
+        w.m_recorder.Notifications<VideoTalkNotifyStartShoutEvent>(EventCode::VideoTalkNotifyStartShout, 1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]->m_iRemotePort, 31000);
+    EXPECT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
+    EXPECT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
+    EXPECT_TRUE(Eventually([&] { return w.m_net.OpenMonitors().empty(); }));
+    EXPECT_EQ(w.m_recorder.Count([](const kelvotest::SeenEvent& e) {
+        return e.iCode >= EventCode::InternalNotifyDeviceChanged;
+    }),
+              0u);
+
+    // The station calls the management centre; this PC, its one supervisor, takes the call.
+    ASSERT_NE(w.m_net.Call(strDoor, 54, "0", "10.2.0.15", 22000), 0);
+    auto coming =
+        w.m_recorder.Notifications<VideoTalkNotifyCallComingEvent>(EventCode::VideoTalkNotifyCallComing, 1);
+    ASSERT_EQ(coming.size(), 1u);
+    EXPECT_EQ(coming[0]->m_strNumber, strDoor);
+    EXPECT_EQ(coming[0]->m_iStatus, 0);
+    EXPECT_EQ(w.m_recorder.Result(w->AcceptCall(strDoor.c_str())), 0);
+    EXPECT_EQ(VTClient::Instance()->GetUserState(strDoor), 6);  // in the call
+    EXPECT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
+    EXPECT_TRUE(w->IsIdle(strDoor.c_str()));
+}
+
 TEST(VideoTalkTest, EveryDeviceRequestAnswersSuccessErrorAndRefusal) {
     World w;
     SimSdk::DeviceId idSim = 0;
