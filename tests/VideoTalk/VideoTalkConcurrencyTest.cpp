@@ -21,15 +21,6 @@ std::string ClientNumber(int i) {
     return sz;
 }
 
-template <class F>
-bool Eventually(F&& fn, int iMs = 5000) {
-    for (int i = 0; i < iMs / 5; ++i) {
-        if (fn()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return fn();
-}
-
 // Terminals keep registering and dropping (server call-backs reach into the client wrapper) while the
 // library stops: no call-back may reach a wrapper that is gone, and a new start works each time.
 TEST(VideoTalkConcurrencyTest, StoppingWithCallbacksInFlightThenStartingAgain) {

@@ -28,15 +28,6 @@ Tarsdk::SimDeviceProfile Station(const std::string& strAddress, const std::vecto
     return st;
 }
 
-template <class F>
-bool Eventually(F&& fn, int iMs = 5000) {
-    for (int i = 0; i < iMs / 5; ++i) {
-        if (fn()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return fn();
-}
-
 // Everything posted to the module before this call has been handled once its answer is back.
 void Sync(World& w) { ASSERT_GE(w.m_recorder.Result(w->Unlock(-77)), 0); }
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IAlarmManager.h"
@@ -22,6 +25,16 @@
 namespace vttest {
 
 using namespace KelvoLogic;
+
+// Polls until fn holds (true) or the time is up (what fn gives then).
+template <class F>
+bool Eventually(F&& fn, int iMs = 5000) {
+    for (int i = 0; i < iMs / 5; ++i) {
+        if (fn()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fn();
+}
 
 // Keeps a copy of each intercom event as its own class, in arrival order.
 class Recorder : public kelvotest::EventRecorder {
