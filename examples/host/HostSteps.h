@@ -46,3 +46,4 @@ public:
 void RunMonitorSteps(HostSteps& steps);
 void RunAccessControlSteps(HostSteps& steps);
 void RunVideoWallSteps(HostSteps& steps);
+void RunVideoTalkSteps(HostSteps& steps);

@@ -522,6 +522,7 @@ const ModulePart kModuleParts[] = {
     {KelvoLogic::LOGIC_MDL_DEVICE_MANAGER, &RunDeviceManagerSteps},
     {KelvoLogic::LOGIC_MDL_MONITOR, &RunMonitorSteps},
     {KelvoLogic::LOGIC_MDL_VIDEO_WALL, &RunVideoWallSteps},
+    {KelvoLogic::LOGIC_MDL_VIDEO_TALK, &RunVideoTalkSteps},
     {KelvoLogic::LOGIC_MDL_ACCESS_CONTROL, &RunAccessControlSteps},
 };
 

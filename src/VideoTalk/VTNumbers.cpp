@@ -19,8 +19,16 @@ std::string Format(const char* pszFormat, int32_t iBuilding, int32_t iUnit, int3
     return szNumber;
 }
 
-// The door station behind the id, or null; a device of another kind is released here.
-IDeviceVTO* DoorStation(IDeviceManager* pDevices, int64_t i64DeviceID) {
+// Digits [first, first + count) of the number, read as atoi reads them.
+int32_t Field(const char* pszNumber, size_t uFirst, size_t uCount) {
+    char szField[8] = {};
+    std::memcpy(szField, pszNumber + uFirst, uCount);
+    return RoomNumbering::ParseDecimal(szField);
+}
+
+}  // namespace
+
+IDeviceVTO* VTNumbers::DoorStation(IDeviceManager* pDevices, int64_t i64DeviceID) {
     if (pDevices == nullptr) return nullptr;
     IDevice* pDevice = pDevices->GetDevice(i64DeviceID);
     if (pDevice == nullptr) return nullptr;
@@ -30,15 +38,6 @@ IDeviceVTO* DoorStation(IDeviceManager* pDevices, int64_t i64DeviceID) {
     }
     return static_cast<IDeviceVTO*>(pDevice);
 }
-
-// Digits [first, first + count) of the number, read as atoi reads them.
-int32_t Field(const char* pszNumber, size_t uFirst, size_t uCount) {
-    char szField[8] = {};
-    std::memcpy(szField, pszNumber + uFirst, uCount);
-    return RoomNumbering::ParseDecimal(szField);
-}
-
-}  // namespace
 
 std::string VTNumbers::DoorStationNumber(int32_t iBuilding, int32_t iUnit, int32_t iRoom) {
     return Format("330103011%02d%d%04d52", iBuilding, iUnit, iRoom);

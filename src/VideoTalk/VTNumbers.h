@@ -11,6 +11,7 @@
 namespace KelvoLogic {
 
 class IDeviceManager;
+class IDeviceVTO;
 class VideoTalkDBManager;
 
 class VTNumbers {
@@ -33,6 +34,9 @@ public:
     // holds no room (99 extensions per room or more).
     static int32_t ExtensionToRoom(int32_t iRoom, int32_t iExtensionsPerRoom, bool bContinuous);
 
+    // A clone of the door station behind the id (the caller releases it), or null: no device manager, no
+    // such device, or a device of another kind (released here).
+    static IDeviceVTO* DoorStation(IDeviceManager* pDevices, int64_t i64DeviceID);
     // The door-station number of a device, or "" (no device manager, no such device, not a door station).
     static std::string GetDeviceNumber(IDeviceManager* pDevices, int64_t i64DeviceID);
     // Kind, building, unit, room and extension of one indoor-monitor position of a door station; 0 or -1.

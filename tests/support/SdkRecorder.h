@@ -83,7 +83,24 @@ private:
             case SDK_MSG_TIME_ZONE_SET:
             case SDK_MSG_CHANNEL_NAME_SET:
             case SDK_MSG_ALARM_OUT_SET:
+            case SDK_MSG_DOOR_CONTROLLED:
+            case SDK_MSG_TALK_LOG_QUERY_STARTED:
+            case SDK_MSG_TALK_LOG_QUERY_STOPPED:
+            case SDK_MSG_ALARM_RECORD_QUERY_STARTED:
+            case SDK_MSG_ALARM_RECORD_QUERY_STOPPED:
+            case SDK_MSG_CARD_DELETED:
+            case SDK_MSG_CARD_MODIFIED:
                 return std::make_shared<SdkDeviceMsg>(static_cast<const SdkDeviceMsg&>(stMsg));
+            case SDK_MSG_CARD_ADDED:
+                return std::make_shared<SdkCardAddedMsg>(static_cast<const SdkCardAddedMsg&>(stMsg));
+            case SDK_MSG_ANNOUNCEMENT_SENT:
+                return std::make_shared<SdkAnnouncementSentMsg>(
+                    static_cast<const SdkAnnouncementSentMsg&>(stMsg));
+            case SDK_MSG_TALK_LOG_ROWS:
+                return std::make_shared<SdkTalkLogRowsMsg>(static_cast<const SdkTalkLogRowsMsg&>(stMsg));
+            case SDK_MSG_ALARM_RECORD_ROWS:
+                return std::make_shared<SdkAlarmRecordRowsMsg>(
+                    static_cast<const SdkAlarmRecordRowsMsg&>(stMsg));
             default:
                 return std::make_shared<SdkMsg>(stMsg);
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "SimCore.h"
+#include "SimRows.h"
 
 namespace Tarsdk {
 
@@ -29,26 +30,6 @@ struct SimOpenDoorRouteMsg : SdkOpenDoorRouteMsg {
     SdkRouteGroups vecGroups;
 };
 
-// The rows in messages of iBatch rows; one empty message when there are none.
-template <class Msg, class Record>
-SimMsgList RowMessages(int64_t llDeviceID, int32_t iType, const std::vector<Record>& vecRows,
-                       int32_t iBatch) {
-    SimMsgList vecMsgs;
-    const size_t uBatch = static_cast<size_t>(std::max(iBatch, 1));
-    size_t u = 0;
-    do {
-        auto pMsg = std::make_shared<Msg>();
-        pMsg->iType = iType;
-        pMsg->iKind = SDK_MSG_NOTIFY;
-        pMsg->llDeviceID = llDeviceID;
-        for (size_t n = 0; n < uBatch && u < vecRows.size(); ++n, ++u) {
-            pMsg->stPayload.vecRecords.push_back(vecRows[u]);
-        }
-        vecMsgs.push_back(pMsg);
-    } while (u < vecRows.size());
-    return vecMsgs;
-}
-
 }  // namespace
 
 int SimConfigSubModule::ControlDoor(int64_t llDeviceID, int32_t iChannel, int32_t iOpen) {
@@ -56,6 +37,11 @@ int SimConfigSubModule::ControlDoor(int64_t llDeviceID, int32_t iChannel, int32_
         SDK_MODULE_CONFIG, "ControlDoor", llDeviceID, {std::to_string(iChannel), std::to_string(iOpen)},
         Plain(SDK_MSG_DOOR_CONTROLLED),
         [&](SimCore::DeviceId, SimCore::Device& stDevice, std::vector<SimFollowUp>&) {
+            // A door station has one lock, which channel -1 opens.
+            if (iChannel == -1 && stDevice.stProfile.iDeviceClass == SDK_DEVICE_CLASS_VTO) {
+                ++stDevice.stProfile.iUnlockCount;
+                return 0;
+            }
             SimDoor* pDoor = DoorOf(stDevice.stProfile, iChannel);
             if (pDoor == nullptr) return SimSdk::kErrBadArgument;
             pDoor->bState = iOpen != 0;

@@ -91,28 +91,38 @@ public:
     int SetRepeatEnterAlarm(int64_t llDeviceID, int32_t iChannel, bool bEnable) override;
     int GetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel) override;
     int SetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel, const SdkRouteGroups* pGroups) override;
-    int Reserved20() override { return -1; }
-    int Reserved21() override { return -1; }
-    int Reserved22() override { return -1; }
-    int Reserved23() override { return -1; }
+    int StartQueryTalkLog(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) override;
+    int StopQueryTalkLog(int64_t llDeviceID) override;
+    int StartQueryAlarmRecord(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) override;
+    int StopQueryAlarmRecord(int64_t llDeviceID) override;
     int StartQueryAccessCard(int64_t llDeviceID) override;
     int StopQueryAccessCard(int64_t llDeviceID) override;
-    int Reserved26() override { return -1; }
-    int Reserved27() override { return -1; }
-    int Reserved28() override { return -1; }
+    int AddCard(int64_t llDeviceID, const SdkCardInfo* pCard) override;
+    int DelCard(int64_t llDeviceID, int32_t iRecordNo) override;
+    int ModifyCard(int64_t llDeviceID, const SdkCardInfo* pCard) override;
     int StartQueryAccessCardRec(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) override;
     int StopQueryAccessCardRec(int64_t llDeviceID) override;
     int StartQueryAccessLog(int64_t llDeviceID) override;
     int StopQueryAccessLog(int64_t llDeviceID) override;
     int SetHoliday(int64_t llDeviceID, const std::vector<SdkHolidayRecord>* pHolidays) override;
     int CaptureFingerprint(int64_t llDeviceID, int32_t iChannel, const char* pszText) override;
-    int Reserved35() override { return -1; }
+    int SendAnnouncement(int64_t llDeviceID, const char* pszTitle, const char* pszContent,
+                         const std::vector<std::string>* pTargets) override;
     int GetPTZLocationInfo(int64_t llDeviceID, int32_t iChannel) override;
     int GetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel) override;
     int SetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel, FisheyeLinkCfgInfo stCfg) override;
     int Reserved39() override { return -1; }
     int MasterSlaveCfg(int64_t llDeviceID, int32_t iChannel, int32_t iOperation,
                        const MasterSlaveCfgInfo* pCfg) override;
+
+private:
+    // The door station's talk-log and alarm-record queries (SimDoorStation.cpp).
+    template <class Msg, class Record>
+    int StartDoorStationQuery(const char* pszOperation, int64_t llDeviceID, int64_t llStart, int64_t llEnd,
+                              int32_t iAnswerType, int32_t iRowType, bool SimDeviceProfile::*pbRunning,
+                              std::vector<Record> SimDeviceProfile::*pvecRows);
+    int StopDoorStationQuery(const char* pszOperation, int64_t llDeviceID, int32_t iAnswerType,
+                             bool SimDeviceProfile::*pbRunning);
 };
 
 class SimSubModule102 final : public SimSubModule<SubModule102, SDK_MODULE_102> {

@@ -102,24 +102,32 @@ public:
     virtual int SetRepeatEnterAlarm(int64_t llDeviceID, int32_t iChannel, bool bEnable) = 0;
     virtual int GetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel) = 0;
     virtual int SetOpenDoorRoute(int64_t llDeviceID, int32_t iChannel, const SdkRouteGroups* pGroups) = 0;
-    virtual int Reserved20() = 0;
-    virtual int Reserved21() = 0;
-    virtual int Reserved22() = 0;
-    virtual int Reserved23() = 0;
+    // Door stations: talk-log and alarm-record queries; between start and stop the device pushes its rows
+    // (SDK_MSG_TALK_LOG_ROWS, SDK_MSG_ALARM_RECORD_ROWS) in any number of messages.
+    virtual int StartQueryTalkLog(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) = 0;
+    virtual int StopQueryTalkLog(int64_t llDeviceID) = 0;
+    virtual int StartQueryAlarmRecord(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) = 0;
+    virtual int StopQueryAlarmRecord(int64_t llDeviceID) = 0;
     // Queries: between start and stop the device pushes its rows (cards SDK_MSG_CARD_ROWS, card records
     // SDK_MSG_CARD_REC_ROWS, log SDK_MSG_LOG_ROWS) in any number of messages.
     virtual int StartQueryAccessCard(int64_t llDeviceID) = 0;
     virtual int StopQueryAccessCard(int64_t llDeviceID) = 0;
-    virtual int Reserved26() = 0;
-    virtual int Reserved27() = 0;
-    virtual int Reserved28() = 0;
+    // Door stations: card writes. AddCard is answered with the record number the device gave the card
+    // (SDK_MSG_CARD_ADDED); DelCard and ModifyCard name the card by that number. The record is read during
+    // the call only.
+    virtual int AddCard(int64_t llDeviceID, const SdkCardInfo* pCard) = 0;
+    virtual int DelCard(int64_t llDeviceID, int32_t iRecordNo) = 0;
+    virtual int ModifyCard(int64_t llDeviceID, const SdkCardInfo* pCard) = 0;
     virtual int StartQueryAccessCardRec(int64_t llDeviceID, int64_t llStartTime, int64_t llEndTime) = 0;
     virtual int StopQueryAccessCardRec(int64_t llDeviceID) = 0;
     virtual int StartQueryAccessLog(int64_t llDeviceID) = 0;
     virtual int StopQueryAccessLog(int64_t llDeviceID) = 0;
     virtual int SetHoliday(int64_t llDeviceID, const std::vector<SdkHolidayRecord>* pHolidays) = 0;
     virtual int CaptureFingerprint(int64_t llDeviceID, int32_t iChannel, const char* pszText) = 0;
-    virtual int Reserved35() = 0;
+    // Door stations: an announcement to indoor monitors (room texts); answered with the number of targets
+    // that acknowledged (SDK_MSG_ANNOUNCEMENT_SENT). Texts and list are read during the call only.
+    virtual int SendAnnouncement(int64_t llDeviceID, const char* pszTitle, const char* pszContent,
+                                 const std::vector<std::string>* pTargets) = 0;
     virtual int GetPTZLocationInfo(int64_t llDeviceID, int32_t iChannel) = 0;
     virtual int GetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel) = 0;
     virtual int SetFisheyeLinkCfg(int64_t llDeviceID, int32_t iChannel, FisheyeLinkCfgInfo stCfg) = 0;

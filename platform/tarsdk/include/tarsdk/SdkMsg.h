@@ -58,6 +58,17 @@ enum SdkMsgType : int32_t {
     SDK_MSG_REPEAT_ENTER_SET = 11017,      // answer to SetRepeatEnterAlarm
     SDK_MSG_OPEN_DOOR_ROUTE = 11018,       // answer to GetOpenDoorRoute: SdkOpenDoorRouteMsg
     SDK_MSG_OPEN_DOOR_ROUTE_SET = 11019,   // answer to SetOpenDoorRoute
+    // Door stations on ConfigSubModule; the answers without a payload of their own are SdkDeviceMsg
+    SDK_MSG_TALK_LOG_QUERY_STARTED = 11020,      // answer to StartQueryTalkLog
+    SDK_MSG_TALK_LOG_QUERY_STOPPED = 11021,      // answer to StopQueryTalkLog
+    SDK_MSG_TALK_LOG_ROWS = 11022,               // push, talk-log rows of a running query: SdkTalkLogRowsMsg
+    SDK_MSG_ALARM_RECORD_QUERY_STARTED = 11023,  // answer to StartQueryAlarmRecord
+    SDK_MSG_ALARM_RECORD_QUERY_STOPPED = 11024,  // answer to StopQueryAlarmRecord
+    SDK_MSG_ALARM_RECORD_ROWS = 11025,           // push, alarm-record rows: SdkAlarmRecordRowsMsg
+    SDK_MSG_CARD_ADDED = 11029,                  // answer to AddCard: SdkCardAddedMsg
+    SDK_MSG_CARD_DELETED = 11030,                // answer to DelCard
+    SDK_MSG_CARD_MODIFIED = 11031,               // answer to ModifyCard
+    SDK_MSG_ANNOUNCEMENT_SENT = 11040,           // answer to SendAnnouncement: SdkAnnouncementSentMsg
     SDK_MSG_CARD_QUERY_STARTED = 11026,    // answer to StartQueryAccessCard
     SDK_MSG_CARD_QUERY_STOPPED = 11027,    // answer to StopQueryAccessCard
     SDK_MSG_CARD_ROWS = 11028,             // push, card rows of a running query: SdkCardRowsMsg
@@ -451,6 +462,30 @@ struct SdkCardRecRowsMsg : SdkDeviceMsg {
 };
 struct SdkLogRowsMsg : SdkDeviceMsg {
     SdkRowsPayload<SdkLogRecord> stPayload;
+};
+struct SdkTalkLogRowsMsg : SdkDeviceMsg {
+    SdkRowsPayload<SdkTalkLogRecord> stPayload;
+};
+struct SdkAlarmRecordRowsMsg : SdkDeviceMsg {
+    SdkRowsPayload<SdkAlarmRecordRecord> stPayload;
+};
+
+// The record number a door station gave a new card, at payload byte 0.
+struct SdkCardAddedPayload {
+    int32_t iRecordNo = 0;
+};
+struct SdkCardAddedMsg : SdkDeviceMsg {
+    SdkCardAddedPayload stPayload;
+};
+
+// How many targets of an announcement acknowledged it, at payload byte 72; the rest is not read.
+struct SdkAnnouncementSentPayload {
+    unsigned char abReserved[72] = {};
+    int32_t iAckCount = 0;
+};
+static_assert(offsetof(SdkAnnouncementSentPayload, iAckCount) == 72, "11040 layout");
+struct SdkAnnouncementSentMsg : SdkDeviceMsg {
+    SdkAnnouncementSentPayload stPayload;
 };
 
 }  // namespace Tarsdk

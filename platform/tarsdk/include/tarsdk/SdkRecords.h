@@ -326,6 +326,36 @@ struct SdkLogRecord {
     char szText[32] = {};
 };
 
+// Door stations. A card as AddCard and ModifyCard hand it over: the record number (0 for a new card, else
+// the one the device gave it), card number, room text, type and status; the other fields are the
+// device's own.
+struct SdkCardInfo {
+    int32_t RecordNo = 0;
+    std::string CardNumber;
+    std::string Room;
+    int32_t Type = 0;
+    int32_t Status = 0;
+    int32_t aReserved[4] = {};
+};
+
+// One talk-log row (pushed in SDK_MSG_TALK_LOG_ROWS): the room as decimal text ("8000" for the
+// management centre), the time, a value and two flags.
+struct SdkTalkLogRecord {
+    char szRoom[28] = {};
+    int64_t llTime = 0;
+    int32_t iValue = 0;
+    bool bFlagA = false;
+    bool bFlagB = false;
+};
+
+// One alarm-record row (pushed in SDK_MSG_ALARM_RECORD_ROWS): the room as decimal text, the device's alarm
+// type and the time.
+struct SdkAlarmRecordRecord {
+    char szRoom[28] = {};
+    int32_t iAlarmType = 0;
+    int64_t llTime = 0;
+};
+
 static_assert(sizeof(SdkRouteEntry) == 28, "route entry layout");
 static_assert(sizeof(SdkCardRecord) == 3148 && offsetof(SdkCardRecord, szCardNumber) == 4 &&
                   offsetof(SdkCardRecord, iType) == 60 && offsetof(SdkCardRecord, iFingerprintCount) == 68 &&

@@ -94,6 +94,13 @@ struct SimPower {
     int32_t iCommands = 0;  // power commands received
 };
 
+// One announcement a door station was sent, as it got it.
+struct SimAnnouncement {
+    std::string strTitle;
+    std::string strContent;
+    std::vector<std::string> vecTargets;
+};
+
 // One simulated device: how it is reached, what it reports and what its commands have changed.
 struct SimDeviceProfile {
     std::string strAddress;
@@ -178,6 +185,22 @@ struct SimDeviceProfile {
     bool bCardQuery = false;
     bool bCardRecQuery = false;
     bool bLogQuery = false;
+    // A door station: how often it was unlocked (ControlDoor on channel -1); its cards by record number
+    // (AddCard gives iNextCardRecord and counts it up; DelCard and ModifyCard of a number it does not hold
+    // fail with kErrBadArgument); the announcements it was sent, each acknowledged by iAnnouncementAcks
+    // targets (-1: by all of them); and the rows its talk-log and alarm-record queries push while they
+    // run (those whose time lies in the range, iQueryBatch a message, one empty message when none). Its
+    // unlock log is vecCardRecs, queried like a door controller's card records. Other devices refuse
+    // these operations with kErrNotSupported.
+    int32_t iUnlockCount = 0;
+    std::map<int32_t, SdkCardInfo> mapVtoCards;
+    int32_t iNextCardRecord = 1;
+    std::vector<SimAnnouncement> vecAnnouncements;
+    int32_t iAnnouncementAcks = -1;
+    std::vector<SdkTalkLogRecord> vecTalkLogs;
+    std::vector<SdkAlarmRecordRecord> vecAlarmRecords;
+    bool bTalkLogQuery = false;
+    bool bAlarmRecordQuery = false;
 };
 
 // A device alarm (SDK_MSG_ALARM). The detail record is the door station's (SdkProfileAlarmTransmitInfo)

@@ -1,0 +1,209 @@
+// Helpers of the intercom module tests: the library on the simulated SDK and the simulated intercom network
+// (installed before the module starts), device management wired in, the intercom module observed by a
+// recorder that keeps a copy of every intercom event it gets. One test body at a time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "IAlarmManager.h"
+#include "IVideoTalk.h"
+#include "InheritVideoTalkAddCardEvent.h"
+#include "KelvoEventCodes.h"
+#include "LibraryFixture.h"
+#include "VideoTalk.h"
+#include "VideoTalkEvents.h"
+#include "vtstack/VTStackSim.h"
+
+namespace vttest {
+
+using namespace KelvoLogic;
+
+// Polls until fn holds (true) or the time is up (what fn gives then).
+template <class F>
+bool Eventually(F&& fn, int iMs = 5000) {
+    for (int i = 0; i < iMs / 5; ++i) {
+        if (fn()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return fn();
+}
+
+// Keeps a copy of each intercom event as its own class, in arrival order.
+class Recorder : public kelvotest::EventRecorder {
+public:
+    Recorder() {
+        m_onEvent = [this](KelvoLogicEvent* pEvent) {
+            std::shared_ptr<KelvoLogicEvent> pCopy = CopyOf(pEvent);
+            if (!pCopy) return;
+            std::lock_guard<std::mutex> lock(m_copyMutex);
+            m_vecCopies.push_back(pCopy);
+        };
+    }
+
+    static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
+        if (auto* pCard = dynamic_cast<InheritVideoTalkAddCardEvent*>(p))
+            return std::make_shared<InheritVideoTalkAddCardEvent>(*pCard);
+        switch (p->m_iCode) {
+#define KELVO_VT_COPY(Op)          \
+    case EventCode::VideoTalk##Op: \
+        return std::make_shared<VideoTalk##Op##Event>(*static_cast<VideoTalk##Op##Event*>(p));
+            KELVO_VT_COPY(Shout)
+            KELVO_VT_COPY(Call)
+            KELVO_VT_COPY(AcceptCall)
+            KELVO_VT_COPY(HangupCall)
+            KELVO_VT_COPY(Unlock)
+            KELVO_VT_COPY(SendAnnouncement)
+            KELVO_VT_COPY(StartQueryTalkLog)
+            KELVO_VT_COPY(StopQueryTalkLog)
+            KELVO_VT_COPY(StartQueryAlarmRecord)
+            KELVO_VT_COPY(StopQueryAlarmRecord)
+            KELVO_VT_COPY(StartQueryUnlockLog)
+            KELVO_VT_COPY(StopQueryUnlockLog)
+            KELVO_VT_COPY(DelCard)
+            KELVO_VT_COPY(ModifyCard)
+            KELVO_VT_COPY(NotifyUpdateSupervisor)
+            KELVO_VT_COPY(NotifyUpdateContacts)
+            KELVO_VT_COPY(NotifyRegister)
+            KELVO_VT_COPY(NotifyUnRegister)
+            KELVO_VT_COPY(NotifyStartShout)
+            KELVO_VT_COPY(NotifyStopShout)
+            KELVO_VT_COPY(NotifyCallComing)
+            KELVO_VT_COPY(NotifyCallRinging)
+            KELVO_VT_COPY(NotifyCallAccept)
+            KELVO_VT_COPY(NotifyCallHangup)
+            KELVO_VT_COPY(NotifyQueryTalkLog)
+            KELVO_VT_COPY(NotifyQueryAlarmLog)
+            KELVO_VT_COPY(NotifyQueryUnlockLog)
+#undef KELVO_VT_COPY
+            default:
+                return nullptr;
+        }
+    }
+
+    // The response to the request as its class (null when none came within the time-out).
+    template <class E>
+    std::shared_ptr<E> Response(int iSequence) {
+        auto isIt = [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
+        };
+        if (iSequence < 0 || !WaitFor(1, isIt)) return nullptr;
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        for (const auto& p : m_vecCopies) {
+            if (p->m_iStage == EVENT_STAGE_RESPONSE && p->m_uSequence == static_cast<uint32_t>(iSequence))
+                return std::dynamic_pointer_cast<E>(p);
+        }
+        return nullptr;
+    }
+    int Result(int iSequence) {
+        auto p = Response<KelvoLogicEvent>(iSequence);
+        return p ? p->m_iResult : -2;
+    }
+    size_t ResponsesTo(int iSequence) {
+        return Count([&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
+        });
+    }
+    size_t NotifyCount(int iCode) {
+        return Count([&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        });
+    }
+    // Waits for n notifications of the code in all; the copies in arrival order.
+    template <class E>
+    std::vector<std::shared_ptr<E>> Notifications(int iCode, size_t n) {
+        WaitFor(n, [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        });
+        std::vector<std::shared_ptr<E>> vec;
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        for (const auto& p : m_vecCopies) {
+            if (p->m_iStage == EVENT_STAGE_NOTIFY && p->m_iCode == iCode)
+                vec.push_back(std::static_pointer_cast<E>(p));
+        }
+        return vec;
+    }
+
+private:
+    std::mutex m_copyMutex;
+    std::vector<std::shared_ptr<KelvoLogicEvent>> m_vecCopies;
+};
+
+// The library with the intercom module started on the simulated network, observed and wired to device
+// management.
+class World : public kelvotest::LibraryFixture {
+public:
+    World() {
+        VTStack::SetApi(VTStackSim::Api());
+        m_pTalk = Module<IVideoTalk>(LOGIC_MDL_VIDEO_TALK);
+        m_pTalk->AddObserver(&m_recorder);
+        m_pTalk->SetDeviceManager(m_pDeviceManager);
+        EXPECT_TRUE(m_net.WaitIdle());
+    }
+    ~World() { Stop(); }
+    void Stop() {
+        if (m_pTalk != nullptr) m_pTalk->DelObserver(&m_recorder);
+        m_pTalk = nullptr;
+        LibraryFixture::Stop();
+        VTStack::SetApi(nullptr);
+    }
+    // Stops the whole library (every module's UnInit after the bus stopped), then starts it again in the
+    // same directory with device management and the intercom module wired as before.
+    void Restart() {
+        if (m_pTalk != nullptr) m_pTalk->DelObserver(&m_recorder);
+        m_pTalk = nullptr;
+        m_pDeviceManager->DelObserver(&m_deviceEvents);
+        m_impl.UnInit();
+        m_impl.Init(&m_sim, m_dir.Path().c_str());
+        m_pDeviceManager = dynamic_cast<IDeviceManager*>(m_impl.GetLogicMdl(LOGIC_MDL_DEVICE_MANAGER));
+        m_pDeviceManager->AddObserver(&m_deviceEvents);
+        m_pTalk = Module<IVideoTalk>(LOGIC_MDL_VIDEO_TALK);
+        m_pTalk->AddObserver(&m_recorder);
+        m_pTalk->SetDeviceManager(m_pDeviceManager);
+    }
+    IVideoTalk* operator->() const { return m_pTalk; }
+    VideoTalk& Talk() const { return *dynamic_cast<VideoTalk*>(m_pTalk); }
+
+    // A door station on the network, added through device management; waits for the 1135 of its first
+    // update (its rooms written). Its library id.
+    int64_t AddDoorStation(const Tarsdk::SimDeviceProfile& stProfile,
+                           Tarsdk::SimSdk::DeviceId* pSimID = nullptr) {
+        const size_t n = m_recorder.NotifyCount(EventCode::VideoTalkNotifyUpdateContacts);
+        const int64_t id = AddOnline(stProfile, pSimID);
+        EXPECT_GE(id, 0);
+        m_recorder.WaitFor(n + 1, [](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == EventCode::VideoTalkNotifyUpdateContacts;
+        });
+        return id;
+    }
+
+    // Changes the simulated device in place.
+    void Change(Tarsdk::SimSdk::DeviceId id, const std::function<void(Tarsdk::SimDeviceProfile&)>& fn) {
+        ASSERT_TRUE(m_sim.UpdateDevice(id, fn));
+    }
+    Tarsdk::SimDeviceProfile Profile(Tarsdk::SimSdk::DeviceId id) {
+        Tarsdk::SimDeviceProfile st;
+        EXPECT_TRUE(m_sim.GetDevice(id, &st));
+        return st;
+    }
+    // The SDK calls of one operation, in order.
+    std::vector<Tarsdk::SimCall> Calls(const std::string& strOperation) {
+        std::vector<Tarsdk::SimCall> vec;
+        for (const Tarsdk::SimCall& c : m_sim.Journal())
+            if (c.strOperation == strOperation) vec.push_back(c);
+        return vec;
+    }
+
+    VTStackSim::Sim m_net;  // before the module: its stacks start on it
+    Recorder m_recorder;
+    IVideoTalk* m_pTalk = nullptr;
+};
+
+}  // namespace vttest
