@@ -9,6 +9,7 @@
 #include "IKelvoLogic.h"
 #include "KelvoLogic.h"
 #include "tarsdk/SimSdk.h"
+#include "vtstack/VTStackSim.h"
 
 class HostSteps {
 public:
@@ -19,6 +20,8 @@ public:
     // when the library has none.
     virtual KelvoLogic::IKelvoLogic* Module(int iType) const = 0;
     virtual Tarsdk::SimSdk& Sdk() = 0;
+    // The simulated intercom network the intercom module's stacks talk to.
+    virtual VTStackSim::Sim& Intercom() = 0;
     // The configuration directory given to Init (absolute); also the working directory.
     virtual const std::string& ConfigDir() const = 0;
 

@@ -12,21 +12,8 @@
 #include "KelvoEventCodes.h"
 #include "KelvoLogicEvent.h"
 #include "tarsdk/SimProfiles.h"
-#include "vtstack/VTStackSim.h"
 
 namespace {
-
-// The simulated intercom network, there (like a real host's stack libraries) before the library starts
-// the intercom module, and gone only when the process ends.
-VTStackSim::Sim& Network() {
-    static VTStackSim::Sim* s_pNetwork = [] {
-        auto* p = new VTStackSim::Sim;
-        VTStack::SetApi(VTStackSim::Api());
-        return p;
-    }();
-    return *s_pNetwork;
-}
-const bool s_bNetworkInstalled = (Network(), true);
 
 template <class F>
 bool Eventually(F&& fn, int iMs = 5000) {
@@ -44,8 +31,7 @@ void RunVideoTalkSteps(HostSteps& steps) {
     using namespace KelvoLogic;
     auto* pDevices = dynamic_cast<IDeviceManager*>(steps.Module(LOGIC_MDL_DEVICE_MANAGER));
     auto* pTalk = dynamic_cast<IVideoTalk*>(steps.Module(LOGIC_MDL_VIDEO_TALK));
-    if (!steps.Check("intercom module", s_bNetworkInstalled && pDevices != nullptr && pTalk != nullptr))
-        return;
+    if (!steps.Check("intercom module", pDevices != nullptr && pTalk != nullptr)) return;
     pTalk->SetDeviceManager(pDevices);
     steps.Check("the intercom client registered with its own server",
                 Eventually([&] { return pTalk->IsReady(); }));
@@ -67,7 +53,7 @@ void RunVideoTalkSteps(HostSteps& steps) {
     if (!steps.Check("the door station's number", strNumber == "330103011051000152", strNumber)) return;
 
     steps.Progress("the door station registers on the intercom network");
-    Network().RegisterDevice(&steps.Sdk(), idSim, strNumber);
+    steps.Intercom().RegisterDevice(&steps.Sdk(), idSim, strNumber);
     if (!steps.Check("the door station is online",
                      Eventually([&] { return pTalk->IsOnline(strNumber.c_str()); })))
         return;
@@ -75,11 +61,11 @@ void RunVideoTalkSteps(HostSteps& steps) {
                  pTalk->Shout("330103011099000152"), 1);
 
     if (!steps.Expect("call the door station", pTalk->Call(strNumber.c_str()))) return;
-    const int32_t iCall = Network().CallTo(strNumber);
+    const int32_t iCall = steps.Intercom().CallTo(strNumber);
     if (!steps.Check("the call reached the door station", iCall != 0)) return;
-    Network().Ring(iCall);
+    steps.Intercom().Ring(iCall);
     steps.ExpectNotify("the door station rings", EventCode::VideoTalkNotifyCallRinging);
-    Network().Answer(iCall, "192.168.5.51", 30000);
+    steps.Intercom().Answer(iCall, "192.168.5.51", 30000);
     steps.ExpectNotify("the door station answers", EventCode::VideoTalkNotifyCallAccept);
     steps.Expect("unlock the door station", pTalk->Unlock(id));
     Tarsdk::SimDeviceProfile stNow;
@@ -87,5 +73,5 @@ void RunVideoTalkSteps(HostSteps& steps) {
     steps.Check("the door station's lock opened", bUnlocked,
                 std::to_string(stNow.iUnlockCount) + " unlock(s)");
     steps.Expect("hang up", pTalk->HangupCall(strNumber.c_str()));
-    steps.Check("the call is over", Eventually([&] { return Network().CallTo(strNumber) == 0; }));
+    steps.Check("the call is over", Eventually([&] { return steps.Intercom().CallTo(strNumber) == 0; }));
 }

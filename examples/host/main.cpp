@@ -37,6 +37,7 @@
 #include "p2p/P2PSim.h"
 #include "tarsdk/SimProfiles.h"
 #include "tarsdk/SimSdk.h"
+#include "vtstack/VTStackSim.h"
 
 namespace {
 
@@ -233,15 +234,20 @@ int64_t DeviceByDomain(KelvoLogic::IDeviceManager& devices, const std::string& s
 // The host's side of every step: waits on the journal, prints the verdict, counts failures.
 class Host final : public HostSteps {
 public:
-    Host(const KelvoLogic::KelvoLogic& logic, Tarsdk::SimSdk& sdk, std::string strConfigDir,
-         HostJournal& journal)
-        : m_logic(logic), m_sdk(sdk), m_strConfigDir(std::move(strConfigDir)), m_journal(journal) {}
+    Host(const KelvoLogic::KelvoLogic& logic, Tarsdk::SimSdk& sdk, VTStackSim::Sim& intercom,
+         std::string strConfigDir, HostJournal& journal)
+        : m_logic(logic),
+          m_sdk(sdk),
+          m_intercom(intercom),
+          m_strConfigDir(std::move(strConfigDir)),
+          m_journal(journal) {}
 
     const KelvoLogic::KelvoLogic& Logic() const override { return m_logic; }
     KelvoLogic::IKelvoLogic* Module(int iType) const override {
         return iType >= 1 && iType <= kModuleTypes ? m_aModule[iType] : nullptr;
     }
     Tarsdk::SimSdk& Sdk() override { return m_sdk; }
+    VTStackSim::Sim& Intercom() override { return m_intercom; }
     const std::string& ConfigDir() const override { return m_strConfigDir; }
 
     bool Expect(const std::string& strWhat, int iSequence, int iExpected) override {
@@ -340,6 +346,7 @@ private:
 
     const KelvoLogic::KelvoLogic& m_logic;
     Tarsdk::SimSdk& m_sdk;
+    VTStackSim::Sim& m_intercom;
     std::string m_strConfigDir;
     HostJournal& m_journal;
     KelvoLogic::IKelvoLogic* m_aModule[kModuleTypes + 1] = {};
@@ -612,6 +619,10 @@ int main(int argc, char** argv) {
     stRelay.strPassword = kRelayPassword;
     relay.AddRelay(stRelay);
     relay.AttachSdk(&sdk);
+    // The simulated intercom network, installed (as a real host installs its stack libraries) before the
+    // library starts the intercom module.
+    VTStackSim::Sim intercom;
+    VTStack::SetApi(VTStackSim::Api());
     // The simulated network: the first organisation's recorder (no credentials) and the scenario's devices.
     Tarsdk::SimDeviceProfile stRecorder = Profiles::Nvr("192.168.1.10", 1);
     stRecorder.strUserName.clear();
@@ -633,7 +644,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     HostJournal journal;
-    Host host(*pLogic, sdk, strConfigDir, journal);
+    Host host(*pLogic, sdk, intercom, strConfigDir, journal);
     host.Check("initialise the library", pLogic->Init(&sdk, strConfigDir.c_str()) == 0, "");
 
     std::vector<std::unique_ptr<HostObserver>> observers(kModuleTypes + 1);
@@ -662,6 +673,7 @@ int main(int argc, char** argv) {
     pLogic->UnInit();
     KelvoLogic::KelvoLogic::UnInstance();
     P2PDll::SetApi(nullptr);
+    VTStack::SetApi(nullptr);
     if (bTemporary) {
         std::error_code ec;
         std::filesystem::remove_all(strConfigDir, ec);
