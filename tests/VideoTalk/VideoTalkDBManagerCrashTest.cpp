@@ -162,8 +162,10 @@ TEST(VideoTalkDBManagerCrash, ChangesAreWholeOrAbsentAfterSigkill) {
     std::printf("crash rounds %d, killed during a change %d, changes finished %lld\n", iRounds,
                 iKilledInChange, static_cast<long long>(pProgress->finished.load()));
     EXPECT_EQ(200, iRounds);
+    // Kills must land both inside changes and after changes that returned; how many changes a child
+    // finishes before its kill depends on the machine's load (sanitizer builds are several times slower).
     EXPECT_GE(iKilledInChange, 20);
-    EXPECT_GE(pProgress->finished.load(), 200);
+    EXPECT_GE(pProgress->finished.load(), 20);
     munmap(pMem, sizeof(Progress));
 }
 
