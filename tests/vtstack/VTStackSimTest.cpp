@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -12,17 +13,20 @@ using namespace VTStack;
 
 namespace {
 
-// A bare call-back that records on which thread each report came and whether a stack call was running.
+// A bare call-back that records on which thread each report came and whether it ran inside a stack call,
+// on the calling thread itself (a report on the stack's own thread may well come while the caller is still
+// returning from the call).
 struct Recorder {
     std::mutex mutex;
     std::vector<std::thread::id> vecThreads;
     std::vector<int32_t> vecKinds;
+    const std::thread::id idCaller = std::this_thread::get_id();
     std::atomic<bool> bInCall{false};
     std::atomic<bool> bInsideCall{false};
 
     static int32_t Callback(int32_t, uint32_t, int32_t, VTCallbackMsg* pMsg, void* pContext) {
         auto* p = static_cast<Recorder*>(pContext);
-        if (p->bInCall) p->bInsideCall = true;
+        if (p->bInCall && std::this_thread::get_id() == p->idCaller) p->bInsideCall = true;
         std::lock_guard<std::mutex> lock(p->mutex);
         p->vecThreads.push_back(std::this_thread::get_id());
         p->vecKinds.push_back(pMsg->iKind);
@@ -88,7 +92,7 @@ TEST_F(VTStackSimTest, CallbacksComeOnTheStacksOwnThreadsNeverInsideACall) {
     EXPECT_FALSE(server.bInsideCall);
     EXPECT_EQ(server.vecKinds, (std::vector<int32_t>{2, 3}));
     ASSERT_EQ(server.vecThreads.size(), 2u);
-    EXPECT_NE(server.vecThreads[0], std::this_thread::get_id());
+    for (const std::thread::id& id : server.vecThreads) EXPECT_NE(id, std::this_thread::get_id());
     EXPECT_TRUE(m_sim.ClientRegistered());
     // The source address of the PC's own client is the loopback one.
     auto blocks = m_sim.Blocks("ServerCallback");
