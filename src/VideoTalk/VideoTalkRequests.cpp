@@ -118,21 +118,10 @@ std::string VideoTalk::DeviceRoom(int64_t i64DeviceID, const std::string& strRoo
 // ---- Bus thread ----
 
 int VideoTalk::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
-    if (!ref || ref->m_pEvent == nullptr) return 0;
-    KelvoLogicEvent* pEvent = ref->m_pEvent;
-    // The handlers take the event as the class of the message's code.
-    if (pEvent->m_iCode != ref->GetType()) return 0;
-    switch (pEvent->m_iStage) {
-        case EVENT_STAGE_REQUEST:
-            return IsRequestCode(pEvent->m_iCode) ? HandleRequest(ref) : 0;
-        case EVENT_STAGE_RESPONSE:
-            return IsRequestCode(pEvent->m_iCode) ? HandleResponse(pEvent) : 0;
-        case EVENT_STAGE_NOTIFY:
-            return HandleNotify(pEvent);
-        default:
-            return 0;
-    }
+    return DispatchByStage(
+        msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
+        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleResponse(m->m_pEvent); },
+        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m->m_pEvent); });
 }
 
 int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {

@@ -734,21 +734,10 @@ int VideoWall::RefreshWindowIds(int64_t i64DeviceID) {
 // ---- Bus thread: requests ----
 
 int VideoWall::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
-    if (!ref || ref->m_pEvent == nullptr) return 0;
-    KelvoLogicEvent* pEvent = ref->m_pEvent;
-    // The handlers take the event as the class of the message's code.
-    if (pEvent->m_iCode != ref->GetType()) return 0;
-    switch (pEvent->m_iStage) {
-        case EVENT_STAGE_REQUEST:
-            return IsRequestCode(pEvent->m_iCode) ? HandleRequest(ref) : 0;
-        case EVENT_STAGE_RESPONSE:
-            return IsRequestCode(pEvent->m_iCode) ? HandleResponse(ref) : 0;
-        case EVENT_STAGE_NOTIFY:
-            return HandleNotify(ref);
-        default:
-            return 0;
-    }
+    return DispatchByStage(
+        msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
+        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleResponse(m); },
+        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m); });
 }
 
 bool VideoWall::TestDevice(int64_t i64DeviceID, DeviceKind& stKind) {
