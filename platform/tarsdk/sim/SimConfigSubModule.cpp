@@ -4,11 +4,7 @@ namespace Tarsdk {
 
 namespace {
 
-std::shared_ptr<SdkDeviceMsg> Answer(int32_t iType) {
-    auto pMsg = std::make_shared<SdkDeviceMsg>();
-    pMsg->iType = iType;
-    return pMsg;
-}
+std::shared_ptr<SdkDeviceMsg> Answer(int32_t iType) { return AnswerOf<SdkDeviceMsg>(iType); }
 
 }  // namespace
 

@@ -24,6 +24,15 @@
 namespace Tarsdk {
 
 using SimMsgList = std::vector<std::shared_ptr<const SdkMsg>>;
+
+// A fresh message of the type, for a request's answer or a push; the caller fills the rest.
+template <class Msg>
+std::shared_ptr<Msg> AnswerOf(int32_t iType) {
+    auto pMsg = std::make_shared<Msg>();
+    pMsg->iType = iType;
+    return pMsg;
+}
+
 // Builds the messages of a delivery when it falls due, so that they reflect the state at that time
 // (a logged-out session pushes nothing). Runs on the delivery thread with m_mutex held.
 using SimProducer = std::function<SimMsgList()>;

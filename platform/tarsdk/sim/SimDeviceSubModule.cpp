@@ -8,13 +8,6 @@ namespace {
 
 std::string Text(const char* psz) { return psz != nullptr ? psz : ""; }
 
-template <class Msg>
-std::shared_ptr<Msg> Answer(int32_t iType) {
-    auto pMsg = std::make_shared<Msg>();
-    pMsg->iType = iType;
-    return pMsg;
-}
-
 template <class Record>
 int32_t CopyList(const std::vector<Record>& vecFrom, std::vector<Record>* pTo) {
     if (pTo == nullptr) return SimSdk::kErrBadArgument;
@@ -128,7 +121,7 @@ int SimDeviceSubModule::FinishRefresh(int64_t llLoginHandle) {
 
 int SimDeviceSubModule::StartSearchDevice() {
     std::lock_guard<std::mutex> lock(m_core.m_mutex);
-    auto pAnswer = Answer<SdkSearchStartedMsg>(SDK_MSG_SEARCH_STARTED);
+    auto pAnswer = AnswerOf<SdkSearchStartedMsg>(SDK_MSG_SEARCH_STARTED);
     return m_core.SubmitRequestLocked(
         SDK_MODULE_DEVICE, "StartSearchDevice", 0, {}, SimSdk::kAnyDevice, pAnswer,
         [&](std::vector<SimFollowUp>& vecFollowUps) {
@@ -148,7 +141,7 @@ int SimDeviceSubModule::StopSearchDevice(int64_t llSearchHandle) {
     std::lock_guard<std::mutex> lock(m_core.m_mutex);
     return m_core.SubmitRequestLocked(
         SDK_MODULE_DEVICE, "StopSearchDevice", llSearchHandle, {}, SimSdk::kAnyDevice,
-        Answer<SdkMsg>(SDK_MSG_SEARCH_STOPPED), [&](std::vector<SimFollowUp>&) {
+        AnswerOf<SdkMsg>(SDK_MSG_SEARCH_STOPPED), [&](std::vector<SimFollowUp>&) {
             return m_core.m_setSearch.erase(llSearchHandle) != 0 ? 0 : SimSdk::kErrUnknownTarget;
         });
 }
@@ -160,7 +153,7 @@ int SimDeviceSubModule::SearchDevice(const char* pszText, const std::vector<std:
     // Directed search: the LAN devices whose address is the text or one of the list.
     return m_core.SubmitRequestLocked(
         SDK_MODULE_DEVICE, "SearchDevice", 0, vecTargets, SimSdk::kAnyDevice,
-        Answer<SdkMsg>(SDK_MSG_SEARCH_DIRECTED), [&](std::vector<SimFollowUp>& vecFollowUps) {
+        AnswerOf<SdkMsg>(SDK_MSG_SEARCH_DIRECTED), [&](std::vector<SimFollowUp>& vecFollowUps) {
             SimCore* pCore = &m_core;
             vecFollowUps.push_back({0, [pCore, vecTargets] {
                                         return pCore->SearchHitsLocked(
@@ -188,7 +181,7 @@ int SimDeviceSubModule::ModifyDeviceIp(const char* pszText1, int32_t iValue, con
     std::lock_guard<std::mutex> lock(m_core.m_mutex);
     const SimCore::DeviceId id = m_core.FindDeviceLocked(Text(pszText1), iValue);
     return m_core.SubmitRequestLocked(
-        SDK_MODULE_DEVICE, "ModifyDeviceIp", 0, std::move(vecArgs), id, Answer<SdkMsg>(SDK_MSG_IP_MODIFIED),
+        SDK_MODULE_DEVICE, "ModifyDeviceIp", 0, std::move(vecArgs), id, AnswerOf<SdkMsg>(SDK_MSG_IP_MODIFIED),
         [&](std::vector<SimFollowUp>&) {
             if (pSettings == nullptr) return SimSdk::kErrBadArgument;
             auto it = m_core.m_mapDevice.find(id);
@@ -215,7 +208,7 @@ int SimDeviceSubModule::LoginDevice(const char* pszAddress, int32_t iPort, const
         SDK_MODULE_DEVICE, "LoginDevice", 0,
         {strAddress, std::to_string(iPort), strUserName, "***", std::to_string(iProtocol),
          std::to_string(iConnect)},
-        id, Answer<SdkMsg>(SDK_MSG_LOGIN_ACCEPTED), [&](std::vector<SimFollowUp>& vecFollowUps) {
+        id, AnswerOf<SdkMsg>(SDK_MSG_LOGIN_ACCEPTED), [&](std::vector<SimFollowUp>& vecFollowUps) {
             auto itSession = std::find_if(
                 m_core.m_mapSession.begin(), m_core.m_mapSession.end(),
                 [&](const auto& e) { return e.second.strAddress == strAddress && e.second.iPort == iPort; });
@@ -264,7 +257,7 @@ int SimDeviceSubModule::LogoutDevice(const char* pszAddress, int32_t iPort) {
     const SimCore::DeviceId id = m_core.FindDeviceLocked(strAddress, iPort);
     return m_core.SubmitRequestLocked(
         SDK_MODULE_DEVICE, "LogoutDevice", 0, {strAddress, std::to_string(iPort)}, id,
-        Answer<SdkMsg>(SDK_MSG_LOGOUT_DONE), [&](std::vector<SimFollowUp>&) {
+        AnswerOf<SdkMsg>(SDK_MSG_LOGOUT_DONE), [&](std::vector<SimFollowUp>&) {
             auto& mapSession = m_core.m_mapSession;
             for (auto it = mapSession.begin(); it != mapSession.end();) {
                 const bool bMatch = it->second.strAddress == strAddress && it->second.iPort == iPort;

@@ -10,13 +10,6 @@ namespace Tarsdk {
 
 namespace {
 
-template <class Msg>
-std::shared_ptr<Msg> AnswerOf(int32_t iType) {
-    auto pMsg = std::make_shared<Msg>();
-    pMsg->iType = iType;
-    return pMsg;
-}
-
 std::shared_ptr<SdkDeviceMsg> Plain(int32_t iType) { return AnswerOf<SdkDeviceMsg>(iType); }
 
 // The door of that number, or null when the device has no such door.

@@ -10,13 +10,6 @@ namespace Tarsdk {
 
 namespace {
 
-template <class Msg>
-std::shared_ptr<Msg> AnswerOf(int32_t iType) {
-    auto pMsg = std::make_shared<Msg>();
-    pMsg->iType = iType;
-    return pMsg;
-}
-
 bool IsDoorStation(const SimDeviceProfile& stProfile) {
     return stProfile.iDeviceClass == SDK_DEVICE_CLASS_VTO;
 }

@@ -49,8 +49,7 @@ std::shared_ptr<SdkSnapshotDataMsg> SnapshotMsg(const SimSnapshot& stSnapshot) {
 
 template <class Msg>
 std::shared_ptr<Msg> Answer(int32_t iType, int32_t iChannel) {
-    auto pMsg = std::make_shared<Msg>();
-    pMsg->iType = iType;
+    auto pMsg = AnswerOf<Msg>(iType);
     pMsg->stPayload.iChannel = iChannel;
     return pMsg;
 }

@@ -40,13 +40,6 @@ struct WallModifiedAnswer : SdkWallModifiedMsg {
     SdkWallLayout stLayout;
 };
 
-template <class M>
-std::shared_ptr<M> AnswerOf(int32_t iType) {
-    auto pMsg = std::make_shared<M>();
-    pMsg->iType = iType;
-    return pMsg;
-}
-
 SdkWallLayout* FindLayout(SimDeviceProfile& stDevice,
                           const std::function<bool(const SdkWallLayout&)>& fnMatch) {
     auto it = std::find_if(stDevice.vecWallLayouts.begin(), stDevice.vecWallLayouts.end(), fnMatch);
