@@ -8,6 +8,7 @@
 #include "AttendanceCalculator.h"
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
+#include "SdkRows.h"
 #include "SettingsDirectory.h"
 
 namespace KelvoLogic {
@@ -20,12 +21,6 @@ bool IsRequestCode(int iCode) {
 
 bool IsModuleCode(int iCode) {
     return iCode >= EventCode::AccessControlOpenDoor && iCode <= EventCode::AccessControlNotifyQueryAccessLog;
-}
-
-// A device text: at most the field, up to its first NUL.
-template <size_t N>
-std::string TextOf(const char (&szField)[N]) {
-    return std::string(szField, strnlen(szField, N));
 }
 
 ACRouteInfo RouteOf(const Tarsdk::SdkRouteEntry& stEntry) {
@@ -83,17 +78,6 @@ ACLogInfo LogOf(const Tarsdk::SdkLogRecord& stSdk) {
     return stLog;
 }
 
-// The pushed rows as the event's own list.
-template <class Event, class SdkMsgType, class Convert>
-void FillRows(Event* pEvent, const Tarsdk::SdkMsg* pMsg, Convert&& fnConvert) {
-    const auto* pRows = static_cast<const SdkMsgType*>(pMsg);
-    pEvent->m_i64DeviceID = pRows->llDeviceID;
-    pEvent->m_pRecords = new std::remove_pointer_t<decltype(pEvent->m_pRecords)>;
-    pEvent->m_pRecords->reserve(pRows->stPayload.vecRecords.size());
-    for (const auto& stRecord : pRows->stPayload.vecRecords)
-        pEvent->m_pRecords->push_back(fnConvert(stRecord));
-}
-
 }  // namespace
 
 AccessControl::AccessControl(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* pEntity,
@@ -115,12 +99,14 @@ int AccessControl::Init() {
                 std::make_shared<AccessControlDBManager>(SettingsDirectory::Instance()->GetFullPath(DB_FILE));
         }
     }
-    if (m_pConfigModule != nullptr) m_pConfigModule->RegisterCallback(&AccessControl::OnSdkCallback, this);
+    if (m_pConfigModule != nullptr)
+        m_pConfigModule->RegisterCallback(&AccessControl::SdkCallback<AccessControl>, this);
     return 0;
 }
 
 int AccessControl::UnInit() {
-    if (m_pConfigModule != nullptr) m_pConfigModule->UnregisterCallback(&AccessControl::OnSdkCallback, this);
+    if (m_pConfigModule != nullptr)
+        m_pConfigModule->UnregisterCallback(&AccessControl::SdkCallback<AccessControl>, this);
     std::shared_ptr<AccessControlDBManager> pStore;
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
@@ -506,19 +492,6 @@ int AccessControl::HandleNotify(KelvoLogicEvent* pEvent) {
 }
 
 // ---- SDK threads ----
-
-int AccessControl::OnSdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
-    auto* pSelf = static_cast<AccessControl*>(pUser);
-    if (pSelf == nullptr || pMsg == nullptr) return 0;
-    switch (pMsg->iKind) {
-        case Tarsdk::SDK_MSG_RESPONSE:
-            return pSelf->OnSdkResponse(pMsg);
-        case Tarsdk::SDK_MSG_NOTIFY:
-            return pSelf->OnSdkNotify(pMsg);
-        default:
-            return 0;
-    }
-}
 
 int AccessControl::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     ozl::DRef<KelvoLogicMsg> msg = TakePending(pMsg->iRequestID);

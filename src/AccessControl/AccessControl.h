@@ -122,9 +122,8 @@ private:
     template <class R, class Call>
     R WithStore(R failure, Call&& fnCall);
 
-    static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
-    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
-    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
+    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
+    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
     int HandleNotify(KelvoLogicEvent* pEvent);
 

@@ -18,12 +18,14 @@ AlarmManager::AlarmManager(KelvoLogicImpl* pOwner, const Tarsdk::ITARSDKEntity* 
 }
 
 int AlarmManager::Init() {
-    if (m_pAlarmModule != nullptr) m_pAlarmModule->RegisterCallback(&AlarmManager::OnSdkCallback, this);
+    if (m_pAlarmModule != nullptr)
+        m_pAlarmModule->RegisterCallback(&AlarmManager::SdkCallback<AlarmManager>, this);
     return 0;
 }
 
 int AlarmManager::UnInit() {
-    if (m_pAlarmModule != nullptr) m_pAlarmModule->UnregisterCallback(&AlarmManager::OnSdkCallback, this);
+    if (m_pAlarmModule != nullptr)
+        m_pAlarmModule->UnregisterCallback(&AlarmManager::SdkCallback<AlarmManager>, this);
     return 0;
 }
 
@@ -101,19 +103,6 @@ IAlarmBase* AlarmManager::MakeAlarmRecord(int32_t iAlarmCode, const void* pDetai
 }
 
 // ---- SDK threads ----
-
-int AlarmManager::OnSdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
-    auto* pSelf = static_cast<AlarmManager*>(pUser);
-    if (pSelf == nullptr || pMsg == nullptr) return 0;
-    switch (pMsg->iKind) {
-        case Tarsdk::SDK_MSG_RESPONSE:
-            return pSelf->OnSdkResponse(pMsg);
-        case Tarsdk::SDK_MSG_NOTIFY:
-            return pSelf->OnSdkNotify(pMsg);
-        default:
-            return 0;
-    }
-}
 
 int AlarmManager::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     ozl::DRef<KelvoLogicMsg> msg = TakePending(pMsg->iRequestID);

@@ -39,9 +39,8 @@ public:
     static IAlarmBase* MakeAlarmRecord(int32_t iAlarmCode, const void* pDetail);
 
 private:
-    static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
-    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
-    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
+    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
+    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg);
 
     std::atomic<int32_t> m_bEnable{0};

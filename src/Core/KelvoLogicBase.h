@@ -21,6 +21,7 @@
 #include "ozl/DMsgBus.h"
 #include "ozl/DMutex.h"
 #include "ozl/DPrintLog.h"
+#include "tarsdk/SdkMsg.h"
 
 namespace Tarsdk {
 class ITARSDKEntity;
@@ -106,7 +107,27 @@ public:
 
     int HandleMsg(const ozl::DRef<ozl::DMsg>&) override { return 0; }
 
+    // The call-back a module registers on its SDK sub-interfaces, with itself (a Module*) as the user
+    // pointer: an answer goes to its OnSdkResponse, a push to its OnSdkNotify. SDK threads.
+    template <class Module>
+    static int SdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
+        KelvoLogicBase* pSelf = static_cast<Module*>(pUser);
+        if (pSelf == nullptr || pMsg == nullptr) return 0;
+        switch (pMsg->iKind) {
+            case Tarsdk::SDK_MSG_RESPONSE:
+                return pSelf->OnSdkResponse(pMsg);
+            case Tarsdk::SDK_MSG_NOTIFY:
+                return pSelf->OnSdkNotify(pMsg);
+            default:
+                return 0;
+        }
+    }
+
 protected:
+    // An SDK answer (-1: not one of this module's requests) and an SDK push, on the SDK's threads.
+    virtual int OnSdkResponse(const Tarsdk::SdkMsg*) { return -1; }
+    virtual int OnSdkNotify(const Tarsdk::SdkMsg*) { return 0; }
+
     // The bus entry of a module with requests, by stage. A logic message whose event has the message's own
     // code (the handlers cast the event to that code's class) goes to fnRequest at stage 0 and fnResponse
     // at stage 1 when pfnIsRequestCode takes its code, and to fnNotify at stage 2; each is called with the

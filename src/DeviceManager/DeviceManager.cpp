@@ -74,7 +74,7 @@ int DeviceManager::Init() {
          {static_cast<Tarsdk::ISubModule*>(m_pDeviceModule),
           static_cast<Tarsdk::ISubModule*>(m_pConfigModule), static_cast<Tarsdk::ISubModule*>(m_pModule102),
           static_cast<Tarsdk::ISubModule*>(m_pModule4)}) {
-        if (pSub != nullptr) pSub->RegisterCallback(&DeviceManager::OnSdkCallback, this);
+        if (pSub != nullptr) pSub->RegisterCallback(&DeviceManager::SdkCallback<DeviceManager>, this);
     }
     if (m_refP2PLogin) m_refP2PLogin->SetLoginCallback(&DeviceManager::OnP2PDeviceLogin, this);
     for (std::unique_ptr<DeviceUpdater>& pUpdater : m_pUpdater) pUpdater->Start();
@@ -94,7 +94,7 @@ int DeviceManager::UnInit() {
          {static_cast<Tarsdk::ISubModule*>(m_pDeviceModule),
           static_cast<Tarsdk::ISubModule*>(m_pConfigModule), static_cast<Tarsdk::ISubModule*>(m_pModule102),
           static_cast<Tarsdk::ISubModule*>(m_pModule4)}) {
-        if (pSub != nullptr) pSub->UnregisterCallback(&DeviceManager::OnSdkCallback, this);
+        if (pSub != nullptr) pSub->UnregisterCallback(&DeviceManager::SdkCallback<DeviceManager>, this);
     }
     const int64_t i64Search = m_i64SearchHandle.load();
     if (i64Search != 0 && m_pDeviceModule != nullptr) m_pDeviceModule->StopSearchDevice(i64Search);

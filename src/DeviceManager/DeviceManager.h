@@ -146,14 +146,13 @@ public:
     void OnTimer(uint32_t uTimerID) override;
 
     // Registered on the four SDK sub-interfaces with the module as user pointer; SDK threads.
-    static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
     // Given to the P2P log-in object: its tunnel-check thread and the registry client's network thread.
     static int OnP2PDeviceLogin(int iUnused, const P2PDeviceEntry* pEntry, void* pUser);
     static int OnFarvoyQueryCallback(bool bSuccess, void* pUser);
 
     // -1 when no request is parked under the answer's id.
-    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
-    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
+    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
+    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
     // Stage 2 on the bus thread: the module's own block reaches the observers.
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
 

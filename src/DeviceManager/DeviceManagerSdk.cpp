@@ -30,19 +30,6 @@ struct HandOver {
 
 }  // namespace
 
-int DeviceManager::OnSdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
-    auto* pSelf = static_cast<DeviceManager*>(pUser);
-    if (pSelf == nullptr || pMsg == nullptr) return 0;
-    switch (pMsg->iKind) {
-        case Tarsdk::SDK_MSG_RESPONSE:
-            return pSelf->OnSdkResponse(pMsg);
-        case Tarsdk::SDK_MSG_NOTIFY:
-            return pSelf->OnSdkNotify(pMsg);
-        default:
-            return 0;
-    }
-}
-
 int DeviceManager::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     ozl::DRef<KelvoLogicMsg> msg = TakePending(pMsg->iRequestID);
     if (!msg) return -1;

@@ -71,14 +71,14 @@ Monitor::~Monitor() {
 }
 
 int Monitor::Init() {
-    if (m_pConfigModule != nullptr) m_pConfigModule->RegisterCallback(&Monitor::OnSdkCallback, this);
-    if (m_pModule102 != nullptr) m_pModule102->RegisterCallback(&Monitor::OnSdkCallback, this);
+    if (m_pConfigModule != nullptr) m_pConfigModule->RegisterCallback(&Monitor::SdkCallback<Monitor>, this);
+    if (m_pModule102 != nullptr) m_pModule102->RegisterCallback(&Monitor::SdkCallback<Monitor>, this);
     return 0;
 }
 
 int Monitor::UnInit() {
-    if (m_pConfigModule != nullptr) m_pConfigModule->UnregisterCallback(&Monitor::OnSdkCallback, this);
-    if (m_pModule102 != nullptr) m_pModule102->UnregisterCallback(&Monitor::OnSdkCallback, this);
+    if (m_pConfigModule != nullptr) m_pConfigModule->UnregisterCallback(&Monitor::SdkCallback<Monitor>, this);
+    if (m_pModule102 != nullptr) m_pModule102->UnregisterCallback(&Monitor::SdkCallback<Monitor>, this);
     return 0;
 }
 
@@ -327,19 +327,6 @@ std::string Monitor::SnapshotFileName(const SnapshotRecord& stRecord) {
 
 // ---- SDK threads ----
 
-int Monitor::OnSdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
-    auto* pSelf = static_cast<Monitor*>(pUser);
-    if (pSelf == nullptr || pMsg == nullptr) return 0;
-    switch (pMsg->iKind) {
-        case Tarsdk::SDK_MSG_RESPONSE:
-            return pSelf->OnSdkResponse(pMsg);
-        case Tarsdk::SDK_MSG_NOTIFY:
-            return pSelf->OnSdkSnapshotData(pMsg);
-        default:
-            return 0;
-    }
-}
-
 int Monitor::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     ozl::DRef<KelvoLogicMsg> msg = TakePending(pMsg->iRequestID);
     if (!msg) return -1;  // another module's request on the same sub-interface
@@ -382,7 +369,7 @@ int Monitor::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     return 0;
 }
 
-int Monitor::OnSdkSnapshotData(const Tarsdk::SdkMsg* pMsg) {
+int Monitor::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
     if (pMsg->iType != Tarsdk::SDK_MSG_SNAPSHOT_DATA) return 0;
     if (GetID() == ozl::NO_HANDLER_ID) return 0;
     const auto* pData = static_cast<const Tarsdk::SdkSnapshotDataMsg*>(pMsg);

@@ -56,9 +56,8 @@ private:
     template <class E, class Fill>
     int Request(int iCode, Fill&& fnFill);
 
-    static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
-    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
-    int OnSdkSnapshotData(const Tarsdk::SdkMsg* pMsg);
+    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
+    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;  // snapshot data
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg);
     // Writes the picture kept under the id: the path (empty when none could be formed) and, in

@@ -37,7 +37,7 @@ int VideoTalk::Init() {
         auto* pConfig =
             static_cast<Tarsdk::ConfigSubModule*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_CONFIG));
         m_pConfigModule = pConfig;
-        if (pConfig != nullptr) pConfig->RegisterCallback(&VideoTalk::OnSdkCallback, this);
+        if (pConfig != nullptr) pConfig->RegisterCallback(&VideoTalk::SdkCallback<VideoTalk>, this);
     }
     // Without a readable file the defaults stay.
     VideoTalkSettings::Instance()->Load(SettingsPath());
@@ -49,7 +49,7 @@ int VideoTalk::Init() {
 
 int VideoTalk::UnInit() {
     Tarsdk::ConfigSubModule* pConfig = m_pConfigModule.exchange(nullptr);
-    if (pConfig != nullptr) pConfig->UnregisterCallback(&VideoTalk::OnSdkCallback, this);
+    if (pConfig != nullptr) pConfig->UnregisterCallback(&VideoTalk::SdkCallback<VideoTalk>, this);
     // Both stacks stop (each release waits for its call-backs in flight) before either wrapper goes: a
     // server call-back reaches into the client wrapper, so the client must outlive the server stack.
     VTClient::Instance()->UnInit();

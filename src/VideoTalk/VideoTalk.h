@@ -125,9 +125,8 @@ private:
     // A room text as the door station numbers its rooms (unchanged when the device is no door station).
     std::string DeviceRoom(int64_t i64DeviceID, const std::string& strRoom) const;
 
-    static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
-    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
-    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
+    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
+    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
     int HandleResponse(KelvoLogicEvent* pEvent);
     int HandleNotify(KelvoLogicEvent* pEvent);

@@ -12,6 +12,7 @@
 #include "InheritVideoTalkAddCardEvent.h"
 #include "KelvoEventCodes.h"
 #include "RoomNumbering.h"
+#include "SdkRows.h"
 #include "VT/VTClient.h"
 #include "VTNumbers.h"
 #include "VideoTalk.h"
@@ -23,12 +24,6 @@ namespace {
 
 bool IsRequestCode(int iCode) {
     return iCode >= EventCode::VideoTalkShout && iCode <= EventCode::VideoTalkModifyCard;
-}
-
-// A device text: at most the field, up to its first NUL.
-template <size_t N>
-std::string TextOf(const char (&szField)[N]) {
-    return std::string(szField, strnlen(szField, N));
 }
 
 template <size_t N>
@@ -87,17 +82,6 @@ struct RoomPlan {
         return iRoom;
     }
 };
-
-// The pushed rows as the event's own list.
-template <class Event, class Rows, class Convert>
-void FillRows(Event* pEvent, const Tarsdk::SdkMsg* pMsg, Convert&& fnConvert) {
-    const auto* pRows = static_cast<const Rows*>(pMsg);
-    pEvent->m_i64DeviceID = pRows->llDeviceID;
-    pEvent->m_pRecords = new std::remove_pointer_t<decltype(pEvent->m_pRecords)>;
-    pEvent->m_pRecords->reserve(pRows->stPayload.vecRecords.size());
-    for (const auto& stRecord : pRows->stPayload.vecRecords)
-        pEvent->m_pRecords->push_back(fnConvert(stRecord));
-}
 
 }  // namespace
 
@@ -277,19 +261,6 @@ int VideoTalk::HandleResponse(KelvoLogicEvent* pEvent) {
 }
 
 // ---- SDK threads ----
-
-int VideoTalk::OnSdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
-    auto* pSelf = static_cast<VideoTalk*>(pUser);
-    if (pSelf == nullptr || pMsg == nullptr) return 0;
-    switch (pMsg->iKind) {
-        case Tarsdk::SDK_MSG_RESPONSE:
-            return pSelf->OnSdkResponse(pMsg);
-        case Tarsdk::SDK_MSG_NOTIFY:
-            return pSelf->OnSdkNotify(pMsg);
-        default:
-            return 0;
-    }
-}
 
 int VideoTalk::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     ozl::DRef<KelvoLogicMsg> msg = TakePending(pMsg->iRequestID);

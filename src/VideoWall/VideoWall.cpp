@@ -145,12 +145,12 @@ VideoWall::~VideoWall() {
 int VideoWall::Init() {
     m_pWallManager->Init();
     m_pTour->Init(m_pTvWall, this);
-    if (m_pTvWall != nullptr) m_pTvWall->RegisterCallback(&VideoWall::OnSdkCallback, this);
+    if (m_pTvWall != nullptr) m_pTvWall->RegisterCallback(&VideoWall::SdkCallback<VideoWall>, this);
     return 0;
 }
 
 int VideoWall::UnInit() {
-    if (m_pTvWall != nullptr) m_pTvWall->UnregisterCallback(&VideoWall::OnSdkCallback, this);
+    if (m_pTvWall != nullptr) m_pTvWall->UnregisterCallback(&VideoWall::SdkCallback<VideoWall>, this);
     m_pWallManager->UnInit();
     m_pTour->UnInit();
     return 0;
@@ -1596,19 +1596,6 @@ int VideoWall::HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) {
 }
 
 // ---- SDK threads ----
-
-int VideoWall::OnSdkCallback(int, const Tarsdk::SdkMsg* pMsg, void* pUser) {
-    auto* pSelf = static_cast<VideoWall*>(pUser);
-    if (pSelf == nullptr || pMsg == nullptr) return 0;
-    switch (pMsg->iKind) {
-        case Tarsdk::SDK_MSG_RESPONSE:
-            return pSelf->OnSdkResponse(pMsg);
-        case Tarsdk::SDK_MSG_NOTIFY:
-            return pSelf->OnSdkNotify(pMsg);
-        default:
-            return 0;
-    }
-}
 
 int VideoWall::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
     ozl::DRef<KelvoLogicMsg> msg;

@@ -174,9 +174,8 @@ private:
     int OnRequestScheme(const ozl::DRef<KelvoLogicMsg>& msg);      // 1084-1092
     int OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg);      // 1095-1114
 
-    static int OnSdkCallback(int iUnused, const Tarsdk::SdkMsg* pMsg, void* pUser);
-    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg);
-    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg);
+    int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
+    int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
     void ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
     void CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
 

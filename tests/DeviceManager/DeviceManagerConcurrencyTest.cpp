@@ -26,15 +26,17 @@ TEST(DeviceManagerConcurrencyTest, StartRegistersOnEverySubInterfaceAndStopUnreg
         Tarsdk::ISubModule* pSub = w.m_sim.GetSubModule(iId);
         ASSERT_NE(pSub, nullptr);
         // Registered exactly once: taking it off succeeds, and a second time does not.
-        EXPECT_EQ(pSub->UnregisterCallback(&DeviceManager::OnSdkCallback, pModule), 0) << iId;
-        EXPECT_EQ(pSub->UnregisterCallback(&DeviceManager::OnSdkCallback, pModule), -1) << iId;
-        pSub->RegisterCallback(&DeviceManager::OnSdkCallback, pModule);
+        EXPECT_EQ(pSub->UnregisterCallback(&DeviceManager::SdkCallback<DeviceManager>, pModule), 0) << iId;
+        EXPECT_EQ(pSub->UnregisterCallback(&DeviceManager::SdkCallback<DeviceManager>, pModule), -1) << iId;
+        pSub->RegisterCallback(&DeviceManager::SdkCallback<DeviceManager>, pModule);
     }
     EXPECT_EQ(pModule->Init(), 0);  // a second Init changes nothing
     w.Stop();
     for (int32_t iId : {Tarsdk::SDK_MODULE_DEVICE, Tarsdk::SDK_MODULE_CONFIG, Tarsdk::SDK_MODULE_102,
                         Tarsdk::SDK_MODULE_4}) {
-        EXPECT_EQ(w.m_sim.GetSubModule(iId)->UnregisterCallback(&DeviceManager::OnSdkCallback, pModule), -1)
+        EXPECT_EQ(w.m_sim.GetSubModule(iId)->UnregisterCallback(&DeviceManager::SdkCallback<DeviceManager>,
+                                                                pModule),
+                  -1)
             << iId;
     }
 }
@@ -508,10 +510,10 @@ TEST(DeviceManagerConcurrencyTest, AnswersCompleteParkedRequestsOnlyOnce) {
     stAnswer.iKind = Tarsdk::SDK_MSG_RESPONSE;
     stAnswer.iRequestID = 987654;
     stAnswer.llSearchHandle = 5;
-    EXPECT_EQ(DeviceManager::OnSdkCallback(0, &stAnswer, probe.Get()), -1);
+    EXPECT_EQ(DeviceManager::SdkCallback<DeviceManager>(0, &stAnswer, probe.Get()), -1);
     stAnswer.iKind = 3;
-    EXPECT_EQ(DeviceManager::OnSdkCallback(0, &stAnswer, probe.Get()), 0);
-    EXPECT_EQ(DeviceManager::OnSdkCallback(0, nullptr, probe.Get()), 0);
+    EXPECT_EQ(DeviceManager::SdkCallback<DeviceManager>(0, &stAnswer, probe.Get()), 0);
+    EXPECT_EQ(DeviceManager::SdkCallback<DeviceManager>(0, nullptr, probe.Get()), 0);
 
     probe->DelObserver(&recorder);
     w.m_impl.GetBus()->DelHandler(probe->GetID());
