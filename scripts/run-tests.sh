@@ -19,4 +19,18 @@ cmake --build "$dir" -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}"
+rc=0
+ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}" || rc=$?
+if [ "$rc" -ne 0 ]; then
+  # The failed tests' own output again at the end, where a reader of the log's tail finds it.
+  failed="$dir/Testing/Temporary/LastTestsFailed.log"
+  log="$dir/Testing/Temporary/LastTest.log"
+  if [ -f "$failed" ] && [ -f "$log" ]; then
+    cut -d: -f2- "$failed" | while read -r name; do
+      echo "== output of $name:"
+      awk -v t="Testing: $name" 'index($0, t) { on = 1 } on { print } on && /^Test (Passed|Failed)/ { exit }' "$log" |
+        grep -v '^\[ \+\(RUN\|OK\) \+\]' | tail -n 60 || true
+    done
+  fi
+  exit "$rc"
+fi

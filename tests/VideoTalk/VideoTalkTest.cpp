@@ -625,13 +625,19 @@ TEST(VideoTalkTest, SupervisorsFollowRegistrationsDevicesAndPriority) {
     EXPECT_EQ(vec[0].Number, VTNumbers::kClientNumber);
     EXPECT_TRUE(vec[0].Master);
 
+    // Each management server's update gives its supervisor the device, then tells the host once. The
+    // count is read only after both of those: an update seen in the store may not have been told yet.
+    const size_t nAdded = w.m_recorder.NotifyCount(EventCode::VideoTalkNotifyUpdateSupervisor);
     const int64_t idA = w.AddOnline(Profiles::Vts("10.2.0.71"));
     const int64_t idB = w.AddOnline(Profiles::Vts("10.2.0.72"));
+    w.m_recorder.Notifications<VideoTalkNotifyUpdateSupervisorEvent>(EventCode::VideoTalkNotifyUpdateSupervisor,
+                                                                      nAdded + 2);
     ASSERT_TRUE(Eventually([&] {
         vec.clear();
         return w->GetSupervisors(&vec) == 0 && vec.size() == 3;
     }));
     const size_t nNow = w.m_recorder.NotifyCount(EventCode::VideoTalkNotifyUpdateSupervisor);
+    ASSERT_EQ(nNow, nAdded + 2);
     ASSERT_EQ(w->SetSupervisorPriority({strB, strA, VTNumbers::kClientNumber}), 0);
     EXPECT_EQ(w.m_recorder
                   .Notifications<VideoTalkNotifyUpdateSupervisorEvent>(
