@@ -9,11 +9,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "AccessControlDBManager.h"
+#include "KillTimer.h"
 #include "TempDir.h"
 #include "ozl/DPrintLog.h"
 
@@ -117,23 +117,24 @@ TEST(AttendanceStoreCrash, WritesAreWholeOrAbsentAfterSigkill) {
     pProgress->periods = 0;
     pProgress->lists = 0;
 
-    std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> delayUs(0, 15000);
+    kelvotest::KillTimer timer;
     auto start = std::chrono::steady_clock::now();
     int iRounds = 0;
     int iKilledWhileWriting = 0;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20) && iRounds < 200) {
         pProgress->writing = 0;
+        const int64_t iPeriodsBefore = pProgress->periods;
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) RunChild(strPath, pProgress);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        std::this_thread::sleep_for(timer.Next());
         ASSERT_EQ(0, kill(pid, SIGKILL));
         int iStatus = 0;
         ASSERT_EQ(pid, waitpid(pid, &iStatus, 0));
         ASSERT_TRUE(WIFSIGNALED(iStatus)) << "the child stopped by itself with " << WEXITSTATUS(iStatus);
         bool bWriting = pProgress->writing != 0;
         iKilledWhileWriting += bWriting ? 1 : 0;
+        timer.Landed(pProgress->periods > iPeriodsBefore);
         int64_t i64Periods = 0, i64Lists = 0;
         CheckStore(strPath, *pProgress, bWriting, &i64Periods, &i64Lists);
         if (HasFatalFailure() || HasFailure()) break;

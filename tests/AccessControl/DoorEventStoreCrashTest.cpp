@@ -10,10 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <random>
 #include <thread>
 
 #include "DoorEventTestSupport.h"
+#include "KillTimer.h"
 
 using namespace KelvoLogic;
 
@@ -64,16 +64,16 @@ TEST(DoorEventStoreCrash, ListsSurviveSigkillWholeOrNotAtAll) {
     pProgress->done = 0;
     pProgress->lists = 0;
 
-    std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> delayUs(0, 30000);
+    kelvotest::KillTimer timer(std::chrono::microseconds(30000));
     auto start = std::chrono::steady_clock::now();
     int iRounds = 0;
     int iKilledInList = 0;
     while (iRounds < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        const int64_t iListsBefore = pProgress->lists;
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) RunChild(dir.Path(), pProgress);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        std::this_thread::sleep_for(timer.Next());
         ASSERT_EQ(0, kill(pid, SIGKILL));
         int iStatus = 0;
         ASSERT_EQ(pid, waitpid(pid, &iStatus, 0));
@@ -81,6 +81,7 @@ TEST(DoorEventStoreCrash, ListsSurviveSigkillWholeOrNotAtAll) {
         const int64_t iDone = pProgress->done;
         const int64_t iPending = pProgress->pending;
         iKilledInList += iPending > iDone ? 1 : 0;
+        timer.Landed(pProgress->lists > iListsBefore);
 
         // Reopened: rows per list, every list whole, none missing up to the last answered one.
         {

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <thread>
 
+#include "KillTimer.h"
 #include "TempDir.h"
 #include "VideoTalkDBManager.h"
 #include "VideoTalkDBTestSupport.h"
@@ -135,12 +135,12 @@ TEST(VideoTalkDBManagerCrash, ChangesAreWholeOrAbsentAfterSigkill) {
     ASSERT_NE(MAP_FAILED, pMem);
     Progress* pProgress = new (pMem) Progress();
 
-    std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> delayUs(0, 15000);
+    kelvotest::KillTimer timer;
     int iRounds = 0;
     int iKilledInChange = 0;
     for (; iRounds < 200; ++iRounds) {
         pProgress->pending = pProgress->done.load();
+        const int64_t iFinishedBefore = pProgress->finished;
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) RunChild(strPath, pProgress);
@@ -149,12 +149,13 @@ TEST(VideoTalkDBManagerCrash, ChangesAreWholeOrAbsentAfterSigkill) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (pProgress->pending == pProgress->done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        std::this_thread::sleep_for(timer.Next());
         ASSERT_EQ(0, kill(pid, SIGKILL));
         int iStatus = 0;
         ASSERT_EQ(pid, waitpid(pid, &iStatus, 0));
         ASSERT_TRUE(WIFSIGNALED(iStatus)) << "the child stopped by itself with " << WEXITSTATUS(iStatus);
         iKilledInChange += pProgress->pending != pProgress->done ? 1 : 0;
+        timer.Landed(pProgress->finished > iFinishedBefore);
         pProgress->done = CheckFile(strPath, *pProgress);
         if (HasFailure()) break;
     }
@@ -162,8 +163,8 @@ TEST(VideoTalkDBManagerCrash, ChangesAreWholeOrAbsentAfterSigkill) {
     std::printf("crash rounds %d, killed during a change %d, changes finished %lld\n", iRounds,
                 iKilledInChange, static_cast<long long>(pProgress->finished.load()));
     EXPECT_EQ(200, iRounds);
-    // Kills must land both inside changes and after changes that returned; how many changes a child
-    // finishes before its kill depends on the machine's load (sanitizer builds are several times slower).
+    // Kills must land both inside changes and after changes that returned; the timer keeps the second
+    // kind coming however slow this build and machine are.
     EXPECT_GE(iKilledInChange, 20);
     EXPECT_GE(pProgress->finished.load(), 20);
     munmap(pMem, sizeof(Progress));

@@ -11,9 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <random>
 #include <thread>
 
+#include "KillTimer.h"
 #include "TempDir.h"
 #include "VideoWallManager.h"
 #include "VideoWallTestSupport.h"
@@ -114,38 +114,41 @@ void RunKills(const Kind& kind, const std::string& strPath, const std::string& s
     Progress* pProgress = new (pMem) Progress();
     pProgress->pending = pProgress->done = kind.fnCount(strPath, strKey);
     ASSERT_GE(pProgress->done.load(), 0);
-    // Kills spread over the child's first few saves, however long a save takes in this build.
+    // Kills spread over the child's first few saves, however long a save takes in this build; the timer
+    // follows the time a child takes to its first finished save.
     auto tStart = std::chrono::steady_clock::now();
     kind.fnCount(strPath, strKey);
     const auto loadUs =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - tStart);
-    std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> delayUs(0, std::max(8000, static_cast<int>(loadUs.count()) * 12));
+    kelvotest::KillTimer timer(std::max(std::chrono::microseconds(8000), loadUs * 12));
     int iKilledWhileSaving = 0;
     int iRounds = 0;
     for (; iRounds < 200; ++iRounds) {
         pProgress->saving = 0;
+        const int64_t iSavesBefore = pProgress->saves;
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             kind.fnChild(strPath, strKey, pProgress);
             _exit(5);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        std::this_thread::sleep_for(timer.Next());
         ASSERT_EQ(0, kill(pid, SIGKILL));
         int iStatus = 0;
         ASSERT_EQ(pid, waitpid(pid, &iStatus, 0));
         ASSERT_TRUE(WIFSIGNALED(iStatus)) << "the child stopped by itself with " << WEXITSTATUS(iStatus);
         const bool bSaving = pProgress->saving != 0;
         iKilledWhileSaving += bSaving ? 1 : 0;
+        timer.Landed(pProgress->saves > iSavesBefore);
         const int64_t n = kind.fnCount(strPath, strKey);
         ASSERT_TRUE(n == pProgress->done || (bSaving && n == pProgress->pending))
             << "round " << iRounds << ": file holds " << n << ", done " << pProgress->done << ", pending "
             << pProgress->pending;
         pProgress->pending = pProgress->done = n;
     }
-    std::printf("rounds %d, killed while saving %d, saves finished %lld\n", iRounds, iKilledWhileSaving,
-                static_cast<long long>(pProgress->saves.load()));
+    std::printf("rounds %d, killed while saving %d, saves finished %lld, last window %lld us\n", iRounds,
+                iKilledWhileSaving, static_cast<long long>(pProgress->saves.load()),
+                static_cast<long long>(timer.Window().count()));
     EXPECT_GE(iKilledWhileSaving, 10);
     EXPECT_GE(pProgress->saves.load(), 20);
     munmap(pMem, sizeof(Progress));
