@@ -535,36 +535,22 @@ int AccessControl::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
 }
 
 int AccessControl::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
-    int iCode;
+    ozl::DRef<KelvoLogicMsg> msg;
     switch (pMsg->iType) {
         case Tarsdk::SDK_MSG_CARD_ROWS:
-            iCode = EventCode::AccessControlNotifyQueryAccessCard;
+            msg = RowsNotifyMsg<AccessControlNotifyQueryAccessCardEvent, Tarsdk::SdkCardRowsMsg>(
+                EventCode::AccessControlNotifyQueryAccessCard, pMsg, CardOf);
             break;
         case Tarsdk::SDK_MSG_CARD_REC_ROWS:
-            iCode = EventCode::AccessControlNotifyQueryAccessCardRec;
+            msg = RowsNotifyMsg<AccessControlNotifyQueryAccessCardRecEvent, Tarsdk::SdkCardRecRowsMsg>(
+                EventCode::AccessControlNotifyQueryAccessCardRec, pMsg, CardRecOf);
             break;
         case Tarsdk::SDK_MSG_LOG_ROWS:
-            iCode = EventCode::AccessControlNotifyQueryAccessLog;
+            msg = RowsNotifyMsg<AccessControlNotifyQueryAccessLogEvent, Tarsdk::SdkLogRowsMsg>(
+                EventCode::AccessControlNotifyQueryAccessLog, pMsg, LogOf);
             break;
         default:
             return 0;
-    }
-    if (GetID() == ozl::NO_HANDLER_ID) return 0;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
-    if (msg->m_pEvent == nullptr) return 0;
-    switch (iCode) {
-        case EventCode::AccessControlNotifyQueryAccessCard:
-            FillRows<AccessControlNotifyQueryAccessCardEvent, Tarsdk::SdkCardRowsMsg>(
-                msg->EventAs<AccessControlNotifyQueryAccessCardEvent>(), pMsg, CardOf);
-            break;
-        case EventCode::AccessControlNotifyQueryAccessCardRec:
-            FillRows<AccessControlNotifyQueryAccessCardRecEvent, Tarsdk::SdkCardRecRowsMsg>(
-                msg->EventAs<AccessControlNotifyQueryAccessCardRecEvent>(), pMsg, CardRecOf);
-            break;
-        default:
-            FillRows<AccessControlNotifyQueryAccessLogEvent, Tarsdk::SdkLogRowsMsg>(
-                msg->EventAs<AccessControlNotifyQueryAccessLogEvent>(), pMsg, LogOf);
-            break;
     }
     PostNotifyToSelf(msg);
     return 0;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
+#include "KelvoLogicMsg.h"
 #include "tarsdk/SdkMsg.h"
 
 namespace KelvoLogic {
@@ -27,6 +29,16 @@ void FillRows(Event* pEvent, const Tarsdk::SdkMsg* pMsg, Convert&& fnConvert) {
     pEvent->m_pRecords->reserve(pRows->stPayload.vecRecords.size());
     for (const auto& stRecord : pRows->stPayload.vecRecords)
         pEvent->m_pRecords->push_back(fnConvert(stRecord));
+}
+
+// A notification of the code (whose event class is Event) carrying the pushed rows, filled as FillRows
+// does; an empty reference when the code makes no event.
+template <class Event, class Rows, class Convert>
+ozl::DRef<KelvoLogicMsg> RowsNotifyMsg(int iCode, const Tarsdk::SdkMsg* pMsg, Convert&& fnConvert) {
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
+    if (msg->m_pEvent == nullptr) return ozl::DRef<KelvoLogicMsg>();
+    FillRows<Event, Rows>(msg->EventAs<Event>(), pMsg, std::forward<Convert>(fnConvert));
+    return msg;
 }
 
 }  // namespace KelvoLogic

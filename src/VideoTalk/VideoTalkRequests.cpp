@@ -290,34 +290,22 @@ int VideoTalk::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
 }
 
 int VideoTalk::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
-    int iCode;
+    // Rooms come as positions in the door station's numbering.
+    auto planOf = [&] {
+        RoomPlan plan;
+        if (IDeviceVTO* pStation = DoorStation(static_cast<const Tarsdk::SdkDeviceMsg*>(pMsg)->llDeviceID)) {
+            plan.iExtensions = pStation->GetExtensionsPerRoom();
+            plan.bContinuous = pStation->IsRoomNumberContinuous();
+            pStation->Release();
+        }
+        return plan;
+    };
+    ozl::DRef<KelvoLogicMsg> msg;
     switch (pMsg->iType) {
         case Tarsdk::SDK_MSG_TALK_LOG_ROWS:
-            iCode = EventCode::VideoTalkNotifyQueryTalkLog;
-            break;
-        case Tarsdk::SDK_MSG_ALARM_RECORD_ROWS:
-            iCode = EventCode::VideoTalkNotifyQueryAlarmLog;
-            break;
-        case Tarsdk::SDK_MSG_CARD_REC_ROWS:
-            iCode = EventCode::VideoTalkNotifyQueryUnlockLog;
-            break;
-        default:
-            return 0;
-    }
-    if (GetID() == ozl::NO_HANDLER_ID) return 0;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
-    if (msg->m_pEvent == nullptr) return 0;
-    RoomPlan plan;
-    if (IDeviceVTO* pStation = DoorStation(static_cast<const Tarsdk::SdkDeviceMsg*>(pMsg)->llDeviceID)) {
-        plan.iExtensions = pStation->GetExtensionsPerRoom();
-        plan.bContinuous = pStation->IsRoomNumberContinuous();
-        pStation->Release();
-    }
-    switch (iCode) {
-        case EventCode::VideoTalkNotifyQueryTalkLog:
-            FillRows<VideoTalkNotifyQueryTalkLogEvent, Tarsdk::SdkTalkLogRowsMsg>(
-                msg->EventAs<VideoTalkNotifyQueryTalkLogEvent>(), pMsg,
-                [&](const Tarsdk::SdkTalkLogRecord& r) {
+            msg = RowsNotifyMsg<VideoTalkNotifyQueryTalkLogEvent, Tarsdk::SdkTalkLogRowsMsg>(
+                EventCode::VideoTalkNotifyQueryTalkLog, pMsg,
+                [plan = planOf()](const Tarsdk::SdkTalkLogRecord& r) {
                     VTTalkLogRecord stLog;
                     int32_t iRoom = NumberOf(r.szRoom);
                     // 8000 is the management centre, not a room.
@@ -330,10 +318,10 @@ int VideoTalk::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
                     return stLog;
                 });
             break;
-        case EventCode::VideoTalkNotifyQueryAlarmLog:
-            FillRows<VideoTalkNotifyQueryAlarmLogEvent, Tarsdk::SdkAlarmRecordRowsMsg>(
-                msg->EventAs<VideoTalkNotifyQueryAlarmLogEvent>(), pMsg,
-                [&](const Tarsdk::SdkAlarmRecordRecord& r) {
+        case Tarsdk::SDK_MSG_ALARM_RECORD_ROWS:
+            msg = RowsNotifyMsg<VideoTalkNotifyQueryAlarmLogEvent, Tarsdk::SdkAlarmRecordRowsMsg>(
+                EventCode::VideoTalkNotifyQueryAlarmLog, pMsg,
+                [plan = planOf()](const Tarsdk::SdkAlarmRecordRecord& r) {
                     VTAlarmRecord stAlarm;
                     stAlarm.Room = std::to_string(plan.RoomOf(NumberOf(r.szRoom)));
                     stAlarm.AlarmTime = r.llTime;
@@ -341,10 +329,10 @@ int VideoTalk::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
                     return stAlarm;
                 });
             break;
-        default:
-            FillRows<VideoTalkNotifyQueryUnlockLogEvent, Tarsdk::SdkCardRecRowsMsg>(
-                msg->EventAs<VideoTalkNotifyQueryUnlockLogEvent>(), pMsg,
-                [&](const Tarsdk::SdkCardRecRecord& r) {
+        case Tarsdk::SDK_MSG_CARD_REC_ROWS:
+            msg = RowsNotifyMsg<VideoTalkNotifyQueryUnlockLogEvent, Tarsdk::SdkCardRecRowsMsg>(
+                EventCode::VideoTalkNotifyQueryUnlockLog, pMsg,
+                [plan = planOf()](const Tarsdk::SdkCardRecRecord& r) {
                     VTUnlockLogRecord stLog;
                     const int32_t iRoom = plan.RoomOf(NumberOf(r.szText2));
                     stLog.Text = TextOf(r.szText);
@@ -355,6 +343,8 @@ int VideoTalk::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
                     return stLog;
                 });
             break;
+        default:
+            return 0;
     }
     PostNotifyToSelf(msg);
     return 0;
