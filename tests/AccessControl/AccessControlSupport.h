@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AccessControlEvents.h"
+#include "CopyingRecorder.h"
 #include "IAccessControl.h"
 #include "KelvoEventCodes.h"
 #include "LibraryFixture.h"
@@ -18,17 +19,10 @@ namespace actest {
 
 using namespace KelvoLogic;
 
-// Keeps a copy of each event as its own class, in arrival order.
-class Recorder : public kelvotest::EventRecorder {
+// Keeps a copy of each access-control event as its own class, in arrival order.
+class Recorder : public kelvotest::CopyingRecorder {
 public:
-    Recorder() {
-        m_onEvent = [this](KelvoLogicEvent* pEvent) {
-            std::shared_ptr<KelvoLogicEvent> pCopy = CopyOf(pEvent);
-            if (!pCopy) return;
-            std::lock_guard<std::mutex> lock(m_copyMutex);
-            m_vecCopies.push_back(pCopy);
-        };
-    }
+    Recorder() : CopyingRecorder(&CopyOf) {}
 
     // A copy of the event as the class of its code (null for a code of another module).
     static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
@@ -61,48 +55,6 @@ public:
                 return nullptr;
         }
     }
-
-    // The response to the request as its class (null when none came within the time-out).
-    template <class E>
-    std::shared_ptr<E> Response(int iSequence) {
-        auto isIt = [&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        };
-        if (iSequence < 0 || !WaitFor(1, isIt)) return nullptr;
-        std::lock_guard<std::mutex> lock(m_copyMutex);
-        for (const auto& p : m_vecCopies) {
-            if (p->m_iStage == EVENT_STAGE_RESPONSE && p->m_uSequence == static_cast<uint32_t>(iSequence))
-                return std::dynamic_pointer_cast<E>(p);
-        }
-        return nullptr;
-    }
-    size_t ResponsesTo(int iSequence) {
-        return Count([&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        });
-    }
-    int Result(int iSequence) {
-        auto p = Response<KelvoLogicEvent>(iSequence);
-        return p ? p->m_iResult : -2;
-    }
-    // Waits for n notifications of the code in all; the copies in arrival order.
-    template <class E>
-    std::vector<std::shared_ptr<E>> Notifications(int iCode, size_t n) {
-        WaitFor(n, [&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
-        });
-        std::vector<std::shared_ptr<E>> vec;
-        std::lock_guard<std::mutex> lock(m_copyMutex);
-        for (const auto& p : m_vecCopies) {
-            if (p->m_iStage == EVENT_STAGE_NOTIFY && p->m_iCode == iCode)
-                vec.push_back(std::static_pointer_cast<E>(p));
-        }
-        return vec;
-    }
-
-private:
-    std::mutex m_copyMutex;
-    std::vector<std::shared_ptr<KelvoLogicEvent>> m_vecCopies;
 };
 
 // The library with the access-control module observed and wired to device management.

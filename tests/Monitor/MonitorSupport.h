@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CopyingRecorder.h"
 #include "IChannel.h"
 #include "IMonitor.h"
 #include "KelvoEventCodes.h"
@@ -24,92 +25,36 @@ namespace montest {
 
 using namespace KelvoLogic;
 
-// Keeps a copy of each event as its own class, in arrival order.
-class Recorder : public kelvotest::EventRecorder {
+// Keeps a copy of each live-view event as its own class, in arrival order.
+class Recorder : public kelvotest::CopyingRecorder {
 public:
-    Recorder() {
-        m_onEvent = [this](KelvoLogicEvent* pEvent) {
-            if (m_beforeCopy) m_beforeCopy(pEvent);
-            std::shared_ptr<KelvoLogicEvent> pCopy;
-            switch (pEvent->m_iCode) {
-                case 1042:
-                    pCopy = Copy<MonitorGetSnapshotEvent>(pEvent);
-                    break;
-                case 1043:
-                    pCopy = Copy<MonitorMakeIFrameEvent>(pEvent);
-                    break;
-                case 1044:
-                    pCopy = Copy<MonitorGetPTZLocationInfo>(pEvent);
-                    break;
-                case 1046:
-                    pCopy = Copy<MonitorGetFisheyeLinkCfg>(pEvent);
-                    break;
-                case 1047:
-                    pCopy = Copy<MonitorSetFisheyeLinkCfg>(pEvent);
-                    break;
-                case 1048:
-                    pCopy = Copy<MonitorMasterSlaveCfg>(pEvent);
-                    break;
-                case 1049:
-                    pCopy = Copy<MonitorNotifySnapshotEvent>(pEvent);
-                    break;
-                default:
-                    return;
-            }
-            std::lock_guard<std::mutex> lock(m_copyMutex);
-            m_vecCopies.push_back(pCopy);
-        };
-    }
+    Recorder() : CopyingRecorder(&CopyOf) {}
 
-    // The response to the request as its class (null when none came within the time-out).
-    template <class E>
-    std::shared_ptr<E> Response(int iSequence) {
-        auto isIt = [&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        };
-        if (iSequence < 0 || !WaitFor(1, isIt)) return nullptr;
-        std::lock_guard<std::mutex> lock(m_copyMutex);
-        for (const auto& p : m_vecCopies) {
-            if (p->m_iStage == EVENT_STAGE_RESPONSE && p->m_uSequence == static_cast<uint32_t>(iSequence))
-                return std::dynamic_pointer_cast<E>(p);
+    static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
+        switch (p->m_iCode) {
+            case 1042:
+                return Copy<MonitorGetSnapshotEvent>(p);
+            case 1043:
+                return Copy<MonitorMakeIFrameEvent>(p);
+            case 1044:
+                return Copy<MonitorGetPTZLocationInfo>(p);
+            case 1046:
+                return Copy<MonitorGetFisheyeLinkCfg>(p);
+            case 1047:
+                return Copy<MonitorSetFisheyeLinkCfg>(p);
+            case 1048:
+                return Copy<MonitorMasterSlaveCfg>(p);
+            case 1049:
+                return Copy<MonitorNotifySnapshotEvent>(p);
+            default:
+                return nullptr;
         }
-        return nullptr;
     }
-    // Runs first in every call-back (bus thread); set it before the events it must see.
-    std::function<void(KelvoLogicEvent*)> m_beforeCopy;
 
-    size_t ResponsesTo(int iSequence) {
-        return Count([&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        });
-    }
-    int Result(int iSequence) {
-        auto p = Response<KelvoLogicEvent>(iSequence);
-        return p ? p->m_iResult : -2;
-    }
     // Waits for n snapshot notifications in all; the copies in arrival order.
     std::vector<std::shared_ptr<MonitorNotifySnapshotEvent>> Snapshots(size_t n) {
-        WaitFor(n, [](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == KelvoLogic::EventCode::MonitorNotifySnapshot;
-        });
-        std::vector<std::shared_ptr<MonitorNotifySnapshotEvent>> vec;
-        std::lock_guard<std::mutex> lock(m_copyMutex);
-        for (const auto& p : m_vecCopies) {
-            if (p->m_iStage == EVENT_STAGE_NOTIFY &&
-                p->m_iCode == KelvoLogic::EventCode::MonitorNotifySnapshot)
-                vec.push_back(std::static_pointer_cast<MonitorNotifySnapshotEvent>(p));
-        }
-        return vec;
+        return Notifications<MonitorNotifySnapshotEvent>(KelvoLogic::EventCode::MonitorNotifySnapshot, n);
     }
-
-private:
-    template <class E>
-    static std::shared_ptr<KelvoLogicEvent> Copy(KelvoLogicEvent* p) {
-        return std::make_shared<E>(*static_cast<E*>(p));
-    }
-
-    std::mutex m_copyMutex;
-    std::vector<std::shared_ptr<KelvoLogicEvent>> m_vecCopies;
 };
 
 // The library with the live-view module observed and wired to device management.

@@ -26,7 +26,7 @@ std::string ClientNumber(int i) {
 TEST(VideoTalkConcurrencyTest, StoppingWithCallbacksInFlightThenStartingAgain) {
     World w;
     for (int iRound = 0; iRound < 3; ++iRound) {
-        ASSERT_TRUE(Eventually([&] { return w->IsReady(); })) << iRound;
+        ASSERT_TRUE(WaitUntil([&] { return w->IsReady(); })) << iRound;
         std::atomic<bool> bStop{false};
         std::thread storm([&] {
             for (int i = 0; !bStop; ++i) {
@@ -42,7 +42,7 @@ TEST(VideoTalkConcurrencyTest, StoppingWithCallbacksInFlightThenStartingAgain) {
         storm.join();
         EXPECT_TRUE(w.m_net.WaitIdle()) << iRound;
     }
-    EXPECT_TRUE(Eventually([&] { return w->IsReady(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w->IsReady(); }));
 }
 
 // Host threads read and set terminal states and the directory while the bus rebuilds a station's rooms

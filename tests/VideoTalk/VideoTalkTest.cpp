@@ -33,7 +33,7 @@ void Sync(World& w) { ASSERT_GE(w.m_recorder.Result(w->Unlock(-77)), 0); }
 
 TEST(VideoTalkTest, StartsReadyAndRefusesNullArgumentsWithoutPosting) {
     World w;
-    EXPECT_TRUE(Eventually([&] { return w->IsReady(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w->IsReady(); }));
     VTCardRecord stCard;
     std::vector<std::string> vecNumbers;
     VTNumberInfo stInfo;
@@ -108,7 +108,7 @@ TEST(VideoTalkTest, SettingsAndNumbersAnswerDirectly) {
 
 TEST(VideoTalkTest, CallsThroughTheClientStackAnswerAtOnceInSequence) {
     World w;
-    EXPECT_TRUE(Eventually([&] { return w->IsReady(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w->IsReady(); }));
     // Nobody registered under the number: the client refuses, the response says so.
     const int aSeq[] = {w->Shout("330103011012000052"), w->Call("330103011012010151"),
                         w->AcceptCall("330103011012010151"), w->HangupCall("330103011012010151")};
@@ -131,7 +131,7 @@ TEST(VideoTalkTest, AFullCallToADoorStationAnswersUnlocksAndHangsUp) {
     const std::string strNumber = w->GetDeviceNumber(idStation);
     ASSERT_EQ(strNumber, "330103011031000152");
     ASSERT_NE(w.m_net.RegisterDevice(&w.m_sim, idSim, strNumber), 0u);
-    ASSERT_TRUE(Eventually([&] { return w->IsOnline(strNumber.c_str()); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strNumber.c_str()); }));
     EXPECT_TRUE(w->IsIdle(strNumber.c_str()));
 
     ASSERT_EQ(w.m_recorder.Result(w->Call(strNumber.c_str())), 0);
@@ -159,7 +159,7 @@ TEST(VideoTalkTest, AFullCallToADoorStationAnswersUnlocksAndHangsUp) {
     EXPECT_EQ(calls[0].vecArgs, (std::vector<std::string>{"-1", "1"}));
 
     ASSERT_EQ(w.m_recorder.Result(w->HangupCall(strNumber.c_str())), 0);
-    EXPECT_TRUE(Eventually([&] { return w.m_net.CallTo(strNumber) == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return w.m_net.CallTo(strNumber) == 0; }));
     EXPECT_TRUE(w->IsIdle(strNumber.c_str()));
     EXPECT_EQ(w.Talk().PendingRequests(), 0u);
 }
@@ -168,13 +168,13 @@ TEST(VideoTalkTest, AShoutSpeaksOnceTheStationStartsAndAnIncomingCallIsAccepted)
     World w;
     const std::string strDoor = "330103011031000152";
     w.m_net.Register(strDoor, "10.2.0.15");
-    ASSERT_TRUE(Eventually([&] { return w->IsOnline(strDoor.c_str()); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strDoor.c_str()); }));
     ASSERT_EQ(w.m_recorder.Result(w->Shout(strDoor.c_str())), 0);
     const std::vector<int32_t> vecMonitors = w.m_net.OpenMonitors();
     ASSERT_EQ(vecMonitors.size(), 1u);
     // The station starts: the module tells the client to speak (an internal event, never shown).
     ASSERT_TRUE(w.m_net.MonitorEvent(vecMonitors[0], 2));
-    ASSERT_TRUE(Eventually([&] { return VTClient::Instance()->GetUserState(strDoor) == 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return VTClient::Instance()->GetUserState(strDoor) == 8; }));
     ASSERT_TRUE(w.m_net.MonitorEvent(vecMonitors[0], 6, "10.2.0.15", 31000));
     auto started =
         w.m_recorder.Notifications<VideoTalkNotifyStartShoutEvent>(EventCode::VideoTalkNotifyStartShout, 1);
@@ -182,7 +182,7 @@ TEST(VideoTalkTest, AShoutSpeaksOnceTheStationStartsAndAnIncomingCallIsAccepted)
     EXPECT_EQ(started[0]->m_iRemotePort, 31000);
     EXPECT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
     EXPECT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
-    EXPECT_TRUE(Eventually([&] { return w.m_net.OpenMonitors().empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w.m_net.OpenMonitors().empty(); }));
     EXPECT_EQ(w.m_recorder.Count([](const kelvotest::SeenEvent& e) {
         return e.iCode >= EventCode::InternalNotifyDeviceChanged;
     }),
@@ -594,7 +594,7 @@ TEST(VideoTalkTest, ExtensionsOfOneRoomFormOneCallGroup) {
     // The room is reachable while any of its monitors is.
     EXPECT_FALSE(w->IsGroupOnline(strMain.c_str()));
     w.m_net.Register(strExtension, "10.2.0.99");
-    ASSERT_TRUE(Eventually([&] { return w->IsOnline(strExtension.c_str()); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strExtension.c_str()); }));
     EXPECT_FALSE(w->IsOnline(strMain.c_str()));
     EXPECT_TRUE(w->IsGroupOnline(strMain.c_str()));
 }
@@ -630,9 +630,9 @@ TEST(VideoTalkTest, SupervisorsFollowRegistrationsDevicesAndPriority) {
     const size_t nAdded = w.m_recorder.NotifyCount(EventCode::VideoTalkNotifyUpdateSupervisor);
     const int64_t idA = w.AddOnline(Profiles::Vts("10.2.0.71"));
     const int64_t idB = w.AddOnline(Profiles::Vts("10.2.0.72"));
-    w.m_recorder.Notifications<VideoTalkNotifyUpdateSupervisorEvent>(EventCode::VideoTalkNotifyUpdateSupervisor,
-                                                                      nAdded + 2);
-    ASSERT_TRUE(Eventually([&] {
+    w.m_recorder.Notifications<VideoTalkNotifyUpdateSupervisorEvent>(
+        EventCode::VideoTalkNotifyUpdateSupervisor, nAdded + 2);
+    ASSERT_TRUE(WaitUntil([&] {
         vec.clear();
         return w->GetSupervisors(&vec) == 0 && vec.size() == 3;
     }));
@@ -749,7 +749,7 @@ TEST(VideoTalkTest, VtsStateUpdatesSetTheTerminalsBusyOrFree) {
     w.AddOnline(Profiles::Vts("10.2.0.95"), &idSim);
     const std::string strRoom = "330103011012010151";
     w.m_net.Register(strRoom, "10.2.0.96");
-    ASSERT_TRUE(Eventually([&] { return w->IsOnline(strRoom.c_str()); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strRoom.c_str()); }));
     auto raise = [&](const std::string& strNumber, bool bOnline) {
         Tarsdk::SimAlarm stAlarm;
         stAlarm.iValue = bOnline ? 2 : 0;
@@ -779,9 +779,9 @@ TEST(VideoTalkTest, VtsStateUpdatesSetTheTerminalsBusyOrFree) {
 TEST(VideoTalkTest, ASecondStartAfterTheLibraryStoppedWorks) {
     World w;
     const int64_t id = w.AddDoorStation(Station("10.2.0.100", {"101"}));
-    EXPECT_TRUE(Eventually([&] { return w->IsReady(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w->IsReady(); }));
     w.Restart();
-    EXPECT_TRUE(Eventually([&] { return w->IsReady() && w.m_net.ClientRegistered(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w->IsReady() && w.m_net.ClientRegistered(); }));
     // The directory was kept on disk.
     std::vector<VTRoomRecord> vecRooms;
     EXPECT_EQ(w->GetRoomsByDevice(id, &vecRooms), 0);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CopyingRecorder.h"
 #include "IAlarmManager.h"
 #include "IVideoTalk.h"
 #include "InheritVideoTalkAddCardEvent.h"
@@ -20,33 +21,19 @@
 #include "LibraryFixture.h"
 #include "VideoTalk.h"
 #include "VideoTalkEvents.h"
+#include "WaitUntil.h"
 #include "vtstack/VTStackSim.h"
 
 namespace vttest {
 
 using namespace KelvoLogic;
 
-// Polls until fn holds (true) or the time is up (what fn gives then).
-template <class F>
-bool Eventually(F&& fn, int iMs = 5000) {
-    for (int i = 0; i < iMs / 5; ++i) {
-        if (fn()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return fn();
-}
+using kelvotest::WaitUntil;
 
 // Keeps a copy of each intercom event as its own class, in arrival order.
-class Recorder : public kelvotest::EventRecorder {
+class Recorder : public kelvotest::CopyingRecorder {
 public:
-    Recorder() {
-        m_onEvent = [this](KelvoLogicEvent* pEvent) {
-            std::shared_ptr<KelvoLogicEvent> pCopy = CopyOf(pEvent);
-            if (!pCopy) return;
-            std::lock_guard<std::mutex> lock(m_copyMutex);
-            m_vecCopies.push_back(pCopy);
-        };
-    }
+    Recorder() : CopyingRecorder(&CopyOf) {}
 
     static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
         if (auto* pCard = dynamic_cast<InheritVideoTalkAddCardEvent*>(p))
@@ -87,53 +74,6 @@ public:
                 return nullptr;
         }
     }
-
-    // The response to the request as its class (null when none came within the time-out).
-    template <class E>
-    std::shared_ptr<E> Response(int iSequence) {
-        auto isIt = [&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        };
-        if (iSequence < 0 || !WaitFor(1, isIt)) return nullptr;
-        std::lock_guard<std::mutex> lock(m_copyMutex);
-        for (const auto& p : m_vecCopies) {
-            if (p->m_iStage == EVENT_STAGE_RESPONSE && p->m_uSequence == static_cast<uint32_t>(iSequence))
-                return std::dynamic_pointer_cast<E>(p);
-        }
-        return nullptr;
-    }
-    int Result(int iSequence) {
-        auto p = Response<KelvoLogicEvent>(iSequence);
-        return p ? p->m_iResult : -2;
-    }
-    size_t ResponsesTo(int iSequence) {
-        return Count([&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        });
-    }
-    size_t NotifyCount(int iCode) {
-        return Count([&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
-        });
-    }
-    // Waits for n notifications of the code in all; the copies in arrival order.
-    template <class E>
-    std::vector<std::shared_ptr<E>> Notifications(int iCode, size_t n) {
-        WaitFor(n, [&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
-        });
-        std::vector<std::shared_ptr<E>> vec;
-        std::lock_guard<std::mutex> lock(m_copyMutex);
-        for (const auto& p : m_vecCopies) {
-            if (p->m_iStage == EVENT_STAGE_NOTIFY && p->m_iCode == iCode)
-                vec.push_back(std::static_pointer_cast<E>(p));
-        }
-        return vec;
-    }
-
-private:
-    std::mutex m_copyMutex;
-    std::vector<std::shared_ptr<KelvoLogicEvent>> m_vecCopies;
 };
 
 // The library with the intercom module started on the simulated network, observed and wired to device

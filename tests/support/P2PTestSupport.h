@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "InstallationSettings.h"
+#include "WaitUntil.h"
 #include "ozl/DPrintLog.h"
 #include "ozl/DTime.h"
 #include "p2p/P2PDll.h"
@@ -134,15 +135,7 @@ inline void WriteSelection(const std::string& strPath, const std::string& strRoo
     WriteFile(strPath, s);
 }
 
-// Polls (real time) until the predicate holds; false on time-out.
-inline bool WaitUntil(const std::function<bool()>& fnDone, int iTimeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
-    while (!fnDone()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using kelvotest::WaitUntil;
 
 struct RegistryDevice {
     std::string strSequence;

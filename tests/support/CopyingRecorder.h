@@ -1,0 +1,91 @@
+// An event recorder that also keeps a copy of each event of one module as its own class, in arrival
+// order, so a test can read the payload of a response or a notification after the call-back returned.
+// The module's tests give the copier (null for an event it does not keep). Thread-safe.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "EventRecorder.h"
+#include "KelvoLogicEvent.h"
+
+namespace kelvotest {
+
+class CopyingRecorder : public EventRecorder {
+public:
+    using Copier = std::function<std::shared_ptr<KelvoLogic::KelvoLogicEvent>(KelvoLogic::KelvoLogicEvent*)>;
+
+    explicit CopyingRecorder(Copier fnCopy) : m_fnCopy(std::move(fnCopy)) {
+        m_onEvent = [this](KelvoLogic::KelvoLogicEvent* pEvent) {
+            if (m_beforeCopy) m_beforeCopy(pEvent);
+            std::shared_ptr<KelvoLogic::KelvoLogicEvent> pCopy = m_fnCopy(pEvent);
+            if (!pCopy) return;
+            std::lock_guard<std::mutex> lock(m_copyMutex);
+            m_vecCopies.push_back(std::move(pCopy));
+        };
+    }
+
+    // Runs first in every call-back (bus thread); set it before the events it must see.
+    std::function<void(KelvoLogic::KelvoLogicEvent*)> m_beforeCopy;
+
+    // The response to the request as its class (null when none came within the time-out).
+    template <class E>
+    std::shared_ptr<E> Response(int iSequence) {
+        if (iSequence < 0 || !WaitFor(1, IsResponseTo(iSequence))) return nullptr;
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        for (const auto& p : m_vecCopies) {
+            if (p->m_iStage == KelvoLogic::EVENT_STAGE_RESPONSE &&
+                p->m_uSequence == static_cast<uint32_t>(iSequence))
+                return std::dynamic_pointer_cast<E>(p);
+        }
+        return nullptr;
+    }
+    // The result of the request's response, or -2 when none came.
+    int Result(int iSequence) {
+        auto p = Response<KelvoLogic::KelvoLogicEvent>(iSequence);
+        return p ? p->m_iResult : -2;
+    }
+    size_t ResponsesTo(int iSequence) { return Count(IsResponseTo(iSequence)); }
+    size_t NotifyCount(int iCode) { return Count(IsNotifyOf(iCode)); }
+
+    // Waits for n notifications of the code in all; the copies in arrival order.
+    template <class E>
+    std::vector<std::shared_ptr<E>> Notifications(int iCode, size_t n) {
+        WaitFor(n, IsNotifyOf(iCode));
+        std::vector<std::shared_ptr<E>> vec;
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        for (const auto& p : m_vecCopies) {
+            if (p->m_iStage == KelvoLogic::EVENT_STAGE_NOTIFY && p->m_iCode == iCode)
+                vec.push_back(std::static_pointer_cast<E>(p));
+        }
+        return vec;
+    }
+
+    // A copier's piece: the event copied as the class E of its code.
+    template <class E>
+    static std::shared_ptr<KelvoLogic::KelvoLogicEvent> Copy(KelvoLogic::KelvoLogicEvent* p) {
+        return std::make_shared<E>(*static_cast<E*>(p));
+    }
+
+private:
+    static std::function<bool(const SeenEvent&)> IsResponseTo(int iSequence) {
+        return [iSequence](const SeenEvent& e) {
+            return e.iStage == KelvoLogic::EVENT_STAGE_RESPONSE &&
+                   e.uSequence == static_cast<uint32_t>(iSequence);
+        };
+    }
+    static std::function<bool(const SeenEvent&)> IsNotifyOf(int iCode) {
+        return [iCode](const SeenEvent& e) {
+            return e.iStage == KelvoLogic::EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        };
+    }
+
+    Copier m_fnCopy;
+    std::mutex m_copyMutex;
+    std::vector<std::shared_ptr<KelvoLogic::KelvoLogicEvent>> m_vecCopies;
+};
+
+}  // namespace kelvotest
