@@ -29,9 +29,13 @@ public:
             auto* e = static_cast<AlarmManagerNotifyAlarmComingEvent*>(p);
             if (e->m_pAlarm == nullptr) return;
             if (e->m_pAlarm->m_iType == 0 || e->m_pAlarm->m_iType == 1) ++m_nIntercom;
+            const auto* pTransmit = dynamic_cast<const AlarmProfileAlarmTransmit*>(e->m_pAlarm);
+            if (pTransmit != nullptr && pTransmit->m_iNumber == kLastNumber) m_bSawLast = true;
         };
     }
+    static constexpr int kLastNumber = 999999;  // the number of the alarm that marks the end
     std::atomic<size_t> m_nIntercom{0};
+    std::atomic<bool> m_bSawLast{false};
 };
 
 TEST(AlarmManagerConcurrencyTest, AlarmsFromManyThreadsReachTheHostAndTheIntercomAlike) {
@@ -87,13 +91,13 @@ TEST(AlarmManagerConcurrencyTest, AlarmsFromManyThreadsReachTheHostAndTheInterco
     }
     toggler.join();
     ASSERT_TRUE(w.m_sim.WaitAllDelivered());
-    // One more alarm with the switch on marks the end of what the bus still holds.
+    // One more alarm with the switch on marks the end of what the bus still holds: the count is read
+    // only once that very alarm was seen, not one of the earlier ones still queued behind the switch.
     pAlarms->EnableAlarmNotify(1);
-    const size_t nBefore = counter.m_nIntercom.load();
     Tarsdk::SimAlarm stLast;
+    stLast.strNumber = std::to_string(TypeCounter::kLastNumber);
     w.m_sim.RaiseAlarm(idVto, stLast);
-    ASSERT_TRUE(counter.WaitFor(
-        1, [&](const kelvotest::SeenEvent&) { return counter.m_nIntercom.load() > nBefore; }));
+    ASSERT_TRUE(counter.WaitFor(1, [&](const kelvotest::SeenEvent&) { return counter.m_bSawLast.load(); }));
     ASSERT_TRUE(probe.WaitFor(counter.m_nIntercom.load(), IsAlarm));
     EXPECT_EQ(probe.Count(IsAlarm), counter.m_nIntercom.load());
     EXPECT_LE(counter.m_nIntercom.load(), static_cast<size_t>(3 * kAlarms + 1));

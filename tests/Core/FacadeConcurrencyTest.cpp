@@ -91,7 +91,7 @@ TEST(FacadeConcurrency, AModuleIsHandedOutOnlyAfterItsInitEnded) {
 TEST(FacadeConcurrency, ModulesByTypeAreMadeOnceAndHandlerIdsFollowTheirLife) {
     kelvotest::TempDir dir(true);
     Tarsdk::SimSdk sdk;
-    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
+    KelvoLogicImpl impl{::KelvoLogic::LibraryModules()};
     for (int iType : {0, 7, -1, 100}) EXPECT_EQ(impl.GetLogicMdl(iType), nullptr) << iType;
     EXPECT_EQ(impl.GetHandlerID(2), ozl::NO_HANDLER_ID);
     impl.Init(&sdk, dir.Path().c_str());
@@ -116,7 +116,7 @@ TEST(FacadeConcurrency, ModulesByTypeAreMadeOnceAndHandlerIdsFollowTheirLife) {
 }
 
 TEST(FacadeConcurrency, ConcurrentFirstRequestsMakeOneModule) {
-    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
+    KelvoLogicImpl impl{::KelvoLogic::LibraryModules()};
     impl.Init(nullptr, "");
     std::vector<IKelvoLogic*> seen(8, nullptr);
     std::vector<std::thread> threads;
@@ -127,7 +127,7 @@ TEST(FacadeConcurrency, ConcurrentFirstRequestsMakeOneModule) {
 }
 
 TEST(FacadeConcurrency, ModulesPassOnlyTheirOwnNotifications) {
-    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
+    KelvoLogicImpl impl{::KelvoLogic::LibraryModules()};
     impl.Init(nullptr, "");
     IKelvoLogic* pTalk = impl.GetLogicMdl(LOGIC_MDL_VIDEO_TALK);
     IKelvoLogic* pWall = impl.GetLogicMdl(LOGIC_MDL_VIDEO_WALL);
@@ -154,7 +154,7 @@ TEST(FacadeConcurrency, ModulesPassOnlyTheirOwnNotifications) {
 }
 
 TEST(FacadeConcurrency, SequenceNumbersAreUniqueAcrossThreads) {
-    KelvoLogicImpl impl{KelvoLogic::LibraryModules()};
+    KelvoLogicImpl impl{::KelvoLogic::LibraryModules()};
     std::vector<std::vector<int>> got(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -170,7 +170,7 @@ TEST(FacadeConcurrency, SequenceNumbersAreUniqueAcrossThreads) {
 
 TEST(FacadeConcurrency, TheSingletonLivesUntilUnInstance) {
     kelvotest::TempDir dir(true);
-    const KelvoLogic::KelvoLogic* pFacade = KelvoLogic::KelvoLogic::Instance();
+    const ::KelvoLogic::KelvoLogic* pFacade = ::KelvoLogic::KelvoLogic::Instance();
     ASSERT_NE(pFacade, nullptr);
     Tarsdk::SimSdk sdk;
     EXPECT_EQ(pFacade->Init(&sdk, dir.Path().c_str()), 0);
@@ -178,9 +178,9 @@ TEST(FacadeConcurrency, TheSingletonLivesUntilUnInstance) {
     ASSERT_NE(pTalk, nullptr);
     EXPECT_NE(dynamic_cast<const IVideoTalk*>(pTalk), nullptr);
     // UnInstance without UnInit shuts the modules down first.
-    EXPECT_EQ(KelvoLogic::KelvoLogic::UnInstance(), 0);
-    EXPECT_EQ(KelvoLogic::KelvoLogic::Instance(), nullptr);
-    EXPECT_EQ(KelvoLogic::KelvoLogic::UnInstance(), 0);
+    EXPECT_EQ(::KelvoLogic::KelvoLogic::UnInstance(), 0);
+    EXPECT_EQ(::KelvoLogic::KelvoLogic::Instance(), nullptr);
+    EXPECT_EQ(::KelvoLogic::KelvoLogic::UnInstance(), 0);
 }
 
 }  // namespace

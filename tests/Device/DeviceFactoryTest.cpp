@@ -39,7 +39,8 @@ TEST(DeviceFactoryTest, CreateBuildsTheObjectOfEachStoredType) {
     for (const Row& row : rows) {
         Owned<IDevice> pDevice(DeviceFactory::Create(row.iStored, nullptr));
         ASSERT_TRUE(pDevice) << row.iStored;
-        EXPECT_EQ(std::type_index(typeid(*pDevice)), row.kind) << row.iStored;
+        const IDevice& made = *pDevice;
+        EXPECT_EQ(std::type_index(typeid(made)), row.kind) << row.iStored;
         EXPECT_EQ(pDevice->GetType(), row.iReported) << row.iStored;
     }
 }

@@ -95,7 +95,7 @@ void Check1055() {
     VideoWallLoadAllWallEvent b(*pA);
     VideoWallLoadAllWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallLoadAllWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1055);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -120,7 +120,7 @@ void Check1056() {
     VideoWallSaveAllWallEvent b(*pA);
     VideoWallSaveAllWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSaveAllWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1056);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -145,7 +145,7 @@ void Check1057() {
     VideoWallUpdateSingleWallEvent b(*pA);
     VideoWallUpdateSingleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallUpdateSingleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1057);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -172,7 +172,7 @@ void Check1058() {
     VideoWallQuerySingleWallStatusEvent b(*pA);
     VideoWallQuerySingleWallStatusEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallQuerySingleWallStatusEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1058);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -205,7 +205,7 @@ void Check1059() {
     VideoWallAddSingleWallEvent b(*pA);
     VideoWallAddSingleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallAddSingleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1059);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -237,7 +237,7 @@ void Check1060() {
     VideoWallDelSingleWallEvent b(*pA);
     VideoWallDelSingleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallDelSingleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1060);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -269,7 +269,7 @@ void Check1061() {
     VideoWallModifySingleWallEvent b(*pA);
     VideoWallModifySingleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallModifySingleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1061);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -304,7 +304,7 @@ void Check1062() {
     VideoWallEnableSingleWallEvent b(*pA);
     VideoWallEnableSingleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallEnableSingleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1062);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -333,7 +333,7 @@ void Check1063() {
     VideoWallAddMultipleWallEvent b(*pA);
     VideoWallAddMultipleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallAddMultipleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1063);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -362,7 +362,7 @@ void Check1064() {
     VideoWallDelMultipleWallEvent b(*pA);
     VideoWallDelMultipleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallDelMultipleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1064);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -387,7 +387,7 @@ void Check1065() {
     VideoWallModifyMultipleWallEvent b(*pA);
     VideoWallModifyMultipleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallModifyMultipleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1065);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -417,7 +417,7 @@ void Check1066() {
     VideoWallEnableMultipleWallEvent b(*pA);
     VideoWallEnableMultipleWallEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallEnableMultipleWallEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1066);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -445,7 +445,7 @@ void Check1067() {
     VideoWallClearSceneEvent b(*pA);
     VideoWallClearSceneEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallClearSceneEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1067);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -475,7 +475,7 @@ void Check1068() {
     VideoWallGetSceneEvent b(*pA);
     VideoWallGetSceneEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetSceneEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1068);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -509,7 +509,7 @@ void Check1069() {
     VideoWallGetSplitCapEvent b(*pA);
     VideoWallGetSplitCapEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetSplitCapEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1069);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -543,7 +543,7 @@ void Check1070() {
     VideoWallSetSplitModeEvent b(*pA);
     VideoWallSetSplitModeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetSplitModeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1070);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -578,7 +578,7 @@ void Check1071() {
     VideoWallOpenWindowsEvent b(*pA);
     VideoWallOpenWindowsEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallOpenWindowsEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1071);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -618,7 +618,7 @@ void Check1072() {
     VideoWallCloseWindowEvent b(*pA);
     VideoWallCloseWindowEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallCloseWindowEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1072);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -653,7 +653,7 @@ void Check1073() {
     VideoWallMoveWindowEvent b(*pA);
     VideoWallMoveWindowEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallMoveWindowEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1073);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -693,7 +693,7 @@ void Check1074() {
     VideoWallSetWindowTopEvent b(*pA);
     VideoWallSetWindowTopEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetWindowTopEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1074);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -730,7 +730,7 @@ void Check1075() {
     VideoWallSetWindowBottomEvent b(*pA);
     VideoWallSetWindowBottomEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetWindowBottomEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1075);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -767,7 +767,7 @@ void Check1076() {
     VideoWallSetWindowSourceEvent b(*pA);
     VideoWallSetWindowSourceEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetWindowSourceEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1076);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -802,7 +802,7 @@ void Check1077() {
     VideoWallClearWindowTourEvent b(*pA);
     VideoWallClearWindowTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallClearWindowTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1077);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -835,7 +835,7 @@ void Check1078() {
     VideoWallGetWindowTourEvent b(*pA);
     VideoWallGetWindowTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetWindowTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1078);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -872,7 +872,7 @@ void Check1079() {
     VideoWallSetWindowTourEvent b(*pA);
     VideoWallSetWindowTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetWindowTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1079);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -909,7 +909,7 @@ void Check1080() {
     VideoWallEnableWindowTourEvent b(*pA);
     VideoWallEnableWindowTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallEnableWindowTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1080);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -943,7 +943,7 @@ void Check1081() {
     VideoWallQueryWindowTourStatusEvent b(*pA);
     VideoWallQueryWindowTourStatusEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallQueryWindowTourStatusEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1081);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -971,7 +971,7 @@ void Check1082() {
     VideoWallLoadAllSchemeEvent b(*pA);
     VideoWallLoadAllSchemeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallLoadAllSchemeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1082);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -996,7 +996,7 @@ void Check1083() {
     VideoWallSaveAllSchemeEvent b(*pA);
     VideoWallSaveAllSchemeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSaveAllSchemeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1083);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1025,7 +1025,7 @@ void Check1084() {
     VideoWallGetSchemeNamesEvent b(*pA);
     VideoWallGetSchemeNamesEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetSchemeNamesEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1084);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1061,7 +1061,7 @@ void Check1085() {
     VideoWallGetCurrentSchemeEvent b(*pA);
     VideoWallGetCurrentSchemeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetCurrentSchemeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1085);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1093,7 +1093,7 @@ void Check1086() {
     VideoWallLoadSchemeEvent b(*pA);
     VideoWallLoadSchemeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallLoadSchemeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1086);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1124,7 +1124,7 @@ void Check1087() {
     VideoWallSaveSchemeEvent b(*pA);
     VideoWallSaveSchemeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSaveSchemeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1087);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1157,7 +1157,7 @@ void Check1088() {
     VideoWallRenameSchemeEvent b(*pA);
     VideoWallRenameSchemeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallRenameSchemeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1088);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1189,7 +1189,7 @@ void Check1089() {
     VideoWallDelSchemeEvent b(*pA);
     VideoWallDelSchemeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallDelSchemeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1089);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1222,7 +1222,7 @@ void Check1090() {
     VideoWallGetSchemeTourEvent b(*pA);
     VideoWallGetSchemeTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetSchemeTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1090);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1259,7 +1259,7 @@ void Check1091() {
     VideoWallSetSchemeTourEvent b(*pA);
     VideoWallSetSchemeTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetSchemeTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1091);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1294,7 +1294,7 @@ void Check1092() {
     VideoWallEnableSchemeTourEvent b(*pA);
     VideoWallEnableSchemeTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallEnableSchemeTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1092);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1327,7 +1327,7 @@ void Check1093() {
     VideoWallGetWindowWorkModeEvent b(*pA);
     VideoWallGetWindowWorkModeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetWindowWorkModeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1093);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1361,7 +1361,7 @@ void Check1094() {
     VideoWallSetWindowWorkModeEvent b(*pA);
     VideoWallSetWindowWorkModeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetWindowWorkModeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1094);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1395,7 +1395,7 @@ void Check1095() {
     VideoWallGetReplayInstanceEvent b(*pA);
     VideoWallGetReplayInstanceEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetReplayInstanceEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1095);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1427,7 +1427,7 @@ void Check1096() {
     VideoWallOpenReplayEvent b(*pA);
     VideoWallOpenReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallOpenReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1096);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1459,7 +1459,7 @@ void Check1097() {
     VideoWallCloseReplayEvent b(*pA);
     VideoWallCloseReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallCloseReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1097);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1489,7 +1489,7 @@ void Check1098() {
     VideoWallGetReplayListEvent b(*pA);
     VideoWallGetReplayListEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetReplayListEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1098);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1521,7 +1521,7 @@ void Check1099() {
     VideoWallStartReplayEvent b(*pA);
     VideoWallStartReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallStartReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1099);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1549,7 +1549,7 @@ void Check1100() {
     VideoWallStopReplayEvent b(*pA);
     VideoWallStopReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallStopReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1100);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1577,7 +1577,7 @@ void Check1101() {
     VideoWallPauseReplayEvent b(*pA);
     VideoWallPauseReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallPauseReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1101);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1605,7 +1605,7 @@ void Check1102() {
     VideoWallResumeReplayEvent b(*pA);
     VideoWallResumeReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallResumeReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1102);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1635,7 +1635,7 @@ void Check1103() {
     VideoWallSeekReplayEvent b(*pA);
     VideoWallSeekReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSeekReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1103);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1666,7 +1666,7 @@ void Check1104() {
     VideoWallStepReplayEvent b(*pA);
     VideoWallStepReplayEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallStepReplayEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1104);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1697,7 +1697,7 @@ void Check1105() {
     VideoWallGetReplayTimeEvent b(*pA);
     VideoWallGetReplayTimeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetReplayTimeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1105);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1728,7 +1728,7 @@ void Check1106() {
     VideoWallGetReplayStatusEvent b(*pA);
     VideoWallGetReplayStatusEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetReplayStatusEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1106);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1759,7 +1759,7 @@ void Check1107() {
     VideoWallGetReplaySpeedEvent b(*pA);
     VideoWallGetReplaySpeedEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetReplaySpeedEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1107);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1790,7 +1790,7 @@ void Check1108() {
     VideoWallSetReplaySpeedEvent b(*pA);
     VideoWallSetReplaySpeedEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetReplaySpeedEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1108);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1821,7 +1821,7 @@ void Check1109() {
     VideoWallGetReplayVolumeEvent b(*pA);
     VideoWallGetReplayVolumeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallGetReplayVolumeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1109);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1852,7 +1852,7 @@ void Check1110() {
     VideoWallSetReplayVolumeEvent b(*pA);
     VideoWallSetReplayVolumeEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallSetReplayVolumeEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1110);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1881,7 +1881,7 @@ void Check1111() {
     VideoWallDisplayOutputScreenEvent b(*pA);
     VideoWallDisplayOutputScreenEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallDisplayOutputScreenEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1111);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1915,7 +1915,7 @@ void Check1112() {
     VideoWallControlPowerEvent b(*pA);
     VideoWallControlPowerEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallControlPowerEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1112);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1948,7 +1948,7 @@ void Check1113() {
     VideoWallQueryAudioStatusEvent b(*pA);
     VideoWallQueryAudioStatusEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallQueryAudioStatusEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1113);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -1984,7 +1984,7 @@ void Check1114() {
     VideoWallEnableAudioEvent b(*pA);
     VideoWallEnableAudioEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallEnableAudioEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1114);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -2018,7 +2018,7 @@ void Check1115() {
     VideoWallNotifyWindowTourEvent b(*pA);
     VideoWallNotifyWindowTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallNotifyWindowTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1115);
         EXPECT_EQ(p->m_uSequence, 77u);
@@ -2053,7 +2053,7 @@ void Check1116() {
     VideoWallNotifySchemeTourEvent b(*pA);
     VideoWallNotifySchemeTourEvent c;
     c = *pA;
-    c = c;
+    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
     for (const VideoWallNotifySchemeTourEvent* p : {&b, &c}) {
         EXPECT_EQ(p->m_iCode, 1116);
         EXPECT_EQ(p->m_uSequence, 77u);

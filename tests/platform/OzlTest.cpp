@@ -185,6 +185,8 @@ TEST(DPrintLogTest, SinkSeesEveryFieldAndQualifiedName) {
     EXPECT_EQ(ozl::DPrintLog::FunctionName("int KelvoLogic::A<T>::F(int) const [with T = int]"),
               "KelvoLogic::A<T>::F");
     EXPECT_EQ(ozl::DPrintLog::FunctionName("static const char* ns::C::G(const char*)"), "ns::C::G");
+    EXPECT_EQ(ozl::DPrintLog::FunctionName("virtual void (anonymous namespace)::T::TestBody()"),
+              "{anonymous}::T::TestBody");
 }
 
 TEST(DCharsetConvTest, ConvertsAndRejects) {

@@ -93,6 +93,12 @@ void DPrintLog::SetSink(Sink sink) {
 std::string DPrintLog::FunctionName(const char* pszPretty) {
     if (pszPretty == nullptr) return std::string();
     std::string str(pszPretty);
+    // clang spells a nameless namespace "(anonymous namespace)", g++ "{anonymous}": one spelling, so
+    // that its parenthesis and space are not taken for the parameter list and the return type.
+    static const std::string kClangAnonymous = "(anonymous namespace)";
+    for (size_t uAt = str.find(kClangAnonymous); uAt != std::string::npos;
+         uAt = str.find(kClangAnonymous, uAt))
+        str.replace(uAt, kClangAnonymous.size(), "{anonymous}");
     // The parameter list starts at the first '(' outside template brackets.
     int iDepth = 0;
     size_t uParen = std::string::npos;
