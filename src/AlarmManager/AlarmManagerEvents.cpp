@@ -1,4 +1,5 @@
 #include "AlarmManager.h"
+#include "EventDefinition.h"
 #include "KelvoEventCodes.h"
 
 namespace KelvoLogic {
@@ -27,28 +28,10 @@ AlarmUnknown::~AlarmUnknown() = default;
 AlarmProfileAlarmTransmit::~AlarmProfileAlarmTransmit() = default;
 AlarmVtsStateUpdate::~AlarmVtsStateUpdate() = default;
 
-AlarmManagerNotifyAlarmComingEvent::AlarmManagerNotifyAlarmComingEvent()
-    : KelvoLogicEvent(EventCode::AlarmManagerNotifyAlarmComing) {}
-
-AlarmManagerNotifyAlarmComingEvent::AlarmManagerNotifyAlarmComingEvent(
-    const AlarmManagerNotifyAlarmComingEvent& other)
-    : KelvoLogicEvent(other), m_i64DeviceID(other.m_i64DeviceID), m_pAlarm(CopyOf(other.m_pAlarm)) {}
-
-AlarmManagerNotifyAlarmComingEvent& AlarmManagerNotifyAlarmComingEvent::operator=(
-    const AlarmManagerNotifyAlarmComingEvent& other) {
-    if (this == &other) return *this;
-    IAlarmBase* pAlarm = CopyOf(other.m_pAlarm);  // before anything of ours is freed
-    KelvoLogicEvent::operator=(other);
-    m_i64DeviceID = other.m_i64DeviceID;
-    delete m_pAlarm;
-    m_pAlarm = pAlarm;
-    return *this;
-}
-
-AlarmManagerNotifyAlarmComingEvent::~AlarmManagerNotifyAlarmComingEvent() {
-    delete m_pAlarm;
-    m_pAlarm = nullptr;
-}
+// The record is copied as the class its m_iType names (the CopyOf above).
+#define FIELDS(PLAIN, OWNED) PLAIN(m_i64DeviceID) OWNED(m_pAlarm)
+KELVO_OWNING_EVENT(AlarmManagerNotifyAlarmComingEvent, EventCode::AlarmManagerNotifyAlarmComing, FIELDS);
+#undef FIELDS
 
 namespace {
 

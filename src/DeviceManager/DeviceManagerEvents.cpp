@@ -44,64 +44,14 @@ KELVO_PLAIN_EVENT(DeviceManagerNotifyUpdateFinishEvent, EventCode::DeviceManager
 KELVO_PLAIN_EVENT(DeviceManagerNotifyChannelStatusEvent, EventCode::DeviceManagerNotifyChannelStatus);
 KELVO_PLAIN_EVENT(DeviceManagerNotifyDeviceLimitEvent, EventCode::DeviceManagerNotifyDeviceLimit);
 
-// ---- 1014: owns its search list ----
-
-DeviceManagerSearchDeviceEvent::DeviceManagerSearchDeviceEvent()
-    : KelvoLogicEvent(EventCode::DeviceManagerSearchDevice) {}
-
-DeviceManagerSearchDeviceEvent::DeviceManagerSearchDeviceEvent(const DeviceManagerSearchDeviceEvent& other)
-    : KelvoLogicEvent(other),
-      m_strSearchText(other.m_strSearchText),
-      m_pSearchList(CopyOf(other.m_pSearchList)) {}
-
-DeviceManagerSearchDeviceEvent& DeviceManagerSearchDeviceEvent::operator=(
-    const DeviceManagerSearchDeviceEvent& other) {
-    if (this == &other) return *this;
-    std::vector<std::string>* pList = CopyOf(other.m_pSearchList);  // before anything of ours is freed
-    KelvoLogicEvent::operator=(other);
-    m_strSearchText = other.m_strSearchText;
-    delete m_pSearchList;
-    m_pSearchList = pList;
-    return *this;
-}
-
-DeviceManagerSearchDeviceEvent::~DeviceManagerSearchDeviceEvent() {
-    delete m_pSearchList;
-    m_pSearchList = nullptr;
-}
-
-// ---- 1015: owns its settings record ----
-
-DeviceManagerModifyDeviceIpEvent::DeviceManagerModifyDeviceIpEvent()
-    : KelvoLogicEvent(EventCode::DeviceManagerModifyDeviceIp) {}
-
-DeviceManagerModifyDeviceIpEvent::DeviceManagerModifyDeviceIpEvent(
-    const DeviceManagerModifyDeviceIpEvent& other)
-    : KelvoLogicEvent(other),
-      m_strText1(other.m_strText1),
-      m_iValue(other.m_iValue),
-      m_strText2(other.m_strText2),
-      m_strText3(other.m_strText3),
-      m_pIpSettings(CopyOf(other.m_pIpSettings)) {}
-
-DeviceManagerModifyDeviceIpEvent& DeviceManagerModifyDeviceIpEvent::operator=(
-    const DeviceManagerModifyDeviceIpEvent& other) {
-    if (this == &other) return *this;
-    IpSettingsRecord* pSettings = CopyOf(other.m_pIpSettings);
-    KelvoLogicEvent::operator=(other);
-    m_strText1 = other.m_strText1;
-    m_iValue = other.m_iValue;
-    m_strText2 = other.m_strText2;
-    m_strText3 = other.m_strText3;
-    delete m_pIpSettings;
-    m_pIpSettings = pSettings;
-    return *this;
-}
-
-DeviceManagerModifyDeviceIpEvent::~DeviceManagerModifyDeviceIpEvent() {
-    delete m_pIpSettings;
-    m_pIpSettings = nullptr;
-}
+// The classes that own a list or a record.
+#define FIELDS(PLAIN, OWNED) PLAIN(m_strSearchText) OWNED(m_pSearchList)
+KELVO_OWNING_EVENT(DeviceManagerSearchDeviceEvent, EventCode::DeviceManagerSearchDevice, FIELDS);
+#undef FIELDS
+#define FIELDS(PLAIN, OWNED) \
+    PLAIN(m_strText1) PLAIN(m_iValue) PLAIN(m_strText2) PLAIN(m_strText3) OWNED(m_pIpSettings)
+KELVO_OWNING_EVENT(DeviceManagerModifyDeviceIpEvent, EventCode::DeviceManagerModifyDeviceIp, FIELDS);
+#undef FIELDS
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "VideoTalkEvents.h"
 
-#include <utility>
-
 #include "EventDefinition.h"
 #include "InheritVideoTalkAddCardEvent.h"
 #include "KelvoEventCodes.h"
@@ -32,162 +30,20 @@ KELVO_PLAIN_EVENT(VideoTalkNotifyCallRingingEvent, EventCode::VideoTalkNotifyCal
 KELVO_PLAIN_EVENT(VideoTalkNotifyCallAcceptEvent, EventCode::VideoTalkNotifyCallAccept);
 KELVO_PLAIN_EVENT(VideoTalkNotifyCallHangupEvent, EventCode::VideoTalkNotifyCallHangup);
 
-// ---- VideoTalkSendAnnouncement: owns m_pTargets ----
-
-VideoTalkSendAnnouncementEvent::VideoTalkSendAnnouncementEvent()
-    : KelvoLogicEvent(EventCode::VideoTalkSendAnnouncement) {}
-
-VideoTalkSendAnnouncementEvent::VideoTalkSendAnnouncementEvent(const VideoTalkSendAnnouncementEvent& other)
-    : KelvoLogicEvent(other),
-      m_i64DeviceID(other.m_i64DeviceID),
-      m_strTitle(other.m_strTitle),
-      m_strContent(other.m_strContent),
-      m_pTargets(CopyOf(other.m_pTargets)),
-      m_iAckCount(other.m_iAckCount) {}
-
-VideoTalkSendAnnouncementEvent& VideoTalkSendAnnouncementEvent::operator=(
-    const VideoTalkSendAnnouncementEvent& other) {
-    // Everything is copied before anything of ours changes, so self-assignment is safe.
-    VideoTalkSendAnnouncementEvent copy(other);
-    KelvoLogicEvent::operator=(copy);
-    std::swap(m_i64DeviceID, copy.m_i64DeviceID);
-    std::swap(m_strTitle, copy.m_strTitle);
-    std::swap(m_strContent, copy.m_strContent);
-    std::swap(m_iAckCount, copy.m_iAckCount);
-    std::swap(m_pTargets, copy.m_pTargets);
-    return *this;
-}
-
-VideoTalkSendAnnouncementEvent::~VideoTalkSendAnnouncementEvent() {
-    delete m_pTargets;
-    m_pTargets = nullptr;
-}
-
-// ---- VideoTalkAddCard: owns m_pCard ----
-
-VideoTalkAddCardEvent::VideoTalkAddCardEvent() : KelvoLogicEvent(EventCode::VideoTalkAddCard) {}
-
-VideoTalkAddCardEvent::VideoTalkAddCardEvent(const VideoTalkAddCardEvent& other)
-    : KelvoLogicEvent(other),
-      m_i64DeviceID(other.m_i64DeviceID),
-      m_i64PersonID(other.m_i64PersonID),
-      m_strRoom(other.m_strRoom),
-      m_pCard(CopyOf(other.m_pCard)) {}
-
-VideoTalkAddCardEvent& VideoTalkAddCardEvent::operator=(const VideoTalkAddCardEvent& other) {
-    // Everything is copied before anything of ours changes, so self-assignment is safe.
-    VideoTalkAddCardEvent copy(other);
-    KelvoLogicEvent::operator=(copy);
-    std::swap(m_i64DeviceID, copy.m_i64DeviceID);
-    std::swap(m_i64PersonID, copy.m_i64PersonID);
-    std::swap(m_strRoom, copy.m_strRoom);
-    std::swap(m_pCard, copy.m_pCard);
-    return *this;
-}
-
-VideoTalkAddCardEvent::~VideoTalkAddCardEvent() {
-    delete m_pCard;
-    m_pCard = nullptr;
-}
-
-// ---- VideoTalkModifyCard: owns m_pCard ----
-
-VideoTalkModifyCardEvent::VideoTalkModifyCardEvent() : KelvoLogicEvent(EventCode::VideoTalkModifyCard) {}
-
-VideoTalkModifyCardEvent::VideoTalkModifyCardEvent(const VideoTalkModifyCardEvent& other)
-    : KelvoLogicEvent(other),
-      m_i64DeviceID(other.m_i64DeviceID),
-      m_i64PersonID(other.m_i64PersonID),
-      m_strRoom(other.m_strRoom),
-      m_pCard(CopyOf(other.m_pCard)) {}
-
-VideoTalkModifyCardEvent& VideoTalkModifyCardEvent::operator=(const VideoTalkModifyCardEvent& other) {
-    // Everything is copied before anything of ours changes, so self-assignment is safe.
-    VideoTalkModifyCardEvent copy(other);
-    KelvoLogicEvent::operator=(copy);
-    std::swap(m_i64DeviceID, copy.m_i64DeviceID);
-    std::swap(m_i64PersonID, copy.m_i64PersonID);
-    std::swap(m_strRoom, copy.m_strRoom);
-    std::swap(m_pCard, copy.m_pCard);
-    return *this;
-}
-
-VideoTalkModifyCardEvent::~VideoTalkModifyCardEvent() {
-    delete m_pCard;
-    m_pCard = nullptr;
-}
-
-// ---- VideoTalkNotifyQueryTalkLog: owns m_pRecords ----
-
-VideoTalkNotifyQueryTalkLogEvent::VideoTalkNotifyQueryTalkLogEvent()
-    : KelvoLogicEvent(EventCode::VideoTalkNotifyQueryTalkLog) {}
-
-VideoTalkNotifyQueryTalkLogEvent::VideoTalkNotifyQueryTalkLogEvent(
-    const VideoTalkNotifyQueryTalkLogEvent& other)
-    : KelvoLogicEvent(other), m_i64DeviceID(other.m_i64DeviceID), m_pRecords(CopyOf(other.m_pRecords)) {}
-
-VideoTalkNotifyQueryTalkLogEvent& VideoTalkNotifyQueryTalkLogEvent::operator=(
-    const VideoTalkNotifyQueryTalkLogEvent& other) {
-    // Everything is copied before anything of ours changes, so self-assignment is safe.
-    VideoTalkNotifyQueryTalkLogEvent copy(other);
-    KelvoLogicEvent::operator=(copy);
-    std::swap(m_i64DeviceID, copy.m_i64DeviceID);
-    std::swap(m_pRecords, copy.m_pRecords);
-    return *this;
-}
-
-VideoTalkNotifyQueryTalkLogEvent::~VideoTalkNotifyQueryTalkLogEvent() {
-    delete m_pRecords;
-    m_pRecords = nullptr;
-}
-
-// ---- VideoTalkNotifyQueryAlarmLog: owns m_pRecords ----
-
-VideoTalkNotifyQueryAlarmLogEvent::VideoTalkNotifyQueryAlarmLogEvent()
-    : KelvoLogicEvent(EventCode::VideoTalkNotifyQueryAlarmLog) {}
-
-VideoTalkNotifyQueryAlarmLogEvent::VideoTalkNotifyQueryAlarmLogEvent(
-    const VideoTalkNotifyQueryAlarmLogEvent& other)
-    : KelvoLogicEvent(other), m_i64DeviceID(other.m_i64DeviceID), m_pRecords(CopyOf(other.m_pRecords)) {}
-
-VideoTalkNotifyQueryAlarmLogEvent& VideoTalkNotifyQueryAlarmLogEvent::operator=(
-    const VideoTalkNotifyQueryAlarmLogEvent& other) {
-    // Everything is copied before anything of ours changes, so self-assignment is safe.
-    VideoTalkNotifyQueryAlarmLogEvent copy(other);
-    KelvoLogicEvent::operator=(copy);
-    std::swap(m_i64DeviceID, copy.m_i64DeviceID);
-    std::swap(m_pRecords, copy.m_pRecords);
-    return *this;
-}
-
-VideoTalkNotifyQueryAlarmLogEvent::~VideoTalkNotifyQueryAlarmLogEvent() {
-    delete m_pRecords;
-    m_pRecords = nullptr;
-}
-
-// ---- VideoTalkNotifyQueryUnlockLog: owns m_pRecords ----
-
-VideoTalkNotifyQueryUnlockLogEvent::VideoTalkNotifyQueryUnlockLogEvent()
-    : KelvoLogicEvent(EventCode::VideoTalkNotifyQueryUnlockLog) {}
-
-VideoTalkNotifyQueryUnlockLogEvent::VideoTalkNotifyQueryUnlockLogEvent(
-    const VideoTalkNotifyQueryUnlockLogEvent& other)
-    : KelvoLogicEvent(other), m_i64DeviceID(other.m_i64DeviceID), m_pRecords(CopyOf(other.m_pRecords)) {}
-
-VideoTalkNotifyQueryUnlockLogEvent& VideoTalkNotifyQueryUnlockLogEvent::operator=(
-    const VideoTalkNotifyQueryUnlockLogEvent& other) {
-    // Everything is copied before anything of ours changes, so self-assignment is safe.
-    VideoTalkNotifyQueryUnlockLogEvent copy(other);
-    KelvoLogicEvent::operator=(copy);
-    std::swap(m_i64DeviceID, copy.m_i64DeviceID);
-    std::swap(m_pRecords, copy.m_pRecords);
-    return *this;
-}
-
-VideoTalkNotifyQueryUnlockLogEvent::~VideoTalkNotifyQueryUnlockLogEvent() {
-    delete m_pRecords;
-    m_pRecords = nullptr;
-}
+// The classes that own a record or a list.
+#define FIELDS(PLAIN, OWNED) \
+    PLAIN(m_i64DeviceID) PLAIN(m_strTitle) PLAIN(m_strContent) OWNED(m_pTargets) PLAIN(m_iAckCount)
+KELVO_OWNING_EVENT(VideoTalkSendAnnouncementEvent, EventCode::VideoTalkSendAnnouncement, FIELDS);
+#undef FIELDS
+#define FIELDS(PLAIN, OWNED) PLAIN(m_i64DeviceID) PLAIN(m_i64PersonID) PLAIN(m_strRoom) OWNED(m_pCard)
+KELVO_OWNING_EVENT(VideoTalkAddCardEvent, EventCode::VideoTalkAddCard, FIELDS);
+KELVO_OWNING_EVENT(VideoTalkModifyCardEvent, EventCode::VideoTalkModifyCard, FIELDS);
+#undef FIELDS
+#define FIELDS(PLAIN, OWNED) PLAIN(m_i64DeviceID) OWNED(m_pRecords)
+KELVO_OWNING_EVENT(VideoTalkNotifyQueryTalkLogEvent, EventCode::VideoTalkNotifyQueryTalkLog, FIELDS);
+KELVO_OWNING_EVENT(VideoTalkNotifyQueryAlarmLogEvent, EventCode::VideoTalkNotifyQueryAlarmLog, FIELDS);
+KELVO_OWNING_EVENT(VideoTalkNotifyQueryUnlockLogEvent, EventCode::VideoTalkNotifyQueryUnlockLog, FIELDS);
+#undef FIELDS
 
 namespace {
 

@@ -8,29 +8,6 @@
 
 namespace KelvoLogic {
 
-// The classes that own records or lists: FIELDS(PLAIN, OWNED) names every payload field once. A copy
-// gets deep copies of the owned ones; assignment builds the copy first and swaps it in, so a failed
-// allocation leaves the target as it was and self-assignment is harmless.
-#define KELVO_COPY_PLAIN(f) f = other.f;
-#define KELVO_COPY_OWNED(f) f = CopyOf(other.f);
-#define KELVO_SWAP_FIELD(f) std::swap(f, copy.f);
-#define KELVO_DELETE_OWNED(f) \
-    delete f;                 \
-    f = nullptr;
-#define KELVO_NOTHING(f)
-#define KELVO_OWNING_EVENT(Class, iCode, FIELDS)                                     \
-    Class::Class() : KelvoLogicEvent(iCode) {}                                       \
-    Class::Class(const Class& other)                                                 \
-        : KelvoLogicEvent(other){FIELDS(KELVO_COPY_PLAIN, KELVO_COPY_OWNED)} Class & \
-          Class::operator=(const Class& other) {                                     \
-        if (this == &other) return *this;                                            \
-        Class copy(other);                                                           \
-        KelvoLogicEvent::operator=(other);                                           \
-        FIELDS(KELVO_SWAP_FIELD, KELVO_SWAP_FIELD)                                   \
-        return *this;                                                                \
-    }                                                                                \
-    Class::~Class() { FIELDS(KELVO_NOTHING, KELVO_DELETE_OWNED) }
-
 KELVO_PLAIN_EVENT(VideoWallLoadAllWallEvent, 1055);
 KELVO_PLAIN_EVENT(VideoWallSaveAllWallEvent, 1056);
 KELVO_PLAIN_EVENT(VideoWallUpdateSingleWallEvent, 1057);
@@ -138,13 +115,6 @@ KELVO_PLAIN_EVENT(VideoWallEnableAudioEvent, 1114);
 KELVO_OWNING_EVENT(VideoWallNotifyWindowTourEvent, 1115, FIELDS_1115);
 #undef FIELDS_1115
 KELVO_PLAIN_EVENT(VideoWallNotifySchemeTourEvent, 1116);
-
-#undef KELVO_OWNING_EVENT
-#undef KELVO_NOTHING
-#undef KELVO_DELETE_OWNED
-#undef KELVO_SWAP_FIELD
-#undef KELVO_COPY_OWNED
-#undef KELVO_COPY_PLAIN
 
 namespace {
 
