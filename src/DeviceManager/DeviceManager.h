@@ -201,8 +201,8 @@ private:
     template <class E, class Fill>
     int Post(int iCode, Fill&& fill);
 
-    // Parks the SDK call of a stage-0 handler; without the sub-interface the request is answered at
-    // once with result 1, since no answer could ever come.
+    // Parks the SDK call of a stage-0 handler; without the sub-interface the request goes on to stage 1
+    // at once with result 1, since no answer could ever come.
     template <class Sub, class SdkCall>
     int ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCall&& sdkCall);
 
@@ -343,8 +343,11 @@ int DeviceManager::Post(int iCode, Fill&& fill) {
 template <class Sub, class SdkCall>
 int DeviceManager::ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCall&& sdkCall) {
     if (pSub == nullptr) {
+        // Refused as the SDK's own refusal is, through stage 1: answered here, a refused add stayed in the
+        // tree and the backup.
         msg->m_pEvent->m_iResult = 1;
-        return FireResponse(msg->m_pEvent);
+        PostResponse(msg);
+        return -1;
     }
     return ParkRequest(msg, [&] { return sdkCall(pSub); });
 }

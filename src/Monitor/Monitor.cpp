@@ -64,7 +64,6 @@ Monitor::~Monitor() {
     {
         ozl::DMutexGuard guard(m_pSnapshotMutex);
         m_mapSnapshot.clear();
-        m_mapFailedSnapshot.clear();
     }
     delete m_pSnapshotMutex;
     m_pSnapshotMutex = nullptr;
@@ -245,26 +244,20 @@ int Monitor::HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) {
 }
 
 std::string Monitor::SaveSnapshotFile(int32_t iSnapshotID, int32_t* pResult) {
+    // 0 only once the file is written whole.
+    *pResult = 1;
     std::unique_ptr<SnapshotRecord> pRecord;
     std::string strDir;
     {
         ozl::DMutexGuard guard(m_pSnapshotMutex);
         auto it = m_mapSnapshot.find(iSnapshotID);
-        if (it != m_mapSnapshot.end()) {
-            pRecord = std::move(it->second);
-            m_mapSnapshot.erase(it);
-        } else {
-            // No picture kept: either one came without data, or an earlier notification of the id wrote it.
-            auto itFailed = m_mapFailedSnapshot.find(iSnapshotID);
-            if (itFailed != m_mapFailedSnapshot.end()) {
-                if (--itFailed->second == 0) m_mapFailedSnapshot.erase(itFailed);
-                *pResult = 1;
-            }
-            return std::string();
-        }
+        // No picture kept: it came without data, or an earlier notification of the id wrote it (a second
+        // picture under one id was answered 0 with no file).
+        if (it == m_mapSnapshot.end()) return std::string();
+        pRecord = std::move(it->second);
+        m_mapSnapshot.erase(it);
         strDir = m_strSnapshotDir;
     }
-    *pResult = 1;
     std::string strName = SnapshotFileName(*pRecord);
     if (strName.empty()) return std::string();
     ReplaceReservedCharacters(strName);
@@ -388,8 +381,6 @@ int Monitor::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
         // the id stays kept.
         OZL_LOG(ozl::LOG_ERROR, "snapshot %d: picture without usable data (length %d)", stPayload.iSnapshotID,
                 iLength);
-        ozl::DMutexGuard guard(m_pSnapshotMutex);
-        ++m_mapFailedSnapshot[stPayload.iSnapshotID];
     } else {
         auto pRecord = std::make_unique<SnapshotRecord>();
         pRecord->i64DeviceID = pData->llDeviceID;

@@ -73,8 +73,6 @@ private:
     // Guarded by m_pSnapshotMutex.
     std::string m_strSnapshotDir = "./";
     std::map<int32_t, std::unique_ptr<SnapshotRecord>> m_mapSnapshot;
-    // Pictures that came without usable data, by snapshot id: each gives one failed notification.
-    std::map<int32_t, int32_t> m_mapFailedSnapshot;
 };
 
 // The live view's rows of the event factory.

@@ -1,24 +1,59 @@
 #include "CheckPortThread.h"
 
+#include <limits>
+
 #include "ozl/DPrintLog.h"
 #include "p2p/P2PDll.h"
 
 namespace KelvoLogic {
 
-bool PortTable::Find(const ozl::DStr& uuid, int32_t iDevicePort, P2PTunnelEntry* pOut) const {
-    auto it = m_map.find(Key(uuid, iDevicePort));
+PortTable::Map PortTable::GetWatched() const {
+    Map watched;
+    for (const auto& kv : m_map) {
+        if (!kv.second.bUp) watched.insert(watched.end(), kv);
+    }
+    return watched;
+}
+
+bool PortTable::Insert(const P2PTunnelEntry& entry, P2PTunnelEntry* pReplaced) {
+    P2PTunnelEntry& stored = m_map[Key(entry.uuid, entry.iDevicePort, entry.iHandle)];
+    const bool bOther = stored.iLocalPort != 0 && stored.iLocalPort != entry.iLocalPort;
+    if (bOther && pReplaced) *pReplaced = stored;
+    stored = entry;
+    return bOther;
+}
+
+bool PortTable::Find(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle,
+                     P2PTunnelEntry* pOut) const {
+    auto it = m_map.find(Key(uuid, iDevicePort, iHandle));
     if (it == m_map.end()) return false;
     if (pOut) *pOut = it->second;
     return true;
 }
 
-void PortTable::SetLocalPort(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iLocalPort) {
-    auto it = m_map.find(Key(uuid, iDevicePort));
+std::vector<P2PTunnelEntry> PortTable::TakeDevice(const ozl::DStr& uuid, int32_t iDevicePort) {
+    std::vector<P2PTunnelEntry> taken;
+    auto it = m_map.lower_bound(Key(uuid, iDevicePort, std::numeric_limits<int32_t>::min()));
+    while (it != m_map.end() && std::get<0>(it->first) == uuid && std::get<1>(it->first) == iDevicePort) {
+        taken.push_back(it->second);
+        it = m_map.erase(it);
+    }
+    return taken;
+}
+
+void PortTable::SetLocalPort(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle,
+                             int32_t iLocalPort) {
+    auto it = m_map.find(Key(uuid, iDevicePort, iHandle));
     if (it != m_map.end()) it->second.iLocalPort = iLocalPort;
 }
 
-bool PortTable::CountRetry(const ozl::DStr& uuid, int32_t iDevicePort) {
-    auto it = m_map.find(Key(uuid, iDevicePort));
+void PortTable::SetUp(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle) {
+    auto it = m_map.find(Key(uuid, iDevicePort, iHandle));
+    if (it != m_map.end()) it->second.bUp = true;
+}
+
+bool PortTable::CountRetry(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle) {
+    auto it = m_map.find(Key(uuid, iDevicePort, iHandle));
     if (it == m_map.end()) return false;
     if (it->second.iRetry++ == CheckPortThread::REOPEN_AFTER) {
         it->second.iRetry = 0;
@@ -84,12 +119,12 @@ int CheckPortThread::ThreadBody() {
 }
 
 void CheckPortThread::CheckPortState() {
-    PortTable::Map all;
+    PortTable::Map watched;
     {
         ozl::DMutexGuard guard(m_pTable->GetMutex());
-        all = m_pTable->GetAll();
+        watched = m_pTable->GetWatched();
     }
-    for (const auto& kv : all) {
+    for (const auto& kv : watched) {
         const P2PTunnelEntry& e = kv.second;
         int32_t iState = P2PDll::P2P_TunnelState(static_cast<uint32_t>(e.iKind),
                                                  static_cast<uint32_t>(e.iHandle), e.iLocalPort);
@@ -101,24 +136,20 @@ void CheckPortThread::CheckPortState() {
             }
             ozl::DMutexGuard guard(m_pTable->GetMutex());
             P2PTunnelEntry now;
-            // A tunnel that replaced this one meanwhile stays watched.
-            if (m_pTable->Find(e.uuid, e.iDevicePort, &now) && now.iLocalPort == e.iLocalPort &&
-                now.iHandle == e.iHandle) {
-                m_pTable->Remove(e.uuid, e.iDevicePort);
-            }
+            // A tunnel that replaced this one meanwhile stays watched; one closed meanwhile stays gone.
+            if (m_pTable->Find(e.uuid, e.iDevicePort, e.iHandle, &now) && now.iLocalPort == e.iLocalPort)
+                m_pTable->SetUp(e.uuid, e.iDevicePort, e.iHandle);
         } else if (iState == P2PDll::P2P_TUNNEL_REOPEN) {
             ozl::DMutexGuard guard(m_pTable->GetMutex());
             P2PTunnelEntry now;
-            if (!m_pTable->Find(e.uuid, e.iDevicePort, &now) || now.iLocalPort != e.iLocalPort ||
-                now.iHandle != e.iHandle) {
+            if (!m_pTable->Find(e.uuid, e.iDevicePort, e.iHandle, &now) || now.iLocalPort != e.iLocalPort)
                 continue;
-            }
-            if (!m_pTable->CountRetry(e.uuid, e.iDevicePort)) continue;
+            if (!m_pTable->CountRetry(e.uuid, e.iDevicePort, e.iHandle)) continue;
             uint32_t uKind = static_cast<uint32_t>(e.iKind), uHandle = static_cast<uint32_t>(e.iHandle);
             P2PDll::P2P_Disconnect(uKind, uHandle, e.uuid.c_str(), e.iDevicePort, e.iLocalPort);
             int32_t iNewLocal = 0;
             P2PDll::P2P_Connect(uKind, uHandle, e.uuid.c_str(), e.iDevicePort, &iNewLocal);
-            m_pTable->SetLocalPort(e.uuid, e.iDevicePort, iNewLocal);
+            m_pTable->SetLocalPort(e.uuid, e.iDevicePort, e.iHandle, iNewLocal);
         }
     }
 }

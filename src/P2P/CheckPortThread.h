@@ -1,5 +1,6 @@
 // The tunnel-state poller: every 500 ms asks the state of each opened tunnel not yet up, reports an up
-// one once and reopens one that keeps asking for it. Owned by P2PServer; passes run on its own thread;
+// one once and reopens one that keeps asking for it; its port table is also the record of every open
+// tunnel, which the relay object closes from. Owned by P2PServer; passes run on its own thread;
 // any thread may use the port table (under its lock) and set or clear the call-back.
 #pragma once
 
@@ -7,7 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <utility>
+#include <tuple>
+#include <vector>
 
 #include "ozl/DMutex.h"
 #include "ozl/DRef.h"
@@ -17,35 +19,41 @@
 
 namespace KelvoLogic {
 
-// One watched tunnel.
+// One tunnel a relay opened.
 struct P2PTunnelEntry {
     ozl::DStr uuid;
     int32_t iDevicePort = 0;
     int32_t iLocalPort = 0;
     int32_t iKind = 0;    // of the relay row that opened it
     int32_t iRetry = 0;   // reopen requests seen since the last reopen
-    int32_t iHandle = 0;  // the relay row's log-in handle
+    int32_t iHandle = 0;  // the relay row's log-in handle: the tunnel is closed through it
+    bool bUp = false;     // reported up: no longer asked, kept until it is closed
 };
 
-// The watched tunnels, keyed by serial and device port together (a second tunnel of the same serial on
-// another port is another entry). No lock of its own use: every caller holds GetMutex() around calls.
+// Every tunnel opened and not yet closed, keyed by serial, device port and the log-in handle of the relay
+// that opened it, so a device reached through two relays has two entries. The ones not yet up are watched.
+// No lock of its own use: every caller holds GetMutex() around calls.
 class PortTable {
 public:
-    using Key = std::pair<ozl::DStr, int32_t>;
+    using Key = std::tuple<ozl::DStr, int32_t, int32_t>;
     using Map = std::map<Key, P2PTunnelEntry>;
 
-    Map GetAll() const { return m_map; }
+    // The tunnels not yet reported up.
+    Map GetWatched() const;
     ozl::DMutex* GetMutex() { return &m_mutex; }
-    // An entry set again is replaced whole, so its state is never asked with the handle or kind of the
-    // tunnel it replaced.
-    void Insert(const P2PTunnelEntry& entry) { m_map[Key(entry.uuid, entry.iDevicePort)] = entry; }
-    bool Find(const ozl::DStr& uuid, int32_t iDevicePort, P2PTunnelEntry* pOut) const;
-    bool Remove(const ozl::DStr& uuid, int32_t iDevicePort) {
-        return m_map.erase(Key(uuid, iDevicePort)) != 0;
+    // An entry set again is replaced whole, so its state is never asked with the retry count or local port
+    // of the tunnel it replaced; true, with that tunnel in *pReplaced, when another local port was stored.
+    bool Insert(const P2PTunnelEntry& entry, P2PTunnelEntry* pReplaced = nullptr);
+    bool Find(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle, P2PTunnelEntry* pOut) const;
+    bool Remove(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle) {
+        return m_map.erase(Key(uuid, iDevicePort, iHandle)) != 0;
     }
-    void SetLocalPort(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iLocalPort);
+    // Removes and gives every tunnel of that serial and device port, whichever relay opened it.
+    std::vector<P2PTunnelEntry> TakeDevice(const ozl::DStr& uuid, int32_t iDevicePort);
+    void SetLocalPort(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle, int32_t iLocalPort);
+    void SetUp(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle);
     // Counts one reopen request; true (and the count back at 0) when 20 came before this one.
-    bool CountRetry(const ozl::DStr& uuid, int32_t iDevicePort);
+    bool CountRetry(const ozl::DStr& uuid, int32_t iDevicePort, int32_t iHandle);
 
 private:
     ozl::DMutex m_mutex;

@@ -162,34 +162,21 @@ int32_t P2PLoginThread::AddDevice(const char* pszUuid, int32_t iPort, const std:
     return 1;
 }
 
-void P2PLoginThread::CloseOpenTunnel(const std::shared_ptr<P2PServer>& pRelay, const P2PDeviceEntry& entry) {
-    int32_t iLocalPort = entry.localPort;
-    bool bWatched = pRelay->RemoveCheckPort(entry.uuid.c_str(), entry.port, &iLocalPort);
-    if (bWatched || iLocalPort != 0)
-        pRelay->CloseTunnel(RelayName(), entry.uuid.c_str(), entry.port, iLocalPort);
-}
-
 void P2PLoginThread::RemoveDevice(const char* pszUuid, int32_t iPort) {
     if (!pszUuid) return;
-    std::shared_ptr<P2PServer> pRelay = Relay();
-    P2PDeviceEntry removed;
-    bool bPending = false;
     {
         ozl::DMutexGuard guard(m_pendingLock);
         auto it = FindDevice(m_vecPending, pszUuid, iPort);
-        if (it != m_vecPending.end()) {
-            removed = *it;
-            m_vecPending.erase(it);
-            bPending = true;
-        }
+        if (it != m_vecPending.end()) m_vecPending.erase(it);
     }
-    // A pending device whose tunnel is already open would otherwise keep the tunnel and its watch.
-    if (bPending && pRelay) CloseOpenTunnel(pRelay, removed);
-    ozl::DMutexGuard guard(m_connectedLock);
-    auto it = FindDevice(m_vecConnected, pszUuid, iPort);
-    if (it == m_vecConnected.end()) return;
-    if (pRelay) pRelay->CloseTunnel(RelayName(), pszUuid, iPort, it->localPort);
-    m_vecConnected.erase(it);
+    {
+        ozl::DMutexGuard guard(m_connectedLock);
+        auto it = FindDevice(m_vecConnected, pszUuid, iPort);
+        if (it != m_vecConnected.end()) m_vecConnected.erase(it);
+    }
+    // Every tunnel of the device, waiting or up, on whichever relay opened it: closing only the connected
+    // entry's port through the selected relay left the others open.
+    if (std::shared_ptr<P2PServer> pRelay = Relay()) pRelay->CloseDeviceTunnels(pszUuid, iPort);
 }
 
 int32_t P2PLoginThread::QueryDeviceList(const char* pszEmail, const char* pszPassword) {
@@ -278,12 +265,8 @@ void P2PLoginThread::OnTimer(uint32_t) {
                 bStored = true;
             }
         }
-        // Removed while its tunnel was being opened: nobody would close that tunnel later.
-        if (!bStored) {
-            P2PDeviceEntry opened = entry;
-            opened.localPort = iLocalPort;
-            CloseOpenTunnel(pRelay, opened);
-        }
+        // Removed while its tunnels were being opened: nobody would close them later.
+        if (!bStored) pRelay->CloseDeviceTunnels(entry.uuid.c_str(), entry.port);
     }
     m_bPolling.store(false);
 }
@@ -297,8 +280,14 @@ void P2PLoginThread::CheckP2PDevCallback_Imp(const char* pszUuid, int32_t iDevic
     copy.localPort = iLocalPort;
     if (m_pfnLogin) m_pfnLogin(1, &copy, m_pLoginUser);
     {
+        // A connected device logged in again through a new tunnel stays listed once.
         ozl::DMutexGuard connectedGuard(m_connectedLock);
-        m_vecConnected.push_back(copy);
+        auto connected = FindDevice(m_vecConnected, pszUuid, iDevicePort);
+        if (connected != m_vecConnected.end()) {
+            *connected = copy;
+        } else {
+            m_vecConnected.push_back(copy);
+        }
     }
     it = FindDevice(m_vecPending, pszUuid, iDevicePort);  // the call-back ran in between
     if (it != m_vecPending.end()) m_vecPending.erase(it);

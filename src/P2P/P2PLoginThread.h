@@ -51,7 +51,7 @@ public:
     // 1 when listed, 0 when that serial and port are already waiting for a tunnel.
     int32_t AddDevice(const char* pszUuid, int32_t iPort, const std::string& strUserName,
                       const std::string& strPassword, int32_t iP2pWay);
-    // Drops the device from both lists, closing its tunnel when one is open.
+    // Drops the device from both lists and closes every tunnel opened for it, each through its own relay.
     void RemoveDevice(const char* pszUuid, int32_t iPort);
     // -1 before Init or after UnInit, as the next three.
     int32_t QueryDeviceList(const char* pszEmail, const char* pszPassword);
@@ -78,7 +78,6 @@ private:
     std::shared_ptr<P2PServer> Relay() const;
     std::shared_ptr<FarvoyServer> Registry() const;
     std::string RelayName() const;
-    void CloseOpenTunnel(const std::shared_ptr<P2PServer>& pRelay, const P2PDeviceEntry& entry);
 
     // The objects are shared with the device-management calls that are using them, so UnInit never
     // deletes one under a running call.

@@ -36,6 +36,13 @@ int32_t Number(const InstallationSettings& settings, const char* pszKey, int32_t
     return static_cast<int32_t>(lValue);
 }
 
+// Ordinal 4 with the tunnel's own kind, handle and local port; called outside the locks.
+void CloseRecorded(const P2PTunnelEntry& tunnel) {
+    if (tunnel.iLocalPort == 0) return;  // a reopen that failed left no tunnel
+    P2PDll::P2P_Disconnect(static_cast<uint32_t>(tunnel.iKind), static_cast<uint32_t>(tunnel.iHandle),
+                           tunnel.uuid.c_str(), tunnel.iDevicePort, tunnel.iLocalPort);
+}
+
 }  // namespace
 
 P2PSettings P2PSettings::FromInstallation(const InstallationSettings& settings) {
@@ -247,21 +254,42 @@ int P2PServer::PollingLoginDev(const char* pszUuid, int32_t iDevicePort, int32_t
         if (iRet != P2PDll::P2P_OK) continue;
         bSuccess = true;
         iLocalPort = iOpened;
-        ozl::DMutexGuard guard(m_rowLock);
-        if (m_pPoller) {
-            P2PTunnelEntry entry;
-            entry.uuid = pszUuid;
-            entry.iDevicePort = iDevicePort;
-            entry.iLocalPort = iOpened;
-            entry.iKind = static_cast<int32_t>(copy.uKind);
-            entry.iRetry = 0;
-            entry.iHandle = static_cast<int32_t>(copy.uHandle);
-            PortTable* pTable = m_pPoller->GetPortTable();
-            ozl::DMutexGuard tableGuard(pTable->GetMutex());
-            pTable->Insert(entry);
+        P2PTunnelEntry entry;
+        entry.uuid = pszUuid;
+        entry.iDevicePort = iDevicePort;
+        entry.iLocalPort = iOpened;
+        entry.iKind = static_cast<int32_t>(copy.uKind);
+        entry.iRetry = 0;
+        entry.iHandle = static_cast<int32_t>(copy.uHandle);
+        P2PTunnelEntry replaced;
+        bool bReplaced = false;
+        {
+            ozl::DMutexGuard guard(m_rowLock);
+            if (m_pPoller) {
+                PortTable* pTable = m_pPoller->GetPortTable();
+                ozl::DMutexGuard tableGuard(pTable->GetMutex());
+                bReplaced = pTable->Insert(entry, &replaced);
+            }
         }
+        // A device opened again through the same relay (a manual log-in of a connected device) keeps one
+        // tunnel there: the earlier one would otherwise stay open with nobody left to close it.
+        if (bReplaced) CloseRecorded(replaced);
     }
     return 0;
+}
+
+int P2PServer::CloseDeviceTunnels(const char* pszUuid, int32_t iDevicePort) {
+    std::vector<P2PTunnelEntry> tunnels;
+    {
+        ozl::DMutexGuard guard(m_rowLock);
+        if (!m_pPoller) return 0;
+        PortTable* pTable = m_pPoller->GetPortTable();
+        ozl::DMutexGuard tableGuard(pTable->GetMutex());
+        tunnels = pTable->TakeDevice(pszUuid, iDevicePort);
+    }
+    // Outside the locks: a pass that copied one of these meanwhile finds it gone and leaves it alone.
+    for (const P2PTunnelEntry& tunnel : tunnels) CloseRecorded(tunnel);
+    return static_cast<int>(tunnels.size());
 }
 
 int P2PServer::CloseTunnel(const std::string& strHost, const char* pszUuid, int32_t iDevicePort,
@@ -335,18 +363,6 @@ void P2PServer::StopCheckPort() {
     // Outside the row lock: clearing waits for a running call-back, which may take the P2P device-list
     // locks, and those are held by callers that take the row lock.
     if (pPoller) pPoller->ClearCallback();
-}
-
-bool P2PServer::RemoveCheckPort(const char* pszUuid, int32_t iDevicePort, int32_t* pLocalPort) {
-    ozl::DMutexGuard guard(m_rowLock);
-    if (!m_pPoller) return false;
-    PortTable* pTable = m_pPoller->GetPortTable();
-    ozl::DMutexGuard tableGuard(pTable->GetMutex());
-    P2PTunnelEntry entry;
-    if (!pTable->Find(pszUuid, iDevicePort, &entry)) return false;
-    pTable->Remove(pszUuid, iDevicePort);
-    if (pLocalPort) *pLocalPort = entry.iLocalPort;
-    return true;
 }
 
 }  // namespace KelvoLogic

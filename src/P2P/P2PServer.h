@@ -87,11 +87,14 @@ public:
 
     // Logs in to the row of that host when it is not online and completes the log-in: 0, or -1.
     int LoginServerByName(const std::string& strHost);
-    // Opens a tunnel on every enabled row of the way (-1: every enabled row) and watches each opened one.
-    // 0 (with the last opened tunnel's local port), or -1 when stopping.
+    // Opens a tunnel on every enabled row of the way (-1: every enabled row) and records and watches each
+    // opened one. 0 (with the last opened tunnel's local port), or -1 when stopping.
     int PollingLoginDev(const char* pszUuid, int32_t iDevicePort, int32_t& iLocalPort, bool& bSuccess,
                         int32_t iP2pWay);
     int CloseTunnel(const std::string& strHost, const char* pszUuid, int32_t iDevicePort, int32_t iLocalPort);
+    // Closes every recorded tunnel of that serial and device port, each through the log-in of the relay
+    // that opened it, and stops watching them; the number closed.
+    int CloseDeviceTunnels(const char* pszUuid, int32_t iDevicePort);
     int QueryTunnel(const std::string& strHost, uint32_t uPort, const char* pszPassword, int32_t iLocalPort);
     // Of the first enabled row; 0 when there is none.
     int32_t GetServerHandle() const;
@@ -103,9 +106,6 @@ public:
     void DestroyCheckPortThread();
     void StartCheckPort(CheckPortThread::TunnelUpCallback pfnCallback, void* pUser);
     void StopCheckPort();
-    // Stops watching the tunnel of that serial and device port; true with its current local port (a
-    // reopen may have changed it) when it was watched.
-    bool RemoveCheckPort(const char* pszUuid, int32_t iDevicePort, int32_t* pLocalPort);
 
     void SetStop(bool bStop) { m_bStop.store(bStop); }
     const P2PServerEntry& BuiltInRow(int iIndex) const { return m_builtIn[iIndex == 0 ? 0 : 1]; }

@@ -1611,18 +1611,18 @@ int VideoWall::OnSdkResponse(const Tarsdk::SdkMsg* pMsg) {
         }
     }
     KelvoLogicEvent* pEvent = msg->m_pEvent;
-    pEvent->m_iResult = pMsg->iErrorCode != 0 ? 1 : 0;
-    if (pMsg->iErrorCode != 0) {
-        if (pMsg->iType == iExpected && iExpected == Tarsdk::SDK_MSG_TVWALL_WINDOW_MOVED)
-            CopyMovedRect(pMsg, pEvent);
-    } else {
-        if (pMsg->iType == iExpected) {
-            ApplyAnswer(pMsg, pEvent);
-        } else {
-            // Not the answer of the operation called: its payload is not read, only its outcome.
+    pEvent->m_iResult = pMsg->iErrorCode == 0 && pMsg->iType == iExpected ? 0 : 1;
+    if (pMsg->iType != iExpected) {
+        // Not the answer of the operation called: a failure, nothing copied (it was answered 0 with
+        // empty fields).
+        if (pMsg->iErrorCode == 0) {
             OZL_LOG(ozl::LOG_ERROR, "video wall request %d (event %d) answered with type %d",
                     pMsg->iRequestID, pEvent->m_iCode, pMsg->iType);
         }
+    } else if (pMsg->iErrorCode != 0) {
+        if (iExpected == Tarsdk::SDK_MSG_TVWALL_WINDOW_MOVED) CopyMovedRect(pMsg, pEvent);
+    } else {
+        ApplyAnswer(pMsg, pEvent);
     }
     PostResponse(msg);
     return 0;

@@ -499,13 +499,17 @@ int VideoWallTour::EnableSchemeTour(int64_t idDevice, int32_t idLayout, bool bEn
     m_pState->idLayout = idLayout;
     m_pState->iIndex = 0;
     m_pState->names = tour.schemes;
+    // Every run ticks on a timer of its own: a tick of the earlier run already waiting for the mutex
+    // carries the earlier timer's id, and OnTimer drops it instead of advancing this run at once.
+    m_timerMgr.DestroyTimer(m_uTimerID);
+    m_uTimerID = m_timerMgr.CreateTimer(this);
     TourStep();
     return m_timerMgr.StartTimer(m_uTimerID, static_cast<uint32_t>(tour.interval) * 1000u) == 0 ? 0 : -1;
 }
 
 void VideoWallTour::OnTimer(uint32_t uTimerID) {
     ozl::DMutexGuard guard(m_pMutex);
-    if (uTimerID != m_uTimerID || m_uTimerID == 0) return;
+    if (uTimerID != m_uTimerID || m_uTimerID == 0) return;  // a tick of an earlier run, or after UnInit
     TourStep();
 }
 

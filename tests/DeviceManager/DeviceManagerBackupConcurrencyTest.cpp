@@ -336,6 +336,49 @@ TEST(DeviceManagerBackupConcurrencyTest, AnsweredDeletesAndRefusedAddsAreOnDiskA
     EXPECT_TRUE(vecIds.empty()) << "the deleted device does not come back";
 }
 
+// An add refused however it is refused (no SDK at all, the SDK at once, the SDK's answer) leaves the
+// device neither in the tree nor in memory nor in any file, so a restart does not bring it back.
+TEST(DeviceManagerBackupConcurrencyTest, ARefusedAddLeavesNoTraceAfterARestart) {
+    struct Case {
+        const char* pszName;
+        bool bWithSdk;
+        bool bRefuseAtOnce;
+    } cases[] = {
+        {"no SDK", false, false}, {"the SDK at once", true, true}, {"the SDK's answer", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        World w(c.bWithSdk);
+        WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+        ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+        std::vector<int64_t> vecBefore;
+        w->GetAllDeviceIds(vecBefore);
+        ASSERT_EQ(vecBefore.size(), 1u);
+        Tarsdk::SimScript stRefuse;
+        if (c.bRefuseAtOnce) {
+            stRefuse.bRefuse = true;
+        } else {
+            stRefuse.iErrorCode = Tarsdk::SimSdk::kErrBadArgument;
+        }
+        w.m_sim.Script("LoginDevice", Tarsdk::SimSdk::kAnyDevice, stRefuse);
+        const int iAdd = w->AddDevice(DEFAULT_NODE_ID, "x", "10.2.0.9", 37777, "u", "p", 1, 0, 0);
+        ASSERT_EQ(w.Result(iAdd), 1);
+        const int64_t idAdded = w.m_recorder.IdOf(iAdd);
+        ASSERT_GT(idAdded, vecBefore[0]) << "the store took the device before the refusal";
+        std::vector<int64_t> vecAfter;
+        w->GetAllDeviceIds(vecAfter);
+        EXPECT_EQ(vecAfter, vecBefore) << "not in the tree";
+        EXPECT_EQ(w->GetDevice(idAdded), nullptr) << "no object";
+        EXPECT_EQ(DevicesIn(w, w.LiveIndex()), 1u);
+        EXPECT_EQ(DevicesIn(w, w.BackupRoot() + OrganizationManager::INDEX_FILE), 1u);
+        w.Stop();
+        w.Start();
+        ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+        vecAfter.clear();
+        w->GetAllDeviceIds(vecAfter);
+        EXPECT_EQ(vecAfter, vecBefore) << "the refused device does not come back";
+    }
+}
+
 // A second load that fails keeps the tree and the device objects; stopping then writes the same tree.
 TEST(DeviceManagerBackupConcurrencyTest, AFailedReloadChangesNothing) {
     World w;

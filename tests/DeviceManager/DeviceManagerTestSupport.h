@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "DeviceManager.h"
-#include "OrganizationManager.h"
 #include "EventRecorder.h"
 #include "KelvoLogicImpl.h"
 #include "LibraryFixture.h"
 #include "LibraryModules.h"
+#include "OrganizationManager.h"
 #include "OrganizationTestSupport.h"
 #include "TempDir.h"
 #include "common/CGlobalDataCenter.h"
@@ -38,6 +38,7 @@ public:
             if (auto* p = dynamic_cast<DeviceManagerAddGroupEvent*>(pEvent)) id = p->m_i64GroupID;
             if (auto* p = dynamic_cast<DeviceManagerAddRegionEvent*>(pEvent)) id = p->m_i64RegionID;
             if (auto* p = dynamic_cast<DeviceManagerAddEmapEvent*>(pEvent)) id = p->m_i64EmapID;
+            if (auto* p = dynamic_cast<DeviceManagerAddDeviceEvent*>(pEvent)) id = p->m_i64DeviceID;
             if (auto* p = dynamic_cast<DeviceManagerStartSearchDeviceEvent*>(pEvent))
                 id = p->m_i64SearchHandle;
             std::lock_guard<std::mutex> lock(m_idMutex);

@@ -213,7 +213,8 @@ TEST(MonitorTest, APictureBeforeTheAnswerAndTwoPicturesUnderOneId) {
     EXPECT_EQ(montest::ReadFile(shots[0]->m_strFilePath), Tarsdk::SimSdk::SampleJpeg());
 
     // Two pictures under one id before the first is written: the first notification writes the second
-    // picture, the second notification has no file. The bus is held in an observer call meanwhile.
+    // picture, the second notification has no file and so fails. The bus is held in an observer call
+    // meanwhile.
     std::promise<void> entered;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -243,7 +244,7 @@ TEST(MonitorTest, APictureBeforeTheAnswerAndTwoPicturesUnderOneId) {
     EXPECT_EQ(montest::ReadFile(shots[1]->m_strFilePath), "second picture");
     EXPECT_EQ(shots[2]->m_iSnapshotID, 9001);
     EXPECT_EQ(shots[2]->m_strFilePath, "");
-    EXPECT_EQ(shots[2]->m_iResult, 0);
+    EXPECT_EQ(shots[2]->m_iResult, 1);
     w.m_recorder.m_beforeCopy = nullptr;
 }
 

@@ -150,7 +150,7 @@ TEST_F(CheckPortThreadConcurrencyTest, ClearingTheCallBackWaitsForARunningOneAnd
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(1u, m_reports.Count()) << "no report after ClearCallback returned";
     ozl::DMutexGuard guard(m_poller.GetPortTable()->GetMutex());
-    EXPECT_TRUE(m_poller.GetPortTable()->GetAll().empty()) << "up tunnels are dropped all the same";
+    EXPECT_TRUE(m_poller.GetPortTable()->GetWatched().empty()) << "up tunnels are dropped all the same";
 }
 
 TEST_F(CheckPortThreadConcurrencyTest, StopEndsThePollerWithoutTheClockMoving) {

@@ -1,6 +1,6 @@
 // The poller's port table and single passes of the poller, run on the test's thread against the
 // simulated P2P library: reports of tunnels that are up, the reopen after the 21st request, entries
-// keyed by serial and port, replaced entries asked with their own handle.
+// keyed by serial, port and relay handle, replaced entries asked with their own handle.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,37 +36,59 @@ int Record(const char* pszUuid, int32_t iPort, int32_t iLocal, void* pUser) {
     return 0;
 }
 
-TEST(PortTableTest, EntriesAreKeyedBySerialAndPortAndReplacedWhole) {
+TEST(PortTableTest, EntriesAreKeyedBySerialPortAndRelayHandleAndReplacedWhole) {
     PortTable table;
-    table.Insert(Entry("SN1", 37777, 5001, 7, 0));
-    table.Insert(Entry("SN1", 37778, 5002, 7, 0));
-    ASSERT_EQ(2u, table.GetAll().size()) << "a second port of the same serial is another tunnel";
-    ASSERT_FALSE(table.CountRetry("SN1", 37777));
-    table.Insert(Entry("SN1", 37777, 5003, 9, 2));
+    EXPECT_FALSE(table.Insert(Entry("SN1", 37777, 5001, 7, 0)));
+    EXPECT_FALSE(table.Insert(Entry("SN1", 37778, 5002, 7, 0)));
+    EXPECT_FALSE(table.Insert(Entry("SN1", 37777, 5004, 8, 0)));
+    ASSERT_EQ(3u, table.GetWatched().size()) << "another port, or another relay, is another tunnel";
+    ASSERT_FALSE(table.CountRetry("SN1", 37777, 7));
+    P2PTunnelEntry replaced;
+    ASSERT_TRUE(table.Insert(Entry("SN1", 37777, 5003, 7, 2), &replaced)) << "the same relay's tunnel again";
+    EXPECT_EQ(5001, replaced.iLocalPort);
+    EXPECT_EQ(7, replaced.iHandle);
     P2PTunnelEntry e;
-    ASSERT_TRUE(table.Find("SN1", 37777, &e));
+    ASSERT_TRUE(table.Find("SN1", 37777, 7, &e));
     EXPECT_EQ(5003, e.iLocalPort);
-    EXPECT_EQ(9, e.iHandle);
     EXPECT_EQ(2, e.iKind);
     EXPECT_EQ(0, e.iRetry);
-    ASSERT_TRUE(table.Find("SN1", 37778, &e));
+    EXPECT_FALSE(table.Insert(Entry("SN1", 37777, 5003, 7, 2), &replaced)) << "the same tunnel replaces none";
+    ASSERT_TRUE(table.Find("SN1", 37778, 7, &e));
     EXPECT_EQ(5002, e.iLocalPort) << "the other port's entry is untouched";
+    ASSERT_TRUE(table.Find("SN1", 37777, 8, &e));
+    EXPECT_EQ(5004, e.iLocalPort) << "the other relay's entry is untouched";
 
-    table.SetLocalPort("SN1", 37778, 6000);
-    table.SetLocalPort("SN9", 1, 6001);
-    ASSERT_TRUE(table.Find("SN1", 37778, &e));
+    table.SetLocalPort("SN1", 37778, 7, 6000);
+    table.SetLocalPort("SN9", 1, 7, 6001);
+    table.SetLocalPort("SN1", 37778, 8, 6002);
+    ASSERT_TRUE(table.Find("SN1", 37778, 7, &e));
     EXPECT_EQ(6000, e.iLocalPort);
-    EXPECT_FALSE(table.CountRetry("SN9", 1)) << "absent entries count nothing";
-    EXPECT_TRUE(table.Remove("SN1", 37778));
-    EXPECT_FALSE(table.Remove("SN1", 37778));
+    EXPECT_FALSE(table.Find("SN1", 37778, 8, nullptr));
+    EXPECT_FALSE(table.CountRetry("SN9", 1, 7)) << "absent entries count nothing";
+
+    table.SetUp("SN1", 37778, 7);
+    EXPECT_EQ(2u, table.GetWatched().size()) << "an up tunnel is no longer watched";
+    ASSERT_TRUE(table.Find("SN1", 37778, 7, &e)) << "but still recorded";
+    EXPECT_TRUE(e.bUp);
+    EXPECT_TRUE(table.Remove("SN1", 37778, 7));
+    EXPECT_FALSE(table.Remove("SN1", 37778, 7));
+
+    table.Insert(Entry("SN0", 37777, 5005, 7));
+    table.Insert(Entry("SN1", 37776, 5006, 7));
+    std::vector<P2PTunnelEntry> taken = table.TakeDevice("SN1", 37777);
+    ASSERT_EQ(2u, taken.size()) << "both relays' tunnels of the device";
+    EXPECT_EQ(7, taken[0].iHandle);
+    EXPECT_EQ(8, taken[1].iHandle);
+    EXPECT_TRUE(table.TakeDevice("SN1", 37777).empty());
+    EXPECT_EQ(2u, table.GetWatched().size()) << "the neighbours' tunnels stay";
 }
 
 TEST(PortTableTest, TheTwentyFirstRetryAnswersTrueAndStartsAgain) {
     PortTable table;
     table.Insert(Entry("SN1", 1, 5001, 7));
     for (int round = 0; round < 2; ++round) {
-        for (int i = 1; i <= 20; ++i) EXPECT_FALSE(table.CountRetry("SN1", 1)) << "request " << i;
-        EXPECT_TRUE(table.CountRetry("SN1", 1)) << "round " << round;
+        for (int i = 1; i <= 20; ++i) EXPECT_FALSE(table.CountRetry("SN1", 1, 7)) << "request " << i;
+        EXPECT_TRUE(table.CountRetry("SN1", 1, 7)) << "round " << round;
     }
 }
 
@@ -85,7 +107,7 @@ protected:
     }
     size_t Watched() {
         ozl::DMutexGuard guard(m_poller.GetPortTable()->GetMutex());
-        return m_poller.GetPortTable()->GetAll().size();
+        return m_poller.GetPortTable()->GetWatched().size();
     }
 
     p2ptest::SimInstalled m_sim;
@@ -158,7 +180,7 @@ TEST_F(CheckPortPassTest, TheTwentyFirstReopenRequestClosesAndReopensTheTunnel) 
     P2PTunnelEntry e;
     {
         ozl::DMutexGuard guard(m_poller.GetPortTable()->GetMutex());
-        ASSERT_TRUE(m_poller.GetPortTable()->Find("SN1", 37777, &e));
+        ASSERT_TRUE(m_poller.GetPortTable()->Find("SN1", 37777, static_cast<int32_t>(uHandle), &e));
     }
     EXPECT_EQ(opens[0].iLocalPort, e.iLocalPort) << "the reopened tunnel's port is watched";
     EXPECT_EQ(0, e.iRetry);

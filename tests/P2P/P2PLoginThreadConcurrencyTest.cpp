@@ -1,19 +1,21 @@
 // The P2P log-in object as device management drives it, through the simulated P2P library and device
 // SDK, with its 10 s timer and the poller's 500 ms passes on the test clock: relay log-in retried on the
 // next tick, tunnels for one serial on two ports, the reopen after 21 requests, removal of waiting and
-// connected devices, call-backs cleared, shut-down, and the registry through a server on 127.0.0.1.
+// connected devices closing every tunnel on the relay that opened it, call-backs cleared, shut-down, and
+// the registry through a server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "SdkRecorder.h"
-#include "P2PLoginThread.h"
 #include "LoopbackServer.h"
+#include "P2PLoginThread.h"
 #include "P2PTestSupport.h"
+#include "SdkRecorder.h"
 #include "TempDir.h"
 #include "ozl/DRef.h"
 #include "tarsdk/SimSdk.h"
@@ -276,6 +278,109 @@ TEST_F(P2PLoginThreadConcurrencyTest, RemovingDevicesClosesTheirOpenTunnels) {
     size_t uConnects = Count("Connect");
     Tick();
     EXPECT_EQ(uConnects, Count("Connect")) << "removed devices are not polled";
+}
+
+TEST_F(P2PLoginThreadConcurrencyTest, EveryTunnelOfARemovedDeviceIsClosedThroughTheRelayThatOpenedIt) {
+    Start(kRelay2);  // both relays listed, the second selected
+    // A first poll logs in to the first relay as well, so the devices below open on both relays at once.
+    m_p2p->AddDevice("SN0", 1, "admin", kDevicePassword, 0);
+    Tick();
+    m_p2p->RemoveDevice("SN0", 1);
+    uint32_t uRelay[2] = {0, 0};
+    for (const P2PSim::Call& c : m_sim.sim.Calls("Login")) {
+        if (c.iResult == P2PDll::P2P_OK) uRelay[c.strAddress == kRelay1 ? 0 : 1] = c.uHandle;
+    }
+    ASSERT_NE(0u, uRelay[0]);
+    ASSERT_NE(0u, uRelay[1]);
+    ASSERT_EQ(static_cast<uint32_t>(m_p2p->GetServerHandle()), uRelay[0]) << "the first enabled row";
+
+    struct Case {
+        const char* pszUuid;
+        int32_t iWay;
+        bool bUp;  // its newest tunnel is reported up, so the device is connected
+        std::vector<uint32_t> handles;
+    } cases[] = {{"SN-W0", 0, false, {uRelay[0]}},
+                 {"SN-C0", 0, true, {uRelay[0]}},
+                 {"SN-C1", 1, true, {uRelay[1]}},
+                 {"SN-WA", -1, false, {uRelay[0], uRelay[1]}},
+                 {"SN-CA", -1, true, {uRelay[0], uRelay[1]}}};
+    for (const Case& c : cases) {
+        NeverUp(c.pszUuid);
+        ASSERT_EQ(1, m_p2p->AddDevice(c.pszUuid, 37777, "admin", kDevicePassword, c.iWay));
+    }
+    Tick();
+    size_t uUp = 0;
+    for (const Case& c : cases) {
+        if (c.bUp && m_sim.sim.SetTunnelUp(c.pszUuid, 37777)) ++uUp;
+    }
+    NextPass();
+    ASSERT_TRUE(m_logins.WaitFor(uUp));
+    NextPass();  // a whole pass after the reports
+    const std::vector<P2PSim::Call> states = m_sim.sim.Calls("TunnelState");
+    const std::vector<P2PSim::Call> connects = m_sim.sim.Calls("Connect");
+    for (const Case& c : cases) {
+        std::vector<P2PSim::Call> opens;
+        for (const P2PSim::Call& o : connects) {
+            if (o.strUuid == c.pszUuid && o.iResult == P2PDll::P2P_OK) opens.push_back(o);
+        }
+        ASSERT_EQ(c.handles.size(), opens.size()) << c.pszUuid;
+        for (size_t i = 0; i < opens.size(); ++i) {
+            EXPECT_EQ(c.handles[i], opens[i].uHandle) << c.pszUuid;
+            size_t uAsked = 0;
+            for (const P2PSim::Call& st : states) {
+                if (st.iLocalPort == opens[i].iLocalPort && st.uHandle == opens[i].uHandle) ++uAsked;
+            }
+            EXPECT_GE(uAsked, 1u) << c.pszUuid << ": every tunnel of the device is watched";
+        }
+
+        m_sim.sim.ClearJournal();
+        m_p2p->RemoveDevice(c.pszUuid, 37777);
+        std::vector<P2PSim::Call> closes = m_sim.sim.Calls("Disconnect");
+        ASSERT_EQ(opens.size(), closes.size()) << c.pszUuid;
+        auto byHandle = [](const P2PSim::Call& a, const P2PSim::Call& b) { return a.uHandle < b.uHandle; };
+        std::sort(opens.begin(), opens.end(), byHandle);
+        std::sort(closes.begin(), closes.end(), byHandle);
+        for (size_t i = 0; i < closes.size(); ++i) {
+            EXPECT_EQ(P2PDll::P2P_OK, closes[i].iResult) << c.pszUuid << ": closed where it was opened";
+            EXPECT_EQ(opens[i].uHandle, closes[i].uHandle) << c.pszUuid;
+            EXPECT_EQ(opens[i].iLocalPort, closes[i].iLocalPort) << c.pszUuid;
+        }
+        for (const P2PSim::Tunnel& t : m_sim.sim.OpenTunnels())
+            EXPECT_NE(c.pszUuid, t.strUuid) << "left open on the relay of handle " << t.uHandle;
+    }
+    EXPECT_TRUE(m_sim.sim.OpenTunnels().empty());
+    Idle();
+    EXPECT_TRUE(m_sim.sim.Calls("TunnelState").empty()) << "closed tunnels are no longer watched";
+}
+
+TEST_F(P2PLoginThreadConcurrencyTest, AConnectedDeviceOpenedAgainKeepsOneTunnelOnTheRelay) {
+    NeverUp("SN1");
+    Start();
+    m_p2p->AddDevice("SN1", 37777, "admin", kDevicePassword, 0);
+    Tick();
+    const P2PSim::Call first = LastConnect("SN1", 37777);
+    ASSERT_TRUE(m_sim.sim.SetTunnelUp("SN1", 37777));
+    NextPass();
+    ASSERT_TRUE(m_logins.WaitFor(1));
+
+    ASSERT_EQ(1, m_p2p->AddDevice("SN1", 37777, "admin", kDevicePassword, 0)) << "a manual log-in";
+    Tick();
+    const P2PSim::Call second = LastConnect("SN1", 37777);
+    ASSERT_NE(first.iLocalPort, second.iLocalPort);
+    std::vector<P2PSim::Call> closes = m_sim.sim.Calls("Disconnect");
+    ASSERT_EQ(1u, closes.size()) << "the tunnel it replaces";
+    EXPECT_EQ(first.iLocalPort, closes[0].iLocalPort);
+    EXPECT_EQ(P2PDll::P2P_OK, closes[0].iResult);
+    ASSERT_EQ(1u, m_sim.sim.OpenTunnels().size());
+    ASSERT_TRUE(m_sim.sim.SetTunnelUp("SN1", 37777));
+    NextPass();
+    ASSERT_TRUE(m_logins.WaitFor(2));
+    EXPECT_EQ(second.iLocalPort, m_logins.All()[1].localPort);
+
+    m_p2p->RemoveDevice("SN1", 37777);
+    EXPECT_TRUE(m_sim.sim.OpenTunnels().empty());
+    ASSERT_EQ(2u, m_sim.sim.Calls("Disconnect").size());
+    EXPECT_EQ(second.iLocalPort, m_sim.sim.Calls("Disconnect")[1].iLocalPort);
 }
 
 TEST_F(P2PLoginThreadConcurrencyTest, NoLogInCallBackRunsOnceClearCallbacksHasReturned) {

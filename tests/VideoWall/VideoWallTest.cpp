@@ -324,7 +324,7 @@ TEST(VideoWallTest, AnswersOfAnotherTypeDuplicatesAndRefusalsAreHandledSafely) {
         return vec.size();
     }();
 
-    // The scene request waits; an answer of the wall-list type reaches it: only its outcome counts.
+    // The scene request waits; an answer of the wall-list type reaches it: a failure, nothing copied.
     rig.m_lib.m_sim.Script("GetScene", Tarsdk::SimSdk::kAnyDevice, {0, 0, true, false, false, 1});
     const int iSequence = rig.m_pWall->GetScene(idNvd, 1);
     std::vector<int> vecIds;
@@ -340,7 +340,7 @@ TEST(VideoWallTest, AnswersOfAnotherTypeDuplicatesAndRefusalsAreHandledSafely) {
     pWrong->llDeviceID = idNvd;
     ASSERT_TRUE(rig.m_lib.m_sim.Push(pWrong));
     const SeenWall stScene = rig.m_observer.Response(iSequence);
-    EXPECT_EQ(stScene.iResult, 0);
+    EXPECT_EQ(stScene.iResult, 1);
     EXPECT_FALSE(stScene.bHasList);
     std::vector<KelvoLogic::SingleWall> vecAfter;
     rig.m_pWall->GetDeviceWalls(idNvd, vecAfter);
@@ -1047,8 +1047,8 @@ TEST(VideoWallTest, OutputScreensPowerAndAudioReachTheDecoder) {
     EXPECT_TRUE(Contains(vecCalls, "QueryAudioStatus -1"));
 }
 
-// A failed move still carries the place the decoder reports; an answer of another operation's type fills
-// nothing.
+// A failed move still carries the place the decoder reports; an answer of another operation's type is a
+// failure that fills nothing.
 TEST(VideoWallTest, MoveAnswersCarryTheirPlaceOnFailureAndForeignTypesFillNothing) {
     WallRig rig;
     KelvoLogic::IVideoWall& wall = *rig.m_pWall;
@@ -1088,7 +1088,7 @@ TEST(VideoWallTest, MoveAnswersCarryTheirPlaceOnFailureAndForeignTypesFillNothin
     pNames->vecNames = {"not", "modes"};
     answerOf("GetSplitCap", pNames, Tarsdk::SDK_MSG_TVWALL_SCHEME_NAMES, 0);
     stSeen = rig.m_observer.Response(iCap);
-    EXPECT_EQ(stSeen.iResult, 0);
+    EXPECT_EQ(stSeen.iResult, 1);
     EXPECT_FALSE(stSeen.bHasList);
 }
 

@@ -1,5 +1,6 @@
 // The stores of the video wall under several threads at once: the tour timer stepping while host and bus
-// threads edit, load and save schemes and tours, and the wall store's readers beside its writers.
+// threads edit, load and save schemes and tours, a tour restarted while a tick of its earlier run falls
+// due, and the wall store's readers beside its writers.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,6 +49,43 @@ TEST(VideoWallTourConcurrencyTest, TimerTicksBesideEditsLoadsAndSaves) {
         });
         for (std::thread& t : threads) t.join();
         EXPECT_GE(rig.m_probe->Count(), 200u);
+        tour.EnableSchemeTour(0, 0, false);
+    }
+    ozl::DClock::UseReal();
+}
+
+// A tour restarted while a tick of its earlier run falls due: whether that tick ran before the restart,
+// never started, or was already under way and waiting, the new run shows its first scheme and is not
+// advanced before its own interval has passed.
+TEST(VideoWallTourConcurrencyTest, ARestartedTourIsNeverAdvancedByATickOfTheEarlierRun) {
+    ozl::DClock::UseManual(5000000);
+    {
+        vwtest::TourRig rig;
+        VideoWallTour& tour = *rig.m_tour;
+        tour.Init(rig.TvWall(), rig.m_wall.Get());
+        constexpr int64_t kDecoder = vwtest::TourRig::kDecoder;
+        tour.SetSchemeTour(kDecoder, 1, 10, {"A", "B"});
+        tour.SetSchemeTour(kDecoder, 2, 1000, {"X", "Y"});
+        for (int iRound = 0; iRound < 1000; ++iRound) {
+            SCOPED_TRACE(iRound);
+            ASSERT_EQ(tour.EnableSchemeTour(kDecoder, 1, true), 0);
+            std::atomic<int> iReady{0};
+            std::thread ticker([&] {
+                iReady.fetch_add(1);
+                while (iReady.load() < 2) {
+                }
+                ozl::DClock::Advance(10000);  // the earlier run's tick falls due
+            });
+            iReady.fetch_add(1);
+            while (iReady.load() < 2) {
+            }
+            const int iRestart = tour.EnableSchemeTour(kDecoder, 2, true);
+            ticker.join();
+            ASSERT_EQ(iRestart, 0);
+            ASSERT_EQ(tour.GetCurrentScheme(kDecoder, 2), "X") << "advanced by the earlier run's tick";
+        }
+        ozl::DClock::Advance(1000000);
+        EXPECT_EQ(tour.GetCurrentScheme(kDecoder, 2), "Y") << "and its own interval still steps it";
         tour.EnableSchemeTour(0, 0, false);
     }
     ozl::DClock::UseReal();
