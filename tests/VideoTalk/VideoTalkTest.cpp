@@ -201,6 +201,56 @@ TEST(VideoTalkTest, AShoutSpeaksOnceTheStationStartsAndAnIncomingCallIsAccepted)
     EXPECT_TRUE(w->IsIdle(strDoor.c_str()));
 }
 
+// Two monitors of a called room accept at once, however the bus falls between them: the host hears of
+// the first acceptance only and the late monitor is hung up; once that call ends the client shouts, calls
+// and takes calls again.
+TEST(VideoTalkTest, ARoomAnsweredTwiceAtOnceKeepsOneCallAndFreesTheClientAfterIt) {
+    World w;
+    const std::vector<std::string> vecRoom = {"330103011012010151", "330103011012010251",
+                                              "330103011012010351"};
+    const std::string strDoor = "330103011031000152";
+    VTClient* pClient = VTClient::Instance();
+    for (const std::string& strNumber : vecRoom) {
+        w.m_net.Register(strNumber, "10.2.0.70");
+        ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strNumber.c_str()); }));
+        pClient->ClearGroup(strNumber);
+        for (const std::string& strOther : vecRoom)
+            if (strOther != strNumber) pClient->AddGroupMember(strNumber, strOther);
+    }
+    w.m_net.Register(strDoor, "10.2.0.15");
+    ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strDoor.c_str()); }));
+    for (int iRound = 0; iRound < 5; ++iRound) {
+        const size_t uAccepts = w.m_recorder.NotifyCount(EventCode::VideoTalkNotifyCallAccept);
+        ASSERT_EQ(w.m_recorder.Result(w->Call(vecRoom[0].c_str())), 0) << iRound;
+        const int32_t iSecond = w.m_net.CallTo(vecRoom[1]);
+        const int32_t iThird = w.m_net.CallTo(vecRoom[2]);
+        ASSERT_TRUE(w.m_net.Answer(iSecond)) << iRound;
+        w.m_net.Answer(iThird);  // false when the group hang-up already cancelled it
+        ASSERT_TRUE(WaitUntil([&] {
+            return w.m_net.CallTo(vecRoom[0]) == 0 && w.m_net.CallTo(vecRoom[2]) == 0 &&
+                   pClient->GetUserState(vecRoom[2]) == 0;
+        })) << iRound;
+        Sync(w);
+        auto accepts = w.m_recorder.Notifications<VideoTalkNotifyCallAcceptEvent>(
+            EventCode::VideoTalkNotifyCallAccept, 0);
+        ASSERT_EQ(accepts.size(), uAccepts + 1) << iRound;
+        EXPECT_EQ(accepts.back()->m_strNumber, vecRoom[1]) << iRound;
+        EXPECT_EQ(pClient->GetUserState(vecRoom[1]), 6) << iRound;
+        EXPECT_TRUE(pClient->IsBusy()) << iRound;
+        ASSERT_EQ(w.m_recorder.Result(w->HangupCall(vecRoom[1].c_str())), 0) << iRound;
+        EXPECT_FALSE(pClient->IsBusy()) << iRound;
+    }
+    ASSERT_EQ(w.m_recorder.Result(w->Shout(strDoor.c_str())), 0);
+    ASSERT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
+    ASSERT_EQ(w.m_recorder.Result(w->Call(strDoor.c_str())), 0);
+    ASSERT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
+    ASSERT_NE(w.m_net.Call(strDoor, 54, "0", "10.2.0.15", 22000), 0);
+    auto coming =
+        w.m_recorder.Notifications<VideoTalkNotifyCallComingEvent>(EventCode::VideoTalkNotifyCallComing, 1);
+    ASSERT_EQ(coming.size(), 1u);
+    EXPECT_EQ(coming[0]->m_iStatus, 0);
+}
+
 TEST(VideoTalkTest, EveryDeviceRequestAnswersSuccessErrorAndRefusal) {
     World w;
     SimSdk::DeviceId idSim = 0;
