@@ -425,11 +425,8 @@ TEST(VideoTalkTest, AlarmRecordTypesAreMappedAndUnknownOnesKept) {
     }
 }
 
-TEST(VideoTalkTest, UnlockLogCodesAreMappedAndReachTheAccessControlToo) {
+TEST(VideoTalkTest, UnlockLogCodesAreMapped) {
     World w;
-    kelvotest::EventRecorder access;
-    auto* pAccess = w.Module<IAccessControl>(LOGIC_MDL_ACCESS_CONTROL);
-    pAccess->AddObserver(&access);
     SimSdk::DeviceId idSim = 0;
     const int64_t id = w.AddDoorStation(Profiles::Vto("10.2.0.42"), &idSim);
     const struct {
@@ -464,9 +461,67 @@ TEST(VideoTalkTest, UnlockLogCodesAreMappedAndReachTheAccessControlToo) {
         EXPECT_EQ(r.Time, 3);
         EXPECT_TRUE(r.Flag);
     }
-    EXPECT_TRUE(access.WaitFor(1, [](const kelvotest::SeenEvent& e) {
-        return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == EventCode::AccessControlNotifyQueryAccessCardRec;
-    }));
+}
+
+// Both modules receive every pushed card-record list; each turns only the rows of its own query into its
+// notification, whichever asked.
+TEST(VideoTalkTest, CardRecordRowsReachOnlyTheModuleThatAsked) {
+    World w;
+    kelvotest::EventRecorder access;
+    auto* pAccess = w.Module<IAccessControl>(LOGIC_MDL_ACCESS_CONTROL);
+    pAccess->AddObserver(&access);
+    SimSdk::DeviceId idSim = 0;
+    const int64_t id = w.AddDoorStation(Profiles::Vto("10.2.0.43"), &idSim);
+    w.Change(idSim, [&](Tarsdk::SimDeviceProfile& st) {
+        Tarsdk::SdkCardRecRecord r;
+        std::strcpy(r.szText, "card 43");
+        r.llTime = 3;
+        st.vecCardRecs.push_back(r);
+    });
+    auto notifyOf = [](int iCode) {
+        return [iCode](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        };
+    };
+    const struct {
+        const char* pszAsker;
+        bool bIntercom;
+    } rows[] = {{"intercom", true}, {"access control", false}, {"intercom again", true}};
+    size_t uTalk = 0;
+    size_t uAccess = 0;
+    for (const auto& row : rows) {
+        if (row.bIntercom) {
+            ASSERT_EQ(w.m_recorder.Result(w->StartQueryUnlockLog(id, 0, 10)), 0) << row.pszAsker;
+            ++uTalk;
+        } else {
+            const int iSeq = pAccess->StartQueryAccessCardRec(id, 0, 10);
+            ASSERT_TRUE(access.WaitFor(1, [iSeq](const kelvotest::SeenEvent& e) {
+                return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSeq) &&
+                       e.iResult == 0;
+            })) << row.pszAsker;
+            ++uAccess;
+        }
+        ASSERT_TRUE(w.m_recorder.WaitFor(uTalk, notifyOf(EventCode::VideoTalkNotifyQueryUnlockLog)));
+        ASSERT_TRUE(access.WaitFor(uAccess, notifyOf(EventCode::AccessControlNotifyQueryAccessCardRec)));
+        // Whatever the other module would have posted is on the bus once the SDK delivered everything.
+        ASSERT_TRUE(w.m_sim.WaitAllDelivered());
+        Sync(w);
+        EXPECT_EQ(w.m_recorder.Count(notifyOf(EventCode::VideoTalkNotifyQueryUnlockLog)), uTalk)
+            << row.pszAsker;
+        EXPECT_EQ(access.Count(notifyOf(EventCode::AccessControlNotifyQueryAccessCardRec)), uAccess)
+            << row.pszAsker;
+    }
+    // Rows no query of either module asked for are nobody's.
+    auto pRows = std::make_shared<Tarsdk::SdkCardRecRowsMsg>();
+    pRows->iType = Tarsdk::SDK_MSG_CARD_REC_ROWS;
+    pRows->iKind = Tarsdk::SDK_MSG_NOTIFY;
+    pRows->llDeviceID = id;
+    pRows->stPayload.vecRecords.resize(1);
+    ASSERT_TRUE(w.m_sim.Push(pRows));
+    ASSERT_TRUE(w.m_sim.WaitAllDelivered());
+    Sync(w);
+    EXPECT_EQ(w.m_recorder.Count(notifyOf(EventCode::VideoTalkNotifyQueryUnlockLog)), uTalk);
+    EXPECT_EQ(access.Count(notifyOf(EventCode::AccessControlNotifyQueryAccessCardRec)), uAccess);
     pAccess->DelObserver(&access);
 }
 
