@@ -3,13 +3,17 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "IAccessControl.h"
 #include "InternalEvents.h"
 #include "VT/VTClient.h"
 #include "VTNumbers.h"
 #include "VideoTalkTestSupport.h"
+#include "ozl/DPrintLog.h"
 
 namespace {
 
@@ -718,11 +722,15 @@ TEST(VideoTalkTest, SupervisorsFollowRegistrationsDevicesAndPriority) {
     World w;
     const std::string strA = "330103018000000154";
     const std::string strB = "330103018000000254";
+    // The update that follows this PC's own registration is counted before, not among the two below.
+    Sync(w);
     const size_t nBefore = w.m_recorder.NotifyCount(EventCode::VideoTalkNotifyUpdateSupervisor);
     w.m_net.Register(strA, "10.2.0.71");
     w.m_net.Register(strB, "10.2.0.72");
     w.m_recorder.Notifications<VideoTalkNotifyUpdateSupervisorEvent>(
         EventCode::VideoTalkNotifyUpdateSupervisor, nBefore + 2);
+    ASSERT_TRUE(w.m_net.WaitIdle());
+    Sync(w);
     // Only this PC's own client, the master, counts as a supervisor with a device so far.
     std::vector<VTSupervisorRecord> vec;
     ASSERT_EQ(w->GetSupervisors(&vec), 0);
@@ -879,6 +887,35 @@ TEST(VideoTalkTest, VtsStateUpdatesSetTheTerminalsBusyOrFree) {
     raise("330103011012010251", false);                                      // not online: nothing
     EXPECT_EQ(VTClient::Instance()->GetUserState("330103011012010251"), 1);  // unknown numbers read busy
     pAlarms->DelObserver(&alarms);
+}
+
+// The library stops the bus before the modules; the stacks still report while they shut down (this PC's
+// client unregisters, terminals drop), and none of it is pushed to the stopped bus.
+TEST(VideoTalkTest, ShutDownPostsNothingToTheStoppedBus) {
+    std::mutex mutex;
+    std::vector<std::string> vecStopped;
+    ozl::DPrintLog::instance()->SetSink([&](const ozl::DLogLine& line) {
+        if (line.strText.find("pushed while the bus is stopped") == std::string::npos) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        vecStopped.push_back(line.strText);
+    });
+    {
+        World w;
+        for (int iRound = 0; iRound < 5; ++iRound) {
+            EXPECT_TRUE(WaitUntil([&] { return w->IsReady() && w.m_net.ClientRegistered(); })) << iRound;
+            const std::string strNumber = "33010301101201" + std::to_string(10 + iRound) + "51";
+            w.m_net.Register(strNumber, "10.2.0.71");
+            ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strNumber.c_str()); })) << iRound;
+            // What the start and the registration posted is handled before the stop, so what is counted
+            // below comes from the shut-down alone.
+            ASSERT_TRUE(w.m_net.WaitIdle());
+            Sync(w);
+            w.Restart();
+        }
+    }
+    ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink());
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(vecStopped.empty()) << vecStopped.front();
 }
 
 TEST(VideoTalkTest, ASecondStartAfterTheLibraryStoppedWorks) {

@@ -4,7 +4,6 @@
 
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
-#include "VT/VTPost.h"
 #include "VTNumbers.h"
 #include "VideoTalkEvents.h"
 #include "VideoTalkSettings.h"
@@ -59,8 +58,7 @@ VTClient::~VTClient() {
 }
 
 void VTClient::Init(KelvoLogicImpl* pOwner) {
-    m_pOwner = pOwner;
-    m_pBus = pOwner ? pOwner->GetBus() : nullptr;
+    m_post.Attach(pOwner);
     int32_t iPort = Settings()->GetPort();
     if (VTC_InitStack() != 0) {
         OZL_LOG(6, "VTC_InitStack failed! error = %d", LastError());
@@ -113,6 +111,7 @@ void VTClient::Init(KelvoLogicImpl* pOwner) {
 }
 
 void VTClient::UnInit() {
+    m_post.Detach();
     int32_t iInstance;
     int32_t iRegistration;
     {
@@ -254,7 +253,7 @@ void VTClient::RemoveMonitor(int32_t iMonitorID) {
     m_mapMonitors.erase(iMonitorID);
 }
 
-void VTClient::Post(const ozl::DRef<KelvoLogicMsg>& msg) const { PostToIntercom(m_pOwner, m_pBus, msg); }
+void VTClient::Post(const ozl::DRef<KelvoLogicMsg>& msg) const { m_post.Post(msg); }
 
 void VTClient::PostMonitorEvent(int iCode, int32_t iMonitorID) const {
     ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));

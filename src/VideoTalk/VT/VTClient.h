@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "VT/VTPost.h"
 #include "VT/VTUser.h"
 #include "ozl/DMsgBus.h"
 #include "ozl/DMutex.h"
 #include "vtstack/VTStackTypes.h"
 
 namespace KelvoLogic {
-
-class KelvoLogicImpl;
-class KelvoLogicMsg;
 
 class VTClient {
 public:
@@ -87,8 +85,7 @@ private:
     void Post(const ozl::DRef<KelvoLogicMsg>& msg) const;
     void PostMonitorEvent(int iCode, int32_t iMonitorID) const;
 
-    std::atomic<KelvoLogicImpl*> m_pOwner{nullptr};
-    std::atomic<ozl::DMsgBus*> m_pBus{nullptr};
+    IntercomPost m_post;
     std::atomic<bool> m_bRegistered{false};
     int32_t m_iInstance = 0;      // users mutex
     int32_t m_iRegistration = 0;  // users mutex
