@@ -245,8 +245,11 @@ void Deliver(const Tarsdk::SdkMsg* pMsg) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
+    // The modules open their files in the working folder when they start: a fresh one, left again
+    // afterwards so that libFuzzer finds the corpus folders it was given.
     char szDir[] = "/tmp/sdk-handlers-fuzz-XXXXXX";
-    if (mkdtemp(szDir) == nullptr || chdir(szDir) != 0) abort();
+    char szHere[4096];
+    if (getcwd(szHere, sizeof szHere) == nullptr || mkdtemp(szDir) == nullptr || chdir(szDir) != 0) abort();
     // Made once and kept for the whole run: the simulations call back on their own threads until exit.
     g_pStacks = new VTStackSim::Sim;
     VTStack::SetApi(VTStackSim::Api());
@@ -270,6 +273,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_pAccess->StartQueryAccessCardRec(kDevice, 0, 1);
     g_iAccessQuery = LastRequestID();
     if (g_iTalkQuery <= 0 || g_iAccessQuery <= 0) abort();
+    if (chdir(szHere) != 0) abort();
     return 0;
 }
 
