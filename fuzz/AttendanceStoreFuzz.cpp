@@ -2,29 +2,19 @@
 // calculation on it, then a few writes: a damaged or hostile file may fail every operation but must not
 // crash, hang or read out of range.
 #include <stdint.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "AttendanceCalculator.h"
-#include "ozl/DPrintLog.h"
+#include "FuzzInput.h"
 
 using namespace KelvoLogic;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize) {
-    static const std::string s_strPath = "/tmp/attendance-fuzz-" + std::to_string(getpid()) + ".db";
-    static bool s_bQuiet = [] {
-        ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
-        return true;
-    }();
-    (void)s_bQuiet;
-    std::remove((s_strPath + "-journal").c_str());
-    FILE* pFile = std::fopen(s_strPath.c_str(), "wb");
-    if (pFile == nullptr) return 0;
-    std::fwrite(pData, 1, uSize, pFile);
-    std::fclose(pFile);
+    static const std::string s_strPath = kelvofuzz::InputPath("attendance-fuzz", ".db");
+    if (!kelvofuzz::WriteInput(s_strPath, pData, uSize)) return 0;
     {
         AccessControlDBManager store(s_strPath);
         std::vector<ATNDPointRecord> points;

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "AccessControlDBManager.h"
-#include "SqliteDatabase.h"
-#include "ozl/DPrintLog.h"
+#include "FuzzInput.h"
 
 using namespace KelvoLogic;
 
@@ -14,15 +13,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
-    ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
     std::string strPath = std::string(argv[1]) + "/AccessControl.db";
-    {
-        // Small pages keep the seed small, so the fuzzer's changes land in the parts that matter.
-        SqliteDatabase db;
-        if (db.Open(strPath) != 0 ||
-            db.Execute("PRAGMA page_size = 512; CREATE TABLE Seed(x); DROP TABLE Seed") != 0)
-            return 1;
-    }
+    if (!kelvofuzz::MakeSmallPageDatabase(strPath)) return 1;
     AccessControlDBManager store(strPath);
     if (!store.IsOpen()) return 1;
     store.SetATNDPoint({1, 1, true, "door"});

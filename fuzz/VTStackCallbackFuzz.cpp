@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "FuzzBusSettle.h"
 #include "KelvoLogicImpl.h"
 #include "LibraryModules.h"
 #include "VT/VTClient.h"
@@ -32,45 +33,9 @@ constexpr size_t kPayloadBytes = 232;  // the largest payload the wrappers read 
 constexpr size_t kPartyBytes = 2 * sizeof(VTPartyDesc);
 constexpr size_t kRouteTarget = 80;  // the routing query's output pointer, in the payload
 
-// Takes the place of the intercom module: drops what the wrappers post, and tells when the marker came.
-// The bus hands messages over in order and frees each before the next, so once the marker has come,
-// everything posted before it is freed: each input ends with its allocations settled, as libFuzzer's
-// leak check expects (and no full leak scan runs after every input that posted something).
-class DropHandler : public ozl::DMsgHandler {
-public:
-    const char* GetName() const override { return "DropHandler"; }
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override {
-        if (msg.Get() != m_marker.Get()) return 0;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_u64Seen;
-        }
-        m_cv.notify_all();
-        return 0;
-    }
-    // Pushes the marker (kept for the whole run, so the bus never frees it) and waits until it came.
-    void Settle(ozl::DMsgBus* pBus) {
-        m_marker->SetDstID(GetID());
-        uint64_t u64Want;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            u64Want = m_u64Seen + 1;
-        }
-        pBus->PushMsg(m_marker, 0);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_u64Seen >= u64Want; })) abort();
-    }
-
-private:
-    ozl::DRef<ozl::DMsg> m_marker{new ozl::DMsg(0, ozl::NO_HANDLER_ID, ozl::NO_HANDLER_ID)};
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    uint64_t m_u64Seen = 0;
-};
-
 VTPartyDesc g_target{};
 KelvoLogic::KelvoLogicImpl* g_pImpl = nullptr;
-DropHandler* g_pDrop = nullptr;
+kelvofuzz::DropHandler* g_pDrop = nullptr;
 VTStackSim::Sim* g_pSim = nullptr;
 
 void Build(VTCallbackMsg& stMsg, const uint8_t* pData, size_t uSize) {
@@ -102,7 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     VTStack::SetApi(VTStackSim::Api());
     g_pImpl = new KelvoLogic::KelvoLogicImpl(KelvoLogic::LibraryModules());
     g_pImpl->Init(nullptr, ".");
-    g_pDrop = new DropHandler;
+    g_pDrop = new kelvofuzz::DropHandler;
     g_pImpl->SetHandlerIDForTest(KelvoLogic::LOGIC_MDL_VIDEO_TALK,
                                  g_pImpl->GetBus()->AddHandler(ozl::DRef<ozl::DMsgHandler>(g_pDrop)));
     VTServer::Instance()->Init(g_pImpl);

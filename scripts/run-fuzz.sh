@@ -37,3 +37,6 @@ run_fuzzer videowall_fuzz -dict=fuzz/videowall.dict
 run_fuzzer filesetcommit_fuzz
 run_fuzzer http_answer_fuzz
 run_fuzzer vtstack_callback_fuzz
+run_fuzzer videotalk_store_fuzz
+run_fuzzer videotalk_settings_fuzz -dict=fuzz/videotalk.dict
+run_fuzzer sdk_handlers_fuzz

@@ -459,7 +459,10 @@ int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
         case EventCode::AccessControlStartQueryAccessCardRec: {
             auto* e = static_cast<AccessControlStartQueryAccessCardRecEvent*>(pEvent);
             return park([&] {
-                return p->StartQueryAccessCardRec(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
+                const int iRequestID =
+                    p->StartQueryAccessCardRec(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
+                m_cardRecQueries.Started(e->m_i64DeviceID, iRequestID);
+                return iRequestID;
             });
         }
         case EventCode::AccessControlStopQueryAccessCardRec: {
@@ -542,6 +545,11 @@ int AccessControl::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
                 EventCode::AccessControlNotifyQueryAccessCard, pMsg, CardOf);
             break;
         case Tarsdk::SDK_MSG_CARD_REC_ROWS:
+            // The intercom queries these rows too: only those of the access control's own query are its.
+            {
+                ozl::DMutexGuard guard(m_pPendingMutex);
+                if (!m_cardRecQueries.Asked(pMsg)) return 0;
+            }
             msg = RowsNotifyMsg<AccessControlNotifyQueryAccessCardRecEvent, Tarsdk::SdkCardRecRowsMsg>(
                 EventCode::AccessControlNotifyQueryAccessCardRec, pMsg, CardRecOf);
             break;

@@ -14,6 +14,7 @@
 #include "DoorEventStore.h"
 #include "IAccessControl.h"
 #include "KelvoLogicBase.h"
+#include "SdkRows.h"
 #include "tarsdk/ITARSDKEntity.h"
 
 namespace KelvoLogic {
@@ -132,6 +133,7 @@ private:
     std::mutex m_storeMutex;
     std::shared_ptr<AccessControlDBManager> m_pDBManager;  // guarded by m_storeMutex
     DoorEventStore m_doorEvents;  // "ACSEventInfo.db": open from OpenEventInfoDB to destruction
+    RowQueries m_cardRecQueries;  // pending mutex
 };
 
 // The access control's rows of the event factory.

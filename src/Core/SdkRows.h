@@ -1,9 +1,11 @@
 // Reading what the device SDK hands a module: fixed text fields and pushed rows. Plain helpers without
-// state; any thread.
+// state, any thread; and the record of which row queries are a module's own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -40,5 +42,24 @@ ozl::DRef<KelvoLogicMsg> RowsNotifyMsg(int iCode, const Tarsdk::SdkMsg* pMsg, Co
     FillRows<Event, Rows>(msg->EventAs<Event>(), pMsg, std::forward<Convert>(fnConvert));
     return msg;
 }
+
+// The row queries of one kind a module has started: for each device, the request id of its latest start.
+// Pushed rows carry the id of the start that asked for them, and modules that share a sub-interface all
+// receive every push, so a module turns only the rows of its own queries into notifications. Guarded by
+// the module's pending mutex, which ParkRequest holds across the start call: rows that follow the start
+// at once still find its id.
+class RowQueries {
+public:
+    void Started(int64_t llDeviceID, int iRequestID) {
+        if (iRequestID >= 0) m_mapStarted[llDeviceID] = iRequestID;
+    }
+    bool Asked(const Tarsdk::SdkMsg* pMsg) const {
+        auto it = m_mapStarted.find(static_cast<const Tarsdk::SdkDeviceMsg*>(pMsg)->llDeviceID);
+        return it != m_mapStarted.end() && it->second == pMsg->iRequestID;
+    }
+
+private:
+    std::map<int64_t, int> m_mapStarted;
+};
 
 }  // namespace KelvoLogic

@@ -13,6 +13,7 @@
 
 #include "IVideoTalk.h"
 #include "KelvoLogicBase.h"
+#include "SdkRows.h"
 #include "VideoTalkDBManager.h"
 #include "tarsdk/ITARSDKEntity.h"
 
@@ -137,6 +138,7 @@ private:
     std::atomic<Tarsdk::ConfigSubModule*> m_pConfigModule{nullptr};
     std::mutex m_storeMutex;
     std::shared_ptr<VideoTalkDBManager> m_pDBManager;  // guarded by m_storeMutex
+    RowQueries m_unlockLogQueries;                     // pending mutex
 };
 
 // The intercom's rows of the event factory.

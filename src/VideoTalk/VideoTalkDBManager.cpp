@@ -221,11 +221,6 @@ int64_t VideoTalkDBManager::Count(const char* pszSql, std::initializer_list<Valu
     return stmt->ColumnInt64(0);
 }
 
-int VideoTalkDBManager::DeleteExisting(const char* pszExistsSql, const char* pszDeleteSql, int64_t i64ID) {
-    if (Count(pszExistsSql, {i64ID}) <= 0) return -1;
-    return Write(pszDeleteSql, {i64ID});
-}
-
 int VideoTalkDBManager::InsertRelations(const char* pszSql, int64_t i64ID,
                                         const std::vector<int64_t>& vecIDs) {
     for (int64_t i64Related : vecIDs) {
@@ -447,8 +442,7 @@ int64_t VideoTalkDBManager::AddRightGroup(const VTRightGroupRecord& group) {
 
 int VideoTalkDBManager::DelRightGroup(int64_t i64ID) {
     ozl::DMutexGuard guard(m_mutex);
-    return DeleteExisting("SELECT count(*) FROM RightGroup WHERE ID = ?",
-                          "DELETE FROM RightGroup WHERE ID = ?", i64ID);
+    return Write("DELETE FROM RightGroup WHERE ID = ?", {i64ID});
 }
 
 int VideoTalkDBManager::ModifyRightGroup(const VTRightGroupRecord& group) {
@@ -528,8 +522,7 @@ int64_t VideoTalkDBManager::AddDepartment(const VTDepartmentRecord& department) 
 
 int VideoTalkDBManager::DelDepartment(int64_t i64ID) {
     ozl::DMutexGuard guard(m_mutex);
-    return DeleteExisting("SELECT count(*) FROM Department WHERE ID = ?",
-                          "DELETE FROM Department WHERE ID = ?", i64ID);
+    return Write("DELETE FROM Department WHERE ID = ?", {i64ID});
 }
 
 int VideoTalkDBManager::ModifyDepartment(const VTDepartmentRecord& department) {
@@ -606,8 +599,7 @@ int64_t VideoTalkDBManager::AddPerson(const VTPersonRecord& person) {
 
 int VideoTalkDBManager::DelPerson(int64_t i64ID) {
     ozl::DMutexGuard guard(m_mutex);
-    return DeleteExisting("SELECT count(*) FROM Person WHERE ID = ?", "DELETE FROM Person WHERE ID = ?",
-                          i64ID);
+    return Write("DELETE FROM Person WHERE ID = ?", {i64ID});
 }
 
 int VideoTalkDBManager::ModifyPerson(const VTPersonRecord& person) {

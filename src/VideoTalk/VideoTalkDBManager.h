@@ -129,8 +129,6 @@ private:
     int64_t NextID(const char* pszMaxSql);
     // The count a "SELECT count(*)" query gives, or -1 when it fails.
     int64_t Count(const char* pszSql, std::initializer_list<Value> values);
-    // Deletes the row of an id that must exist.
-    int DeleteExisting(const char* pszExistsSql, const char* pszDeleteSql, int64_t i64ID);
     int InsertRelations(const char* pszSql, int64_t i64ID, const std::vector<int64_t>& vecIDs);
     int ReadPersons(SqliteStatement& stmt, std::vector<VTPersonRecord>& vecOut);
     int ReadRooms(SqliteStatement& stmt, std::vector<VTRoomRecord>& vecOut);

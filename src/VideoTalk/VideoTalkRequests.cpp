@@ -172,7 +172,10 @@ int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
         case EventCode::VideoTalkStartQueryUnlockLog: {
             auto* e = static_cast<VideoTalkStartQueryUnlockLogEvent*>(pEvent);
             return park([&] {
-                return p->StartQueryAccessCardRec(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
+                const int iRequestID =
+                    p->StartQueryAccessCardRec(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
+                m_unlockLogQueries.Started(e->m_i64DeviceID, iRequestID);
+                return iRequestID;
             });
         }
         case EventCode::VideoTalkStopQueryUnlockLog: {
@@ -330,6 +333,11 @@ int VideoTalk::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
                 });
             break;
         case Tarsdk::SDK_MSG_CARD_REC_ROWS:
+            // The access control queries these rows too: only those of the intercom's own query are its.
+            {
+                ozl::DMutexGuard guard(m_pPendingMutex);
+                if (!m_unlockLogQueries.Asked(pMsg)) return 0;
+            }
             msg = RowsNotifyMsg<VideoTalkNotifyQueryUnlockLogEvent, Tarsdk::SdkCardRecRowsMsg>(
                 EventCode::VideoTalkNotifyQueryUnlockLog, pMsg,
                 [plan = planOf()](const Tarsdk::SdkCardRecRecord& r) {

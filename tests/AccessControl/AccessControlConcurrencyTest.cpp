@@ -21,6 +21,18 @@ TEST(AccessControlConcurrencyTest, RequestsFromManyThreadsEachGetOneResponseWhil
     World w;
     const int64_t id = w.AddOnline(Profiles::Bsc("10.6.1.1", 4));
     ASSERT_NE(id, -1);
+    // The pushed rows answer the module's own card-record query.
+    ASSERT_EQ(w.m_recorder.Result(w->StartQueryAccessCardRec(id, 0, 0)), 0);
+    int32_t iQuery = 0;
+    for (const Tarsdk::SimCall& c : w.m_sim.Journal())
+        if (c.strOperation == "StartQueryAccessCardRec") iQuery = c.iRequestID;
+    ASSERT_GT(iQuery, 0);
+    // Its own (empty) list comes first.
+    const size_t uBefore = w.m_recorder
+                               .Notifications<AccessControlNotifyQueryAccessCardRecEvent>(
+                                   EventCode::AccessControlNotifyQueryAccessCardRec, 1)
+                               .size();
+    ASSERT_EQ(uBefore, 1u);
     constexpr int kThreads = 4;
     constexpr int kRequests = 40;
     std::vector<std::vector<int>> vecSequences(kThreads);
@@ -53,6 +65,7 @@ TEST(AccessControlConcurrencyTest, RequestsFromManyThreadsEachGetOneResponseWhil
             auto pMsg = std::make_shared<Tarsdk::SdkCardRecRowsMsg>();
             pMsg->iType = Tarsdk::SDK_MSG_CARD_REC_ROWS;
             pMsg->llDeviceID = id;
+            pMsg->iRequestID = iQuery;
             pMsg->stPayload.vecRecords.resize(static_cast<size_t>(i % 3));
             w.m_sim.Push(pMsg);
         }
@@ -69,8 +82,8 @@ TEST(AccessControlConcurrencyTest, RequestsFromManyThreadsEachGetOneResponseWhil
         }
     }
     auto rows = w.m_recorder.Notifications<AccessControlNotifyQueryAccessCardRecEvent>(
-        EventCode::AccessControlNotifyQueryAccessCardRec, 50);
-    EXPECT_EQ(rows.size(), 50u);
+        EventCode::AccessControlNotifyQueryAccessCardRec, uBefore + 50);
+    EXPECT_EQ(rows.size(), uBefore + 50);
     ASSERT_TRUE(w.m_sim.WaitAllDelivered());
     EXPECT_EQ(dynamic_cast<AccessControl*>(w.m_pAccess)->PendingRequests(), 0u);
 }

@@ -42,6 +42,26 @@ protected:
         EXPECT_TRUE(m_sim.WaitIdle());
         return iCallID;
     }
+    // Runs HangupCalls for each group hang-up posted since the last run, in order, as the module does.
+    void RunGroupHangups() {
+        auto group = Events<InternalNotifyHangupCallGroupEvent>(EventCode::InternalNotifyHangupCallGroup);
+        for (; m_uGroupsRun < group.size(); ++m_uGroupsRun)
+            Client()->HangupCalls(group[m_uGroupsRun].m_vecMembers);
+    }
+    // After every call ended: a call is placed again, and an incoming call is taken in.
+    void ExpectIdleAndUsable() {
+        EXPECT_FALSE(Client()->IsBusy());
+        Register(kDoor);
+        ASSERT_EQ(Client()->Call(kDoor), 0);
+        ASSERT_EQ(Client()->HangupCall(kDoor), 0);
+        EXPECT_FALSE(Client()->IsBusy());
+        int32_t iCall = IncomingFrom(kDoor);
+        EXPECT_EQ(CallOf(iCall).iAnswer, 0);
+        EXPECT_EQ(Client()->GetUserState(kDoor), 3);
+        ASSERT_EQ(Client()->HangupCall(kDoor), 0);
+        EXPECT_FALSE(Client()->IsBusy());
+    }
+    size_t m_uGroupsRun = 0;
     void Answer(int32_t iCallID, int32_t iEvent, int32_t iValue) {
         VTStack::VTCallbackMsg stMsg = Message(6);
         auto* p = VTStack::PayloadAs<VTStack::VTPayloadCall>(&stMsg);
@@ -231,6 +251,83 @@ TEST_F(VTClientTest, CallingARoomRingsItsMonitorsAndOneAnswerReleasesTheRest) {
     EXPECT_EQ(m_sim.Blocks("VTC_Hangup").size(), 1u);
     EXPECT_EQ(Client()->GetUserState(kRoom2), 0);
     EXPECT_FALSE(Client()->IsBusy());
+}
+
+// Two monitors of the ringing room accept before the bus handled the first group hang-up: the first keeps
+// the conversation, the second is hung up and the host told, whichever way the group hang-ups fall.
+TEST_F(VTClientTest, TwoMonitorsAcceptingInOneDispatchKeepTheFirst) {
+    struct Row {
+        const char* pszName;
+        bool bHangupsBetween;  // the first group hang-up runs between the two acceptances
+    };
+    const Row rows[] = {{"both before the bus", false}, {"bus between", true}};
+    RegisterRoom();
+    for (const Row& row : rows) {
+        size_t uAccepts = Count(EventCode::VideoTalkNotifyCallAccept);
+        size_t uHangups = Count(EventCode::VideoTalkNotifyCallHangup);
+        size_t uStackHangups = m_sim.Blocks("VTC_Hangup").size();
+        ASSERT_EQ(Client()->Call(kRoom1), 0) << row.pszName;
+        int32_t iSecond = m_sim.CallTo(kRoom2);
+        int32_t iThird = m_sim.CallTo(kRoom3);
+        ASSERT_TRUE(m_sim.Answer(iSecond));
+        ASSERT_TRUE(m_sim.WaitIdle());
+        if (row.bHangupsBetween) RunGroupHangups();
+        // The stack of the late monitor may still report it accepted; when the group hang-up came first
+        // the call is gone and the report changes nothing.
+        Answer(iThird, 5, 0);
+        RunGroupHangups();
+        RunGroupHangups();  // what the hang-ups posted in turn
+
+        auto accepts = Events<VideoTalkNotifyCallAcceptEvent>(EventCode::VideoTalkNotifyCallAccept);
+        ASSERT_EQ(accepts.size(), uAccepts + 1) << row.pszName;
+        EXPECT_EQ(accepts.back().m_strNumber, kRoom2) << row.pszName;
+        auto hangups = Events<VideoTalkNotifyCallHangupEvent>(EventCode::VideoTalkNotifyCallHangup);
+        // The late acceptance is hung up and reported; a monitor cancelled while ringing is not.
+        ASSERT_EQ(hangups.size(), uHangups + (row.bHangupsBetween ? 0 : 1)) << row.pszName;
+        if (!row.bHangupsBetween) {
+            EXPECT_EQ(hangups.back().m_strNumber, kRoom3) << row.pszName;
+        }
+        EXPECT_EQ(m_sim.Blocks("VTC_Hangup").size(), uStackHangups + (row.bHangupsBetween ? 0 : 1));
+        EXPECT_EQ(Client()->GetUserState(kRoom2), 6) << row.pszName;
+        EXPECT_EQ(Client()->GetUserState(kRoom1), 0) << row.pszName;
+        EXPECT_EQ(Client()->GetUserState(kRoom3), 0) << row.pszName;
+        EXPECT_TRUE(Client()->IsBusy()) << row.pszName;
+        EXPECT_EQ(Client()->Call(kRoom1), -1) << row.pszName;
+
+        ASSERT_EQ(Client()->HangupCall(kRoom2), 0) << row.pszName;
+        RunGroupHangups();
+        EXPECT_FALSE(Client()->IsBusy()) << row.pszName;
+        EXPECT_TRUE(m_sim.CallTo(kRoom1) == 0 && m_sim.CallTo(kRoom2) == 0 && m_sim.CallTo(kRoom3) == 0);
+    }
+    ExpectIdleAndUsable();
+}
+
+// A monitor that ends its call while the others still ring leaves the client busy with them; the room is
+// then answered by another monitor, and once that ends the client is free.
+TEST_F(VTClientTest, OneMonitorEndingWhileTheRoomRingsKeepsTheClientBusy) {
+    RegisterRoom();
+    ASSERT_EQ(Client()->Call(kRoom1), 0);
+    ASSERT_TRUE(m_sim.End(m_sim.CallTo(kRoom1), -1));
+    auto hangups = Events<VideoTalkNotifyCallHangupEvent>(EventCode::VideoTalkNotifyCallHangup);
+    ASSERT_EQ(hangups.size(), 1u);
+    EXPECT_EQ(hangups[0].m_strNumber, kRoom1);
+    EXPECT_EQ(Client()->GetUserState(kRoom1), 0);
+    EXPECT_TRUE(Client()->IsBusy());
+    Register(kDoor);
+    EXPECT_EQ(Client()->Call(kDoor), -1);
+    EXPECT_EQ(Client()->Shout(kDoor), -1);
+    int32_t iIncoming = IncomingFrom(kDoor);
+    EXPECT_EQ(CallOf(iIncoming).iAnswer, -8);
+
+    ASSERT_TRUE(m_sim.Answer(m_sim.CallTo(kRoom3)));
+    RunGroupHangups();
+    EXPECT_EQ(Count(EventCode::VideoTalkNotifyCallAccept), 1u);
+    EXPECT_EQ(Client()->GetUserState(kRoom2), 0);
+    EXPECT_EQ(Client()->GetUserState(kRoom3), 6);
+    EXPECT_TRUE(Client()->IsBusy());
+    ASSERT_TRUE(m_sim.End(m_sim.CallTo(kRoom3), 0));
+    EXPECT_EQ(Count(EventCode::VideoTalkNotifyCallHangup), 2u);
+    ExpectIdleAndUsable();
 }
 
 TEST_F(VTClientTest, HangingUpARingingRoomCancelsItAndAsksForTheGroup) {

@@ -280,10 +280,10 @@ TEST_P(VideoTalkDBIds, NewIdsAreOneMoreThanTheLargestAndTheLargestIsReused) {
     EXPECT_EQ(3, kind.fnAdd(*this, *m_store));
     EXPECT_EQ(0, kind.fnDel(*m_store, 2));
     EXPECT_EQ(4, kind.fnAdd(*this, *m_store));
-    // An unknown id is refused and changes nothing.
+    // Deleting an id that has no row is done already: 0, and nothing changes.
     std::string strBefore = FileView(Path()).Dump();
-    EXPECT_EQ(-1, kind.fnDel(*m_store, 2));
-    EXPECT_EQ(-1, kind.fnDel(*m_store, 99));
+    EXPECT_EQ(0, kind.fnDel(*m_store, 2));
+    EXPECT_EQ(0, kind.fnDel(*m_store, 99));
     EXPECT_EQ(strBefore, FileView(Path()).Dump());
 }
 

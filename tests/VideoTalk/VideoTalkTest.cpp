@@ -3,13 +3,17 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "IAccessControl.h"
 #include "InternalEvents.h"
 #include "VT/VTClient.h"
 #include "VTNumbers.h"
 #include "VideoTalkTestSupport.h"
+#include "ozl/DPrintLog.h"
 
 namespace {
 
@@ -201,6 +205,56 @@ TEST(VideoTalkTest, AShoutSpeaksOnceTheStationStartsAndAnIncomingCallIsAccepted)
     EXPECT_TRUE(w->IsIdle(strDoor.c_str()));
 }
 
+// Two monitors of a called room accept at once, however the bus falls between them: the host hears of
+// the first acceptance only and the late monitor is hung up; once that call ends the client shouts, calls
+// and takes calls again.
+TEST(VideoTalkTest, ARoomAnsweredTwiceAtOnceKeepsOneCallAndFreesTheClientAfterIt) {
+    World w;
+    const std::vector<std::string> vecRoom = {"330103011012010151", "330103011012010251",
+                                              "330103011012010351"};
+    const std::string strDoor = "330103011031000152";
+    VTClient* pClient = VTClient::Instance();
+    for (const std::string& strNumber : vecRoom) {
+        w.m_net.Register(strNumber, "10.2.0.70");
+        ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strNumber.c_str()); }));
+        pClient->ClearGroup(strNumber);
+        for (const std::string& strOther : vecRoom)
+            if (strOther != strNumber) pClient->AddGroupMember(strNumber, strOther);
+    }
+    w.m_net.Register(strDoor, "10.2.0.15");
+    ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strDoor.c_str()); }));
+    for (int iRound = 0; iRound < 5; ++iRound) {
+        const size_t uAccepts = w.m_recorder.NotifyCount(EventCode::VideoTalkNotifyCallAccept);
+        ASSERT_EQ(w.m_recorder.Result(w->Call(vecRoom[0].c_str())), 0) << iRound;
+        const int32_t iSecond = w.m_net.CallTo(vecRoom[1]);
+        const int32_t iThird = w.m_net.CallTo(vecRoom[2]);
+        ASSERT_TRUE(w.m_net.Answer(iSecond)) << iRound;
+        w.m_net.Answer(iThird);  // false when the group hang-up already cancelled it
+        ASSERT_TRUE(WaitUntil([&] {
+            return w.m_net.CallTo(vecRoom[0]) == 0 && w.m_net.CallTo(vecRoom[2]) == 0 &&
+                   pClient->GetUserState(vecRoom[2]) == 0;
+        })) << iRound;
+        Sync(w);
+        auto accepts = w.m_recorder.Notifications<VideoTalkNotifyCallAcceptEvent>(
+            EventCode::VideoTalkNotifyCallAccept, 0);
+        ASSERT_EQ(accepts.size(), uAccepts + 1) << iRound;
+        EXPECT_EQ(accepts.back()->m_strNumber, vecRoom[1]) << iRound;
+        EXPECT_EQ(pClient->GetUserState(vecRoom[1]), 6) << iRound;
+        EXPECT_TRUE(pClient->IsBusy()) << iRound;
+        ASSERT_EQ(w.m_recorder.Result(w->HangupCall(vecRoom[1].c_str())), 0) << iRound;
+        EXPECT_FALSE(pClient->IsBusy()) << iRound;
+    }
+    ASSERT_EQ(w.m_recorder.Result(w->Shout(strDoor.c_str())), 0);
+    ASSERT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
+    ASSERT_EQ(w.m_recorder.Result(w->Call(strDoor.c_str())), 0);
+    ASSERT_EQ(w.m_recorder.Result(w->HangupCall(strDoor.c_str())), 0);
+    ASSERT_NE(w.m_net.Call(strDoor, 54, "0", "10.2.0.15", 22000), 0);
+    auto coming =
+        w.m_recorder.Notifications<VideoTalkNotifyCallComingEvent>(EventCode::VideoTalkNotifyCallComing, 1);
+    ASSERT_EQ(coming.size(), 1u);
+    EXPECT_EQ(coming[0]->m_iStatus, 0);
+}
+
 TEST(VideoTalkTest, EveryDeviceRequestAnswersSuccessErrorAndRefusal) {
     World w;
     SimSdk::DeviceId idSim = 0;
@@ -375,11 +429,8 @@ TEST(VideoTalkTest, AlarmRecordTypesAreMappedAndUnknownOnesKept) {
     }
 }
 
-TEST(VideoTalkTest, UnlockLogCodesAreMappedAndReachTheAccessControlToo) {
+TEST(VideoTalkTest, UnlockLogCodesAreMapped) {
     World w;
-    kelvotest::EventRecorder access;
-    auto* pAccess = w.Module<IAccessControl>(LOGIC_MDL_ACCESS_CONTROL);
-    pAccess->AddObserver(&access);
     SimSdk::DeviceId idSim = 0;
     const int64_t id = w.AddDoorStation(Profiles::Vto("10.2.0.42"), &idSim);
     const struct {
@@ -414,9 +465,67 @@ TEST(VideoTalkTest, UnlockLogCodesAreMappedAndReachTheAccessControlToo) {
         EXPECT_EQ(r.Time, 3);
         EXPECT_TRUE(r.Flag);
     }
-    EXPECT_TRUE(access.WaitFor(1, [](const kelvotest::SeenEvent& e) {
-        return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == EventCode::AccessControlNotifyQueryAccessCardRec;
-    }));
+}
+
+// Both modules receive every pushed card-record list; each turns only the rows of its own query into its
+// notification, whichever asked.
+TEST(VideoTalkTest, CardRecordRowsReachOnlyTheModuleThatAsked) {
+    World w;
+    kelvotest::EventRecorder access;
+    auto* pAccess = w.Module<IAccessControl>(LOGIC_MDL_ACCESS_CONTROL);
+    pAccess->AddObserver(&access);
+    SimSdk::DeviceId idSim = 0;
+    const int64_t id = w.AddDoorStation(Profiles::Vto("10.2.0.43"), &idSim);
+    w.Change(idSim, [&](Tarsdk::SimDeviceProfile& st) {
+        Tarsdk::SdkCardRecRecord r;
+        std::strcpy(r.szText, "card 43");
+        r.llTime = 3;
+        st.vecCardRecs.push_back(r);
+    });
+    auto notifyOf = [](int iCode) {
+        return [iCode](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode;
+        };
+    };
+    const struct {
+        const char* pszAsker;
+        bool bIntercom;
+    } rows[] = {{"intercom", true}, {"access control", false}, {"intercom again", true}};
+    size_t uTalk = 0;
+    size_t uAccess = 0;
+    for (const auto& row : rows) {
+        if (row.bIntercom) {
+            ASSERT_EQ(w.m_recorder.Result(w->StartQueryUnlockLog(id, 0, 10)), 0) << row.pszAsker;
+            ++uTalk;
+        } else {
+            const int iSeq = pAccess->StartQueryAccessCardRec(id, 0, 10);
+            ASSERT_TRUE(access.WaitFor(1, [iSeq](const kelvotest::SeenEvent& e) {
+                return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSeq) &&
+                       e.iResult == 0;
+            })) << row.pszAsker;
+            ++uAccess;
+        }
+        ASSERT_TRUE(w.m_recorder.WaitFor(uTalk, notifyOf(EventCode::VideoTalkNotifyQueryUnlockLog)));
+        ASSERT_TRUE(access.WaitFor(uAccess, notifyOf(EventCode::AccessControlNotifyQueryAccessCardRec)));
+        // Whatever the other module would have posted is on the bus once the SDK delivered everything.
+        ASSERT_TRUE(w.m_sim.WaitAllDelivered());
+        Sync(w);
+        EXPECT_EQ(w.m_recorder.Count(notifyOf(EventCode::VideoTalkNotifyQueryUnlockLog)), uTalk)
+            << row.pszAsker;
+        EXPECT_EQ(access.Count(notifyOf(EventCode::AccessControlNotifyQueryAccessCardRec)), uAccess)
+            << row.pszAsker;
+    }
+    // Rows no query of either module asked for are nobody's.
+    auto pRows = std::make_shared<Tarsdk::SdkCardRecRowsMsg>();
+    pRows->iType = Tarsdk::SDK_MSG_CARD_REC_ROWS;
+    pRows->iKind = Tarsdk::SDK_MSG_NOTIFY;
+    pRows->llDeviceID = id;
+    pRows->stPayload.vecRecords.resize(1);
+    ASSERT_TRUE(w.m_sim.Push(pRows));
+    ASSERT_TRUE(w.m_sim.WaitAllDelivered());
+    Sync(w);
+    EXPECT_EQ(w.m_recorder.Count(notifyOf(EventCode::VideoTalkNotifyQueryUnlockLog)), uTalk);
+    EXPECT_EQ(access.Count(notifyOf(EventCode::AccessControlNotifyQueryAccessCardRec)), uAccess);
     pAccess->DelObserver(&access);
 }
 
@@ -613,11 +722,15 @@ TEST(VideoTalkTest, SupervisorsFollowRegistrationsDevicesAndPriority) {
     World w;
     const std::string strA = "330103018000000154";
     const std::string strB = "330103018000000254";
+    // The update that follows this PC's own registration is counted before, not among the two below.
+    Sync(w);
     const size_t nBefore = w.m_recorder.NotifyCount(EventCode::VideoTalkNotifyUpdateSupervisor);
     w.m_net.Register(strA, "10.2.0.71");
     w.m_net.Register(strB, "10.2.0.72");
     w.m_recorder.Notifications<VideoTalkNotifyUpdateSupervisorEvent>(
         EventCode::VideoTalkNotifyUpdateSupervisor, nBefore + 2);
+    ASSERT_TRUE(w.m_net.WaitIdle());
+    Sync(w);
     // Only this PC's own client, the master, counts as a supervisor with a device so far.
     std::vector<VTSupervisorRecord> vec;
     ASSERT_EQ(w->GetSupervisors(&vec), 0);
@@ -774,6 +887,35 @@ TEST(VideoTalkTest, VtsStateUpdatesSetTheTerminalsBusyOrFree) {
     raise("330103011012010251", false);                                      // not online: nothing
     EXPECT_EQ(VTClient::Instance()->GetUserState("330103011012010251"), 1);  // unknown numbers read busy
     pAlarms->DelObserver(&alarms);
+}
+
+// The library stops the bus before the modules; the stacks still report while they shut down (this PC's
+// client unregisters, terminals drop), and none of it is pushed to the stopped bus.
+TEST(VideoTalkTest, ShutDownPostsNothingToTheStoppedBus) {
+    std::mutex mutex;
+    std::vector<std::string> vecStopped;
+    ozl::DPrintLog::instance()->SetSink([&](const ozl::DLogLine& line) {
+        if (line.strText.find("pushed while the bus is stopped") == std::string::npos) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        vecStopped.push_back(line.strText);
+    });
+    {
+        World w;
+        for (int iRound = 0; iRound < 5; ++iRound) {
+            EXPECT_TRUE(WaitUntil([&] { return w->IsReady() && w.m_net.ClientRegistered(); })) << iRound;
+            const std::string strNumber = "33010301101201" + std::to_string(10 + iRound) + "51";
+            w.m_net.Register(strNumber, "10.2.0.71");
+            ASSERT_TRUE(WaitUntil([&] { return w->IsOnline(strNumber.c_str()); })) << iRound;
+            // What the start and the registration posted is handled before the stop, so what is counted
+            // below comes from the shut-down alone.
+            ASSERT_TRUE(w.m_net.WaitIdle());
+            Sync(w);
+            w.Restart();
+        }
+    }
+    ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink());
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(vecStopped.empty()) << vecStopped.front();
 }
 
 TEST(VideoTalkTest, ASecondStartAfterTheLibraryStoppedWorks) {

@@ -373,6 +373,15 @@ int SimCore::SubmitRequestLocked(int32_t iSubModule, const char* pszOperation, i
     for (SimFollowUp& stFollowUp : vecFollowUps) {
         Delivery stDelivery;
         stDelivery.fnProduce = std::move(stFollowUp.fnProduce);
+        if (stFollowUp.bRowsOfRequest) {
+            stDelivery.fnProduce = [fnRows = std::move(stDelivery.fnProduce), iRequestID] {
+                SimMsgList vecMsgs = fnRows();
+                // Each message was made for this delivery alone.
+                for (const std::shared_ptr<const SdkMsg>& pMsg : vecMsgs)
+                    std::const_pointer_cast<SdkMsg>(pMsg)->iRequestID = iRequestID;
+                return vecMsgs;
+            };
+        }
         EnqueueLocked(tAnswer + std::chrono::milliseconds(stFollowUp.iDelayMs), std::move(stDelivery));
     }
     return iRequestID;

@@ -37,10 +37,12 @@ std::shared_ptr<Msg> AnswerOf(int32_t iType) {
 // (a logged-out session pushes nothing). Runs on the delivery thread with m_mutex held.
 using SimProducer = std::function<SimMsgList()>;
 
-// A push that follows a request's answer, iDelayMs after it.
+// A push that follows a request's answer, iDelayMs after it. The rows of a query carry the request id
+// of the start that asked for them (bRowsOfRequest), so each module knows its own.
 struct SimFollowUp {
     int32_t iDelayMs = 0;
     SimProducer fnProduce;
+    bool bRowsOfRequest = false;
 };
 
 class SimCore {

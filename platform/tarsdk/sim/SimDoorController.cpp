@@ -164,7 +164,8 @@ int SimConfigSubModule::StartQueryAccessCard(int64_t llDeviceID) {
         [pCore, llDeviceID](SimCore::DeviceId id, SimCore::Device& stDevice,
                             std::vector<SimFollowUp>& vecFollowUps) {
             stDevice.stProfile.bCardQuery = true;
-            vecFollowUps.push_back({0, [pCore, id, llDeviceID] {
+            vecFollowUps.push_back({0,
+                                    [pCore, id, llDeviceID] {
                                         auto it = pCore->m_mapDevice.find(id);
                                         if (it == pCore->m_mapDevice.end() ||
                                             !it->second.stProfile.bCardQuery)
@@ -172,7 +173,8 @@ int SimConfigSubModule::StartQueryAccessCard(int64_t llDeviceID) {
                                         const SimDeviceProfile& st = it->second.stProfile;
                                         return RowMessages<SdkCardRowsMsg>(llDeviceID, SDK_MSG_CARD_ROWS,
                                                                            st.vecCards, st.iQueryBatch);
-                                    }});
+                                    },
+                                    true});
             return 0;
         });
 }
@@ -193,7 +195,8 @@ int SimConfigSubModule::StartQueryAccessCardRec(int64_t llDeviceID, int64_t llSt
         {std::to_string(llStartTime), std::to_string(llEndTime)}, Plain(SDK_MSG_CARD_REC_QUERY_STARTED),
         [=](SimCore::DeviceId id, SimCore::Device& stDevice, std::vector<SimFollowUp>& vecFollowUps) {
             stDevice.stProfile.bCardRecQuery = true;
-            vecFollowUps.push_back({0, [=] {
+            vecFollowUps.push_back({0,
+                                    [=] {
                                         auto it = pCore->m_mapDevice.find(id);
                                         if (it == pCore->m_mapDevice.end() ||
                                             !it->second.stProfile.bCardRecQuery)
@@ -206,7 +209,8 @@ int SimConfigSubModule::StartQueryAccessCardRec(int64_t llDeviceID, int64_t llSt
                                         }
                                         return RowMessages<SdkCardRecRowsMsg>(
                                             llDeviceID, SDK_MSG_CARD_REC_ROWS, vecRows, st.iQueryBatch);
-                                    }});
+                                    },
+                                    true});
             return 0;
         });
 }
@@ -227,14 +231,16 @@ int SimConfigSubModule::StartQueryAccessLog(int64_t llDeviceID) {
         [pCore, llDeviceID](SimCore::DeviceId id, SimCore::Device& stDevice,
                             std::vector<SimFollowUp>& vecFollowUps) {
             stDevice.stProfile.bLogQuery = true;
-            vecFollowUps.push_back({0, [pCore, id, llDeviceID] {
+            vecFollowUps.push_back({0,
+                                    [pCore, id, llDeviceID] {
                                         auto it = pCore->m_mapDevice.find(id);
                                         if (it == pCore->m_mapDevice.end() || !it->second.stProfile.bLogQuery)
                                             return SimMsgList();
                                         const SimDeviceProfile& st = it->second.stProfile;
                                         return RowMessages<SdkLogRowsMsg>(llDeviceID, SDK_MSG_LOG_ROWS,
                                                                           st.vecLogs, st.iQueryBatch);
-                                    }});
+                                    },
+                                    true});
             return 0;
         });
 }

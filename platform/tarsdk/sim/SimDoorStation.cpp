@@ -41,14 +41,16 @@ int SimConfigSubModule::StartDoorStationQuery(const char* pszOperation, int64_t 
             if (!IsDoorStation(stDevice.stProfile)) return SimSdk::kErrNotSupported;
             stDevice.stProfile.*pbRunning = true;
             vecFollowUps.push_back(
-                {0, [=] {
+                {0,
+                 [=] {
                      auto it = pCore->m_mapDevice.find(id);
                      if (it == pCore->m_mapDevice.end() || !(it->second.stProfile.*pbRunning))
                          return SimMsgList();
                      const SimDeviceProfile& st = it->second.stProfile;
                      return RowMessages<Msg>(llDeviceID, iRowType, InRange(st.*pvecRows, llStart, llEnd),
                                              st.iQueryBatch);
-                 }});
+                 },
+                 true});
             return 0;
         });
 }

@@ -4,7 +4,6 @@
 
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
-#include "VT/VTPost.h"
 #include "VTNumbers.h"
 #include "VideoTalkEvents.h"
 #include "VideoTalkSettings.h"
@@ -59,8 +58,7 @@ VTClient::~VTClient() {
 }
 
 void VTClient::Init(KelvoLogicImpl* pOwner) {
-    m_pOwner = pOwner;
-    m_pBus = pOwner ? pOwner->GetBus() : nullptr;
+    m_post.Attach(pOwner);
     int32_t iPort = Settings()->GetPort();
     if (VTC_InitStack() != 0) {
         OZL_LOG(6, "VTC_InitStack failed! error = %d", LastError());
@@ -113,6 +111,7 @@ void VTClient::Init(KelvoLogicImpl* pOwner) {
 }
 
 void VTClient::UnInit() {
+    m_post.Detach();
     int32_t iInstance;
     int32_t iRegistration;
     {
@@ -130,7 +129,7 @@ void VTClient::UnInit() {
         m_mapUsers.clear();
         m_iInstance = 0;
         m_iRegistration = 0;
-        m_bBusy = false;
+        m_bOwnBusy = false;
     }
     {
         ozl::DMutexGuard guard(m_groupsMutex);
@@ -146,7 +145,13 @@ void VTClient::UnInit() {
 
 bool VTClient::IsBusy() const {
     ozl::DMutexGuard guard(m_usersMutex);
-    return m_bBusy;
+    return BusyLocked();
+}
+
+bool VTClient::BusyLocked() const {
+    if (m_bOwnBusy) return true;
+    ozl::DMutexGuard guard(m_callsMutex);
+    return !m_mapCalls.empty() || !m_mapMonitors.empty();
 }
 
 VTUser* VTClient::FindUser(const std::string& strNumber) const {
@@ -181,7 +186,7 @@ int32_t VTClient::GetUserState(const std::string& strNumber) const {
 int32_t VTClient::SetUserState(const std::string& strNumber, int32_t iState) {
     ozl::DMutexGuard guard(m_usersMutex);
     if (VTUser* pUser = FindUser(strNumber)) pUser->SetTalkState(iState);
-    if (strNumber == VTNumbers::kClientNumber) m_bBusy = iState != kStateIdle;
+    if (strNumber == VTNumbers::kClientNumber) m_bOwnBusy = iState != kStateIdle;
     return 0;
 }
 
@@ -248,7 +253,7 @@ void VTClient::RemoveMonitor(int32_t iMonitorID) {
     m_mapMonitors.erase(iMonitorID);
 }
 
-void VTClient::Post(const ozl::DRef<KelvoLogicMsg>& msg) const { PostToIntercom(m_pOwner, m_pBus, msg); }
+void VTClient::Post(const ozl::DRef<KelvoLogicMsg>& msg) const { m_post.Post(msg); }
 
 void VTClient::PostMonitorEvent(int iCode, int32_t iMonitorID) const {
     ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
@@ -265,7 +270,7 @@ void VTClient::PostMonitorEvent(int iCode, int32_t iMonitorID) const {
 
 int32_t VTClient::Shout(const std::string& strNumber) {
     ozl::DMutexGuard guard(m_usersMutex);
-    if (m_bBusy || m_iInstance == 0 || m_iRegistration == 0) {
+    if (BusyLocked() || m_iInstance == 0 || m_iRegistration == 0) {
         OZL_LOG(4, "Shout %s is busy.", strNumber.c_str());
         return -1;
     }
@@ -298,7 +303,6 @@ int32_t VTClient::Shout(const std::string& strNumber) {
     }
     pUser->SetMonitorID(iMonitorID);
     pUser->SetTalkState(kStateMonitoring);
-    m_bBusy = true;
     return 0;
 }
 
@@ -314,7 +318,6 @@ void VTClient::StartShout(int32_t iMonitorID) {
     bool bFits = FillAudio(stAudio, 1, Settings()->GetAddress(), Settings()->GetAudioPort());
     if (bFits && VTC_StartShout(m_iInstance, m_iRegistration, iMonitorID, &stAudio) == 0) {
         pUser->SetTalkState(kStateShouting);
-        m_bBusy = true;
         return;
     }
     OZL_LOG(6, "%s VTC_StartShout failed! error = %d", strNumber.c_str(), bFits ? LastError() : -1);
@@ -335,7 +338,6 @@ void VTClient::StopShout(int32_t iMonitorID) {
     }
     pUser->SetTalkState(kStateIdle);
     RemoveMonitor(iMonitorID);
-    m_bBusy = false;
 }
 
 void VTClient::InterruptShout(int32_t iMonitorID) {
@@ -348,12 +350,11 @@ void VTClient::InterruptShout(int32_t iMonitorID) {
     }
     pUser->SetTalkState(kStateIdle);
     RemoveMonitor(iMonitorID);
-    m_bBusy = false;
 }
 
 int32_t VTClient::Call(const std::string& strNumber) {
     ozl::DMutexGuard guard(m_usersMutex);
-    if (m_bBusy || m_iInstance == 0 || m_iRegistration == 0) {
+    if (BusyLocked() || m_iInstance == 0 || m_iRegistration == 0) {
         OZL_LOG(4, "Call %s is busy", strNumber.c_str());
         return -1;
     }
@@ -389,7 +390,6 @@ int32_t VTClient::Call(const std::string& strNumber) {
         }
         pUser->SetCallID(iCallID);
         pUser->SetTalkState(kStateCalling);
-        m_bBusy = true;
         ++iPlaced;
     }
     // Success only when some call was really placed.
@@ -409,7 +409,6 @@ int32_t VTClient::AccpetCall(const std::string& strNumber) {
         return -1;
     }
     pUser->SetTalkState(kStateInCall);
-    m_bBusy = true;
     return 0;
 }
 
@@ -458,26 +457,29 @@ int32_t VTClient::HangupCall(const std::string& strNumber) {
     if (iState == kStateMonitoring) {
         pUser->SetTalkState(kStateIdle);
         RemoveMonitor(iMonitorID);
-        m_bBusy = false;
     } else if (iState == kStateShouting) {
         pUser->SetTalkState(kStateMonitoring);  // the monitoring goes on
-        m_bBusy = true;
     } else {
         pUser->SetTalkState(kStateIdle);
         RemoveCall(iCallID);
-        m_bBusy = false;
     }
     return 0;
 }
 
 void VTClient::HangupCallGroup(const std::string& strNumber) {
     if (TypeCode(strNumber) != 51) return;
+    // While another member holds the conversation, the group is that member's to release: a late
+    // acceptance or its release must not hang up the call that was kept.
+    if (OtherInCall(strNumber)) return;
     ozl::DMutexGuard guard(m_groupsMutex);
     auto it = m_mapGroups.find(strNumber);
-    if (it == m_mapGroups.end()) return;
+    if (it != m_mapGroups.end()) PostHangupCalls(it->second);
+}
+
+void VTClient::PostHangupCalls(const std::vector<std::string>& vecNumbers) const {
     ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::InternalNotifyHangupCallGroup));
     if (msg->m_pEvent == nullptr) return;
-    msg->EventAs<InternalNotifyHangupCallGroupEvent>()->m_vecMembers = it->second;
+    msg->EventAs<InternalNotifyHangupCallGroupEvent>()->m_vecMembers = vecNumbers;
     Post(msg);
 }
 
@@ -501,9 +503,12 @@ void VTClient::HangupCalls(const std::vector<std::string>& vecNumbers) {
             default:
                 break;
         }
+        bool bWasInCall = pUser->GetTalkState() == kStateInCall;
         pUser->SetCallID(0);
         pUser->SetTalkState(kStateIdle);
         RemoveCall(iCallID);
+        // The host was told of the acceptance (or of nothing, for a late one): it learns the end too.
+        if (bWasInCall) PostHangup(strNumber, 0);
     }
 }
 
@@ -579,7 +584,7 @@ int32_t VTClient::OnCallComing(int32_t iCallID, VTCallbackMsg* pMsg) {
         pEvent->m_iRemotePort = static_cast<int32_t>(uRemotePort);
     }
     ozl::DMutexGuard guard(m_usersMutex);
-    if (m_bBusy) {
+    if (BusyLocked()) {
         if (pEvent != nullptr) pEvent->m_iStatus = -8;
         Post(msg);
         return -8;
@@ -609,7 +614,6 @@ int32_t VTClient::OnCallComing(int32_t iCallID, VTCallbackMsg* pMsg) {
     }
     pUser->SetCallID(iCallID);
     pUser->SetTalkState(kStateCallComing);
-    m_bBusy = true;
     Post(msg);
     return 0;
 }
@@ -618,7 +622,29 @@ void VTClient::EndCall(int32_t iCallID, const std::string& strNumber) {
     SetUserCallID(strNumber, 0);
     SetUserState(strNumber, kStateIdle);
     RemoveCall(iCallID);
-    m_bBusy = false;
+}
+
+bool VTClient::OtherInCall(const std::string& strNumber) const {
+    std::vector<std::string> vecNumbers;
+    {
+        ozl::DMutexGuard calls(m_callsMutex);
+        for (const auto& kv : m_mapCalls)
+            if (kv.second != strNumber) vecNumbers.push_back(kv.second);
+    }
+    for (const std::string& strOther : vecNumbers) {
+        VTUser* pUser = FindUser(strOther);
+        if (pUser != nullptr && pUser->GetTalkState() == kStateInCall) return true;
+    }
+    return false;
+}
+
+void VTClient::PostHangup(const std::string& strNumber, int32_t iReason) const {
+    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::VideoTalkNotifyCallHangup));
+    if (auto* pEvent = msg->EventAs<VideoTalkNotifyCallHangupEvent>()) {
+        pEvent->m_strNumber = strNumber;
+        pEvent->m_iReason = iReason;
+        Post(msg);
+    }
 }
 
 int32_t VTClient::OnCallEvent(int32_t iCallID, VTCallbackMsg* pMsg) {
@@ -655,12 +681,7 @@ int32_t VTClient::OnCallEvent(int32_t iCallID, VTCallbackMsg* pMsg) {
             if (strNumber.empty()) return 0;
             if (p->iEvent == 11) HangupCallGroup(strNumber);
             EndCall(iCallID, strNumber);
-            ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::VideoTalkNotifyCallHangup));
-            if (auto* pEvent = msg->EventAs<VideoTalkNotifyCallHangupEvent>()) {
-                pEvent->m_strNumber = strNumber;
-                pEvent->m_iReason = iReason;
-                Post(msg);
-            }
+            PostHangup(strNumber, iReason);
             return 0;
         }
         case 5: {
@@ -674,9 +695,15 @@ int32_t VTClient::OnCallEvent(int32_t iCallID, VTCallbackMsg* pMsg) {
             std::string strNumber = GetCallNumber(iCallID);
             // An acceptance of a call this client does not have would leave it busy for ever.
             if (strNumber.empty()) return 0;
+            // Another member of the room accepted first and keeps the conversation: this one is hung up
+            // on the bus thread (the module's HangupCalls), which tells the host.
+            if (OtherInCall(strNumber)) {
+                SetUserState(strNumber, kStateInCall);
+                PostHangupCalls({strNumber});
+                return 0;
+            }
             HangupCallGroup(strNumber);
             SetUserState(strNumber, kStateInCall);
-            m_bBusy = true;
             ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::VideoTalkNotifyCallAccept));
             if (auto* pEvent = msg->EventAs<VideoTalkNotifyCallAcceptEvent>()) {
                 pEvent->m_strNumber = strNumber;

@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "VT/VTPost.h"
 #include "VT/VTUser.h"
 #include "ozl/DMsgBus.h"
 #include "ozl/DMutex.h"
 #include "vtstack/VTStackTypes.h"
 
 namespace KelvoLogic {
-
-class KelvoLogicImpl;
-class KelvoLogicMsg;
 
 class VTClient {
 public:
@@ -74,18 +72,26 @@ private:
     void RemoveCall(int32_t iCallID);
     std::string GetMonitorNumber(int32_t iMonitorID) const;
     void RemoveMonitor(int32_t iMonitorID);
-    // Clears the stack's call id and talk state of a call that ended, and the busy flag.
+    // Clears the stack's call id and talk state of a call that ended (users mutex held).
     void EndCall(int32_t iCallID, const std::string& strNumber);
+    // Users mutex held.
+    bool BusyLocked() const;
+    // True when a terminal other than this one is in conversation with this client (users mutex held).
+    bool OtherInCall(const std::string& strNumber) const;
+    void PostHangup(const std::string& strNumber, int32_t iReason) const;
+    // Asks the module to run HangupCalls with these numbers on the bus thread.
+    void PostHangupCalls(const std::vector<std::string>& vecNumbers) const;
     VTUser* FindUser(const std::string& strNumber) const;
     void Post(const ozl::DRef<KelvoLogicMsg>& msg) const;
     void PostMonitorEvent(int iCode, int32_t iMonitorID) const;
 
-    std::atomic<KelvoLogicImpl*> m_pOwner{nullptr};
-    std::atomic<ozl::DMsgBus*> m_pBus{nullptr};
+    IntercomPost m_post;
     std::atomic<bool> m_bRegistered{false};
     int32_t m_iInstance = 0;      // users mutex
     int32_t m_iRegistration = 0;  // users mutex
-    bool m_bBusy = false;         // users mutex
+    // Set while this client's own terminal is marked busy or talking from outside (SetUserState); the
+    // client is busy while that is set or it has an open call or monitoring (BusyLocked).
+    bool m_bOwnBusy = false;  // users mutex
 
     mutable ozl::DMutex m_usersMutex;
     std::map<std::string, VTUser*> m_mapUsers;

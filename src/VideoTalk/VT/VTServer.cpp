@@ -6,7 +6,6 @@
 
 #include "KelvoEventCodes.h"
 #include "VT/VTClient.h"
-#include "VT/VTPost.h"
 #include "VTNumbers.h"
 #include "VideoTalkEvents.h"
 #include "VideoTalkSettings.h"
@@ -59,8 +58,7 @@ VTServer::~VTServer() {
 }
 
 void VTServer::Init(KelvoLogicImpl* pOwner) {
-    m_pOwner = pOwner;
-    m_pBus = pOwner ? pOwner->GetBus() : nullptr;
+    m_post.Attach(pOwner);
     int32_t iPort = VideoTalkSettings::Instance()->GetPort();
     if (VTS_InitStack() != 0) {
         OZL_LOG(6, "VTS_InitStack failed! error = %d", LastError());
@@ -99,6 +97,7 @@ void VTServer::Init(KelvoLogicImpl* pOwner) {
 }
 
 void VTServer::UnInit() {
+    m_post.Detach();
     VTS_ReleaseInstance(m_iInstance);
     VTS_CleanupStack();
     ozl::DMutexGuard guard(m_mutex);
@@ -131,7 +130,7 @@ void VTServer::SetSupervisors(const std::vector<std::string>& vecSupervisors) {
     m_vecSupervisors = vecSupervisors;
 }
 
-void VTServer::Post(const ozl::DRef<KelvoLogicMsg>& msg) const { PostToIntercom(m_pOwner, m_pBus, msg); }
+void VTServer::Post(const ozl::DRef<KelvoLogicMsg>& msg) const { m_post.Post(msg); }
 
 int32_t VTServer::OnStackCallback(int32_t, uint32_t uID, int32_t, VTCallbackMsg* pMsg, void* pContext) {
     if (pMsg == nullptr || pContext == nullptr) return -1;

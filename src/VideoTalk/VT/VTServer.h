@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "VT/VTPost.h"
 #include "VT/VTUser.h"
 #include "ozl/DMsgBus.h"
 #include "ozl/DMutex.h"
 #include "vtstack/VTStackTypes.h"
 
 namespace KelvoLogic {
-
-class KelvoLogicImpl;
-class KelvoLogicMsg;
 
 class VTServer {
 public:
@@ -54,8 +52,7 @@ private:
     std::string PickSupervisor();
     void Post(const ozl::DRef<KelvoLogicMsg>& msg) const;
 
-    std::atomic<KelvoLogicImpl*> m_pOwner{nullptr};
-    std::atomic<ozl::DMsgBus*> m_pBus{nullptr};
+    IntercomPost m_post;
     std::atomic<int32_t> m_iInstance{0};
     std::atomic<bool> m_bInit{false};
     mutable ozl::DMutex m_mutex;
