@@ -185,6 +185,12 @@ public:
     void InitBackUpPath();
     int SafeBackup();
     int CopyBackupFile();
+    // Group commit of device additions: fnThen runs on the bus thread with SafeBackup's result once a
+    // backup that holds the change made before the call has ended. Changes handled while one backup is
+    // queued share it. Bus thread.
+    void BackupThen(std::function<void(int)> fnThen);
+    // Runs the queued backup and its waiters now (nothing when none waits). Bus thread.
+    void FlushBackupWaiters();
     static bool IsFileIntact(const char* pszPath);
 
 private:
@@ -319,7 +325,8 @@ private:
     ozl::DMutex m_queryMutex;
     std::atomic<bool> m_bLimitEnabled;
     std::unique_ptr<DeviceLimitChecker> m_pLimitChecker;
-    std::string m_strBackupRoot;  // m_pBackupMutex
+    std::string m_strBackupRoot;                               // m_pBackupMutex
+    std::vector<std::function<void(int)>> m_vecBackupWaiters;  // bus thread only
     std::unique_ptr<ozl::DMutex> m_pBackupMutex;
     // The P2P devices of the load being handled whose ports are to be looked up; bus thread only.
     struct LoadLookup {

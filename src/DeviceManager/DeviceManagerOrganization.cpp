@@ -20,6 +20,8 @@ int ResultOf(int iStoreResult) { return iStoreResult != 0 ? 1 : 0; }
 
 int DeviceManager::OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* pLoad = static_cast<DeviceManagerLoadEvent*>(pEvent);
+    // Additions waiting for their backup are written with the tree they were made in.
+    FlushBackupWaiters();
     // The connection kinds of the devices now in the tree, for logging out those the new tree drops.
     std::vector<DeviceNode> vecOld;
     m_pOrganizationManager->GetAllDevices(vecOld);

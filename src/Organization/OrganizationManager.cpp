@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 #include "AtomicFile.h"
@@ -716,6 +714,23 @@ std::string OrganizationManager::Base64Encode(const char* pszText) {
 // Saving
 
 int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
+    return SaveOrganizationXml(pszPath, nullptr);
+}
+
+int OrganizationManager::PrepareFolder(const std::string& strFolder, const std::string& strIndexPath) {
+    {
+        // A fresh installation has no organisation folder yet; one level is made, as the import does.
+        boost::system::error_code ec;
+        if (!boost::filesystem::exists(strFolder, ec)) boost::filesystem::create_directory(strFolder, ec);
+    }
+    if (PreserveDamagedFiles(strFolder.c_str()) != 0 ||
+        FileSetCommit::Recover(strFolder, SetNamesOf(strIndexPath)) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+int OrganizationManager::SaveOrganizationXml(const char* pszPath, const char* pszMirror) {
     ozl::DMutexGuard guard(m_pMutex.get());
     if (pszPath == nullptr || *pszPath == '\0' || !AtomicFile::PathFits(pszPath)) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
@@ -723,27 +738,47 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
     }
     std::string strPath(pszPath);
     std::string strFolder = FolderOf(strPath);
-    {
-        // A fresh installation has no organisation folder yet; one level is made, as the import does.
-        boost::system::error_code ec;
-        if (!boost::filesystem::exists(strFolder, ec)) boost::filesystem::create_directory(strFolder, ec);
+    std::string strMirrorIndex;
+    if (pszMirror != nullptr) {
+        std::string strMirror(pszMirror);
+        if (!strMirror.empty() && strMirror.back() != '/') strMirror += '/';
+        strMirrorIndex = strMirror + SetNamesOf(strPath).front();
+        if (!AtomicFile::PathFits(strMirrorIndex)) {
+            OZL_LOG(6, "save_file %s failed.", strMirrorIndex.c_str());
+            return -1;
+        }
     }
-    if (PreserveDamagedFiles(strFolder.c_str()) != 0 ||
-        FileSetCommit::Recover(strFolder, SetNamesOf(strPath)) != 0) {
+    if (PrepareFolder(strFolder, strPath) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath);
         return -1;
     }
-    // The six files are one commit: a crash leaves the old set or the new one.
+    if (!strMirrorIndex.empty() && PrepareFolder(FolderOf(strMirrorIndex), strMirrorIndex) != 0) {
+        OZL_LOG(6, "save_file %s failed.", strMirrorIndex.c_str());
+        return -1;
+    }
+    // The six files are one commit: a crash leaves the old set or the new one. The mirror's commit gets the
+    // same bytes as they are written.
     FileSetCommit commit(strFolder);
+    std::unique_ptr<FileSetCommit> mirror;
+    if (!strMirrorIndex.empty()) mirror.reset(new FileSetCommit(FolderOf(strMirrorIndex)));
     m_pCommit = &commit;
+    m_pMirror = mirror.get();
     int iRet = SaveFileSet(strPath);
     m_pCommit = nullptr;
+    m_pMirror = nullptr;
     if (iRet != 0) return -1;
     if (commit.Commit() != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath);
         return -1;
     }
     SafeBackupFile(pszPath);
+    if (mirror) {
+        if (mirror->Commit() != 0) {
+            OZL_LOG(6, "save_file %s failed.", strMirrorIndex.c_str());
+            return -1;
+        }
+        SafeBackupFile(strMirrorIndex.c_str());
+    }
     return 0;
 }
 
@@ -908,15 +943,20 @@ int OrganizationManager::WriteChannelElement(pugi::xml_node parent, int64_t idCh
 
 int OrganizationManager::WriteDocument(const pugi::xml_document& doc, const std::string& strPath) {
     AtomicFile single;
-    AtomicFile* pFile = &single;
+    AtomicFile* apFiles[2] = {&single, nullptr};
     if (m_pCommit != nullptr) {
         size_t uSlash = strPath.find_last_of('/');
-        pFile = m_pCommit->Open(uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1));
-        if (pFile == nullptr) return -1;
+        const std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
+        apFiles[0] = m_pCommit->Open(strName);
+        if (apFiles[0] == nullptr) return -1;
+        if (m_pMirror != nullptr) {
+            apFiles[1] = m_pMirror->Open(strName);
+            if (apFiles[1] == nullptr) return -1;
+        }
     } else if (single.Open(strPath) != 0) {
         return -1;
     }
-    AtomicFileWriter writer(*pFile);
+    AtomicFileWriter writer(apFiles[0], apFiles[1]);
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
     if (writer.Flush() != 0) return -1;
     return m_pCommit != nullptr ? 0 : single.Commit();
@@ -936,47 +976,19 @@ bool OrganizationManager::saveXMLFile(const pugi::xml_document* pDoc, const char
     return true;
 }
 
-// The index is already complete under its name (replaced atomically), so the "_bak" copy never takes
-// the file away from its name: a crash at any step leaves the index in place.
+// The "_bak" copy of the index that earlier versions made beside it is read by nothing: one left behind
+// is removed, none is written.
 bool OrganizationManager::SafeBackupFile(const char* pszPath) {
     OZL_LOG(2, "In filename: %s", pszPath);
     std::string strBak = BakPath(pszPath);
     int iResult = 0;
-    if (FileExists(pszPath)) {
-        if (FileExists(strBak.c_str())) {
-            boost::system::error_code ec;
-            boost::filesystem::remove(strBak, ec);
-            OZL_LOG(2, "remove result:[%d]", ec ? -1 : 0);
-        }
-        if (SafeCopyFile(pszPath, strBak.c_str())) {
-            OZL_LOG(2, "SafeCopyFile Success");
-            boost::system::error_code ec;
-            boost::filesystem::remove(strBak, ec);
-            iResult = ec ? -1 : 0;
-        } else {
-            iResult = -1;
-        }
+    if (FileExists(strBak.c_str())) {
+        boost::system::error_code ec;
+        boost::filesystem::remove(strBak, ec);
+        iResult = ec ? -1 : 0;
+        OZL_LOG(2, "remove result:[%d]", iResult);
     }
     OZL_LOG(2, "Out result: %d", iResult);
-    return true;
-}
-
-bool OrganizationManager::SafeCopyFile(const char* pszOld, const char* pszNew) {
-    OZL_LOG(4, "In Old: [%s] New: [%s]", pszOld, pszNew);
-    std::ifstream in(pszOld, std::ios::binary);
-    if (!in) {
-        OZL_LOG(6, "Our Open file error!\n");
-        return false;
-    }
-    std::string strData((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    int iRet = AtomicFile::WriteThrough(pszNew, strData.data(), strData.size());
-    if (iRet == AtomicFile::WRITE_CREATE_FAILED) {
-        OZL_LOG(6, "Out Create file error!\n");
-        return false;
-    }
-    if (iRet != AtomicFile::WRITE_OK) return false;
-    OZL_LOG(4, "Out Success!");
     return true;
 }
 

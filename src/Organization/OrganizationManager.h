@@ -114,6 +114,10 @@ public:
     // when this tree held nothing but its roots (bTaken tells which). The load's result.
     int ReloadOrganizationXml(const char* pszPath, bool& bTaken);
     int SaveOrganizationXml(const char* pszPath);
+    // Saves the set at pszPath and the same bytes under the same names into the folder pszMirror (made one
+    // level deep when missing; its damaged files kept aside first): the tree is written out once for both.
+    // pszPath's folder is committed first. 0 when both sets are on disk.
+    int SaveOrganizationXml(const char* pszPath, const char* pszMirror);
     bool CheckOrganizationXml(const char* pszPath);
 
     // A load that found the organisation files of a folder but could not read them marks that folder; the
@@ -182,10 +186,9 @@ private:
 
     bool saveXMLFile(const ozl::pugi::xml_document* pDoc, const char* pszPath);
     bool SafeBackupFile(const char* pszPath);
-    bool SafeCopyFile(const char* pszOld, const char* pszNew);
     bool FileExists(const char* pszPath);
     bool loadXMLFile(const char* pszPath);
-    // Writes a document into the running save's commit, or alone through AtomicFile: 0 / -1.
+    // Writes a document into the running save's commits, or alone through AtomicFile: 0 / -1.
     int WriteDocument(const ozl::pugi::xml_document& doc, const std::string& strPath);
     // The index and the five per-kind files into m_pCommit.
     int SaveFileSet(const std::string& strPath);
@@ -248,8 +251,12 @@ private:
     // Whether the load running has read the file's record of the default group (region) already.
     bool m_bDefaultGroupRead = false;
     bool m_bDefaultRegionRead = false;
-    // The commit of the save that is running (under the mutex); null outside a save.
+    // The commit of the save that is running (under the mutex), and of its mirror folder when it has one;
+    // null outside a save.
     FileSetCommit* m_pCommit = nullptr;
+    FileSetCommit* m_pMirror = nullptr;
+    // Makes a folder a save writes into ready: made when missing, damaged files kept, a cut commit finished.
+    int PrepareFolder(const std::string& strFolder, const std::string& strIndexPath);
     // The folder whose organisation files a load found but could not read (absolute); empty when none.
     std::string m_strDamagedFolder;
 };

@@ -219,13 +219,17 @@ inline int ParseKindFile(const std::string& strPath, const char* pszRoot, pugi::
     return root ? PARSE_OK : PARSE_NO_ROOT;
 }
 
-// Feeds pugixml's output to an AtomicFile in large blocks. Indentation stops growing past kMaxIndent
-// tabs, so a deep tree is saved in a size linear in its records (the elements carry no text, and
-// pugixml escapes line feeds inside attribute values, so every line feed it writes starts an indent).
+// Feeds pugixml's output to one AtomicFile, or the same bytes to two, in large blocks. Indentation stops
+// growing past kMaxIndent tabs, so a deep tree is saved in a size linear in its records (the elements carry
+// no text, and pugixml escapes line feeds inside attribute values, so every line feed it writes starts an
+// indent).
 class AtomicFileWriter : public pugi::xml_writer {
 public:
     static constexpr size_t kMaxIndent = 32;
-    explicit AtomicFileWriter(AtomicFile& file) : m_file(file) { m_strBuffer.reserve(kBlock + 1024); }
+    explicit AtomicFileWriter(AtomicFile* pFile, AtomicFile* pCopy = nullptr)
+        : m_pFile(pFile), m_pCopy(pCopy) {
+        m_strBuffer.reserve(kBlock + 1024);
+    }
     void write(const void* pData, size_t uSize) override {
         const char* p = static_cast<const char*>(pData);
         const char* pEnd = p + uSize;
@@ -247,7 +251,8 @@ public:
         if (m_strBuffer.size() >= kBlock) Flush();
     }
     int Flush() {
-        int iRet = m_file.Write(m_strBuffer.data(), m_strBuffer.size());
+        int iRet = m_pFile->Write(m_strBuffer.data(), m_strBuffer.size());
+        if (m_pCopy != nullptr && m_pCopy->Write(m_strBuffer.data(), m_strBuffer.size()) != 0) iRet = -1;
         m_strBuffer.clear();
         return iRet;
     }
@@ -255,7 +260,8 @@ public:
 private:
     static constexpr size_t kBlock = 1 << 18;
     static constexpr size_t kNotIndenting = static_cast<size_t>(-1);
-    AtomicFile& m_file;
+    AtomicFile* m_pFile;
+    AtomicFile* m_pCopy;
     std::string m_strBuffer;
     size_t m_uTabs = kNotIndenting;
 };
