@@ -783,12 +783,17 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath, const char* ps
 }
 
 int OrganizationManager::SaveFileSet(const std::string& strPath) {
-    pugi::xml_document doc;
-    AddDeclaration(doc);
-    pugi::xml_node root = doc.append_child("Organization");
-    root.append_attribute("version") = kIndexVersion;
-    for (const KindFile& kind : kKinds) root.append_child(kind.pszElement).text().set(kind.pszFile);
-    if (!saveXMLFile(&doc, strPath.c_str())) {
+    auto writeIndex = [](XmlStream& out) {
+        out.Declaration();
+        out.Open("Organization");
+        out.Attr("version", kIndexVersion);
+        for (const KindFile& kind : kKinds) {
+            out.Open(kind.pszElement);
+            out.Text(kind.pszFile);
+            out.Close();
+        }
+    };
+    if (!saveXMLFile(writeIndex, strPath.c_str())) {
         OZL_LOG(6, "save_file %s failed.", strPath.c_str());
         return -1;
     }
@@ -813,22 +818,20 @@ std::vector<std::string> OrganizationManager::SetNamesOf(const std::string& strI
 // The per-kind files go into the save's commit with the index: a failure anywhere leaves all six as
 // they were.
 int OrganizationManager::SaveGroupXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationGroup", kKindVersion, m_i64GroupIdCount);
-    WriteGroupElement(root, ROOT_NODE_ID);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationGroup", kKindVersion, m_i64GroupIdCount);
+        WriteGroupElement(out, ROOT_NODE_ID);
+    });
 }
 
 int OrganizationManager::SaveRegionXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationRegion", kKindVersion, m_i64RegionIdCount);
-    WriteRegionElement(root, ROOT_NODE_ID);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationRegion", kKindVersion, m_i64RegionIdCount);
+        WriteRegionElement(out, ROOT_NODE_ID);
+    });
 }
 
 int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
     m_strUserPrefix = UsernamePrefix();
     m_strPasswordPrefix = PasswordPrefix();
     // Texts made for another owner text or other label words cannot be reused.
@@ -837,82 +840,81 @@ int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
         m_strStoredUserPrefix = m_strUserPrefix;
         m_strStoredPasswordPrefix = m_strPasswordPrefix;
     }
-    for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(root, entry.first);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
+        for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(out, entry.first);
+    });
 }
 
 int OrganizationManager::SaveChannelXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationChannel", kKindVersion, m_i64ChannelIdCount);
-    for (const auto& entry : m_mapChannelNode) WriteChannelElement(root, entry.first);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationChannel", kKindVersion, m_i64ChannelIdCount);
+        for (const auto& entry : m_mapChannelNode) WriteChannelElement(out, entry.first);
+    });
 }
 
 int OrganizationManager::SaveEmapXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationEmap", kKindVersion, m_i64EmapIdCount);
-    WriteEmapElement(root, ROOT_NODE_ID);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationEmap", kKindVersion, m_i64EmapIdCount);
+        WriteEmapElement(out, ROOT_NODE_ID);
+    });
 }
 
-int OrganizationManager::WriteGroupElement(pugi::xml_node parent, int64_t idGroup) {
-    return WriteNested(m_mapGroupNode, parent, idGroup, &GroupNode::childGroupIds,
-                       [](pugi::xml_node xml, const GroupNode& node) {
-                           pugi::xml_node element = xml.append_child("Group");
-                           SetId(element, "idUnique", node.idUnique);
-                           SetId(element, "idGroup", node.idGroup);
-                           element.append_attribute("name") = node.name.c_str();
-                           return element;
+int OrganizationManager::WriteGroupElement(XmlStream& out, int64_t idGroup) {
+    return WriteNested(m_mapGroupNode, out, idGroup, &GroupNode::childGroupIds,
+                       [](XmlStream& xml, const GroupNode& node) {
+                           xml.Open("Group");
+                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
+                           xml.Attr("idGroup", static_cast<long long>(node.idGroup));
+                           xml.Attr("name", node.name);
                        });
 }
 
-int OrganizationManager::WriteRegionElement(pugi::xml_node parent, int64_t idRegion) {
-    return WriteNested(m_mapRegionNode, parent, idRegion, &RegionNode::childRegionIds,
-                       [](pugi::xml_node xml, const RegionNode& node) {
-                           pugi::xml_node element = xml.append_child("Region");
-                           SetId(element, "idUnique", node.idUnique);
-                           SetId(element, "idRegion", node.idRegion);
-                           element.append_attribute("name") = node.name.c_str();
-                           return element;
+int OrganizationManager::WriteRegionElement(XmlStream& out, int64_t idRegion) {
+    return WriteNested(m_mapRegionNode, out, idRegion, &RegionNode::childRegionIds,
+                       [](XmlStream& xml, const RegionNode& node) {
+                           xml.Open("Region");
+                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
+                           xml.Attr("idRegion", static_cast<long long>(node.idRegion));
+                           xml.Attr("name", node.name);
                        });
 }
 
-int OrganizationManager::WriteEmapElement(pugi::xml_node parent, int64_t idEmap) {
-    return WriteNested(m_mapEmapNode, parent, idEmap, &EmapNode::childEmapIds,
-                       [](pugi::xml_node xml, const EmapNode& node) {
-                           pugi::xml_node element = xml.append_child("Emap");
-                           SetId(element, "idUnique", node.idUnique);
-                           SetId(element, "idEmap", node.idEmap);
-                           SetId(element, "idGroup", node.idGroup);
-                           SetId(element, "idRegion", node.idRegion);
-                           element.append_attribute("name") = node.name.c_str();
-                           element.append_attribute("hyperlink") = node.hyperlink.c_str();
-                           element.append_attribute("image") = node.image.c_str();
-                           return element;
+int OrganizationManager::WriteEmapElement(XmlStream& out, int64_t idEmap) {
+    return WriteNested(m_mapEmapNode, out, idEmap, &EmapNode::childEmapIds,
+                       [](XmlStream& xml, const EmapNode& node) {
+                           xml.Open("Emap");
+                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
+                           xml.Attr("idEmap", static_cast<long long>(node.idEmap));
+                           xml.Attr("idGroup", static_cast<long long>(node.idGroup));
+                           xml.Attr("idRegion", static_cast<long long>(node.idRegion));
+                           xml.Attr("name", node.name);
+                           xml.Attr("hyperlink", node.hyperlink);
+                           xml.Attr("image", node.image);
                        });
 }
 
-int OrganizationManager::WriteDeviceElement(pugi::xml_node parent, int64_t idDevice) {
+int OrganizationManager::WriteDeviceElement(XmlStream& out, int64_t idDevice) {
     auto it = m_mapDeviceNode.find(idDevice);
     if (it == m_mapDeviceNode.end()) return -1;
     const DeviceNode& node = it->second;
-    pugi::xml_node element = parent.append_child("Device");
-    SetId(element, "idUnique", node.idUnique);
-    SetId(element, "idGroup", node.idGroup);
-    element.append_attribute("name") = node.name.c_str();
-    element.append_attribute("domain") = node.domain.c_str();
-    element.append_attribute("port") = node.port;
+    out.Open("Device");
+    out.Attr("idUnique", static_cast<long long>(node.idUnique));
+    out.Attr("idGroup", static_cast<long long>(node.idGroup));
+    out.Attr("name", node.name);
+    out.Attr("domain", node.domain);
+    out.Attr("port", static_cast<long long>(node.port));
     auto itKept = m_mapKeptCredentials.find(idDevice);
     const KeptCredential* pKept = itKept != m_mapKeptCredentials.end() ? &itKept->second : nullptr;
-    element.append_attribute("username") = pKept != nullptr && pKept->bUser
-                                               ? pKept->strUser.c_str()
-                                               : StoredText(node.idUnique, node.username, true).c_str();
-    element.append_attribute("password") = pKept != nullptr && pKept->bPassword
-                                               ? pKept->strPassword.c_str()
-                                               : StoredText(node.idUnique, node.password, false).c_str();
-    element.append_attribute("protocol") = node.protocol;
-    element.append_attribute("connect") = node.connect;
-    element.append_attribute("iP2PWay") = node.iP2PWay;
+    out.Attr("username", pKept != nullptr && pKept->bUser ? pKept->strUser
+                                                          : StoredText(node.idUnique, node.username, true));
+    out.Attr("password", pKept != nullptr && pKept->bPassword
+                             ? pKept->strPassword
+                             : StoredText(node.idUnique, node.password, false));
+    out.Attr("protocol", static_cast<long long>(node.protocol));
+    out.Attr("connect", static_cast<long long>(node.connect));
+    out.Attr("iP2PWay", static_cast<long long>(node.iP2PWay));
+    out.Close();
     return 0;
 }
 
@@ -927,21 +929,23 @@ const std::string& OrganizationManager::StoredText(int64_t id, const std::string
     return strKnownStored;
 }
 
-int OrganizationManager::WriteChannelElement(pugi::xml_node parent, int64_t idChannel) {
+int OrganizationManager::WriteChannelElement(XmlStream& out, int64_t idChannel) {
     auto it = m_mapChannelNode.find(idChannel);
     if (it == m_mapChannelNode.end()) return -1;
     const ChannelNode& node = it->second;
-    pugi::xml_node element = parent.append_child("Channel");
-    SetId(element, "idUnique", node.idUnique);
-    SetId(element, "idDevice", node.idDevice);
-    SetId(element, "idRegion", node.idRegion);
-    element.append_attribute("name") = node.name.c_str();
-    element.append_attribute("no") = node.no;
-    element.append_attribute("type") = node.type;
+    out.Open("Channel");
+    out.Attr("idUnique", static_cast<long long>(node.idUnique));
+    out.Attr("idDevice", static_cast<long long>(node.idDevice));
+    out.Attr("idRegion", static_cast<long long>(node.idRegion));
+    out.Attr("name", node.name);
+    out.Attr("no", static_cast<long long>(node.no));
+    out.Attr("type", static_cast<long long>(node.type));
+    out.Close();
     return 0;
 }
 
-int OrganizationManager::WriteDocument(const pugi::xml_document& doc, const std::string& strPath) {
+int OrganizationManager::WriteDocument(const std::string& strPath,
+                                       const std::function<void(XmlStream&)>& fnWrite) {
     AtomicFile single;
     AtomicFile* apFiles[2] = {&single, nullptr};
     if (m_pCommit != nullptr) {
@@ -956,18 +960,18 @@ int OrganizationManager::WriteDocument(const pugi::xml_document& doc, const std:
     } else if (single.Open(strPath) != 0) {
         return -1;
     }
-    AtomicFileWriter writer(apFiles[0], apFiles[1]);
-    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
-    if (writer.Flush() != 0) return -1;
+    XmlStream out(apFiles[0], apFiles[1]);
+    fnWrite(out);
+    if (out.Finish() != 0) return -1;
     return m_pCommit != nullptr ? 0 : single.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Safe replacement of the index and the damage check
 
-bool OrganizationManager::saveXMLFile(const pugi::xml_document* pDoc, const char* pszPath) {
-    if (pDoc == nullptr || pszPath == nullptr) return false;
-    if (WriteDocument(*pDoc, pszPath) != 0) {
+bool OrganizationManager::saveXMLFile(const std::function<void(XmlStream&)>& fnWrite, const char* pszPath) {
+    if (!fnWrite || pszPath == nullptr) return false;
+    if (WriteDocument(pszPath, fnWrite) != 0) {
         OZL_LOG(6, "OrganizationManager saveXMLFile Fail: %s", pszPath);
         return false;
     }

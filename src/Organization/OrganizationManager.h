@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@ namespace KelvoLogic {
 
 class LinkBatch;
 class FileSetCommit;
+namespace orgxml {
+class XmlStream;
+}
 
 class OrganizationManager {
 public:
@@ -164,11 +168,11 @@ private:
     int ReadDeviceElementV1(ozl::pugi::xml_node element);
     int ReadChannelElement(ozl::pugi::xml_node element);
     int ReadEmapElement(ozl::pugi::xml_node element);
-    int WriteGroupElement(ozl::pugi::xml_node parent, int64_t idGroup);
-    int WriteRegionElement(ozl::pugi::xml_node parent, int64_t idRegion);
-    int WriteDeviceElement(ozl::pugi::xml_node parent, int64_t idDevice);
-    int WriteChannelElement(ozl::pugi::xml_node parent, int64_t idChannel);
-    int WriteEmapElement(ozl::pugi::xml_node parent, int64_t idEmap);
+    int WriteGroupElement(orgxml::XmlStream& out, int64_t idGroup);
+    int WriteRegionElement(orgxml::XmlStream& out, int64_t idRegion);
+    int WriteDeviceElement(orgxml::XmlStream& out, int64_t idDevice);
+    int WriteChannelElement(orgxml::XmlStream& out, int64_t idChannel);
+    int WriteEmapElement(orgxml::XmlStream& out, int64_t idEmap);
     // One record of each nested kind, linked as the reader of its file links it.
     void StoreGroup(ozl::pugi::xml_node element);
     void StoreRegion(ozl::pugi::xml_node element);
@@ -184,12 +188,12 @@ private:
     std::string Base64Decode(const char* pszText);
     std::string Base64Encode(const char* pszText);
 
-    bool saveXMLFile(const ozl::pugi::xml_document* pDoc, const char* pszPath);
+    bool saveXMLFile(const std::function<void(orgxml::XmlStream&)>& fnWrite, const char* pszPath);
     bool SafeBackupFile(const char* pszPath);
     bool FileExists(const char* pszPath);
     bool loadXMLFile(const char* pszPath);
-    // Writes a document into the running save's commits, or alone through AtomicFile: 0 / -1.
-    int WriteDocument(const ozl::pugi::xml_document& doc, const std::string& strPath);
+    // Writes a file through fnWrite into the running save's commits, or alone through AtomicFile: 0 / -1.
+    int WriteDocument(const std::string& strPath, const std::function<void(orgxml::XmlStream&)>& fnWrite);
     // The index and the five per-kind files into m_pCommit.
     int SaveFileSet(const std::string& strPath);
     // Moves other's records and counters into this store (other is left with this store's old ones).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "OrganizationTestSupport.h"
 #include "TempDir.h"
@@ -732,6 +733,59 @@ TEST(OrganizationFiles, ADeepChainSavesInLinearSize) {
     Store again;
     ASSERT_EQ(0, again->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
     EXPECT_EQ(Dump(s.store), Dump(again.store));
+}
+
+// pugixml's indented output of a file as read back, with every line's indent cut to 32 tabs.
+std::string PugixmlIndented(const std::string& strPath) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(strPath.c_str(), pugi::parse_default | pugi::parse_declaration)) << strPath;
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_indent, pugi::encoding_auto);
+    std::string strText = out.str(), strCut;
+    size_t uTabs = 0;
+    bool bLineStart = true;
+    for (char ch : strText) {
+        if (bLineStart && ch == '\t') {
+            if (uTabs++ < 32) strCut.push_back(ch);
+            continue;
+        }
+        bLineStart = ch == '\n';
+        uTabs = 0;
+        strCut.push_back(ch);
+    }
+    return strCut;
+}
+
+// The files are written byte for byte as pugixml prints the same documents indented (cut at 32 tabs):
+// every byte in names and credentials, empty and nested elements, a chain deeper than the cut.
+TEST(OrganizationFiles, SavedBytesAreThoseOfPugixmlsIndentedOutput) {
+    std::string strAllBytes;
+    for (int i = 1; i < 256; ++i) strAllBytes.push_back(static_cast<char>(i));
+    const std::string kNames[] = {strAllBytes, "", "a/>b", "\"'<&>", " lead and trail ", "tab\tline\ncr\r"};
+    for (int iDepth : {1, 3, 45}) {
+        SCOPED_TRACE(iDepth);
+        kelvotest::TempDir dir;
+        Store s;
+        s->AddDefaultNodes();
+        int64_t idGroup = DEFAULT_NODE_ID, idRegion = DEFAULT_NODE_ID, idEmap = ROOT_NODE_ID;
+        for (int i = 0; i < iDepth; ++i) {
+            const std::string& strName = kNames[static_cast<size_t>(i) % 6];
+            idGroup = s->AddGroup(idGroup, strName.c_str());
+            s->AddGroup(idGroup, "leaf");
+            idRegion = s->AddRegion(idRegion, strName.c_str());
+            idEmap =
+                s->AddEmap(idEmap, DEFAULT_NODE_ID, DEFAULT_NODE_ID, strName.c_str(), strName.c_str(), "i");
+            int64_t idDevice = s->AddDevice(idGroup, strName.c_str(), strName.c_str(), 37777 + i,
+                                            strName.c_str(), strName.c_str(), 1, 0, -1);
+            s->AddChannel(idDevice, idRegion, strName.c_str(), i, 1);
+        }
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+        for (const char* pszFile :
+             {"Organization.xml", "OrganizationGroup.xml", "OrganizationRegion.xml", "OrganizationDevice.xml",
+              "OrganizationChannel.xml", "OrganizationEmap.xml"}) {
+            EXPECT_EQ(PugixmlIndented(dir.File(pszFile)), ReadFile(dir.File(pszFile))) << pszFile;
+        }
+    }
 }
 
 // A fresh installation: the folder of the index is made by the save (one level).
