@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -237,12 +237,12 @@ public:
     }
     void Attr(const char* pszName, const std::string& strValue) { Attr(pszName, strValue.c_str()); }
     void Attr(const char* pszName, long long llValue) {
-        char szText[32];
-        int iLen = std::snprintf(szText, sizeof(szText), "%lld", llValue);
+        char szText[24];
+        char* pEnd = std::to_chars(szText, szText + sizeof(szText), llValue).ptr;
         m_strBuffer.push_back(' ');
         m_strBuffer.append(pszName);
         m_strBuffer.append("=\"");
-        m_strBuffer.append(szText, static_cast<size_t>(iLen));
+        m_strBuffer.append(szText, static_cast<size_t>(pEnd - szText));
         m_strBuffer.push_back('"');
     }
     // The open element's only content: a text on its line.
