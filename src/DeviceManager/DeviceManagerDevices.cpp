@@ -51,6 +51,7 @@ void DeviceManager::ReleaseDeviceObject(int64_t i64DeviceID) {
         if (it->second != nullptr) it->second->Release();
         m_mapDevice.erase(it);
     }
+    IndexDeviceAddress(i64DeviceID);
     m_mapUpdateQueue.erase(i64DeviceID);
 }
 
@@ -124,6 +125,7 @@ int DeviceManager::OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
         IDevice*& pSlot = m_mapDevice[i64ID];
         if (pSlot != nullptr) pSlot->Release();
         pSlot = pDevice;
+        IndexDeviceAddress(i64ID);
     }
     // The answer (and the log-in) waits for the backup that holds the device; a burst of additions shares
     // one.
@@ -303,6 +305,7 @@ int DeviceManager::ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, Devic
                 if (it->second != nullptr) it->second->Release();
                 it->second = NewPlaceholder(fresh);
             }
+            IndexDeviceAddress(i64ID);
         }
         e->m_iResult = r != 0 || SafeBackup() != 0 ? 1 : 0;
         return FireResponse(e);
@@ -324,6 +327,7 @@ int DeviceManager::ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, Devic
             pDevice->SetOnline(false);
             pDevice->SetInfoLoaded(false);
         }
+        IndexDeviceAddress(i64ID);
         m_mapUpdateQueue.erase(i64ID);
     }
     if (bToP2P) {

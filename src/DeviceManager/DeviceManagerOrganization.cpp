@@ -67,6 +67,7 @@ void DeviceManager::StoreLoadedDevice(const DeviceNode& node) {
         // An earlier load's object for the same id is replaced, not leaked.
         if (pSlot != nullptr) pSlot->Release();
         pSlot = pDevice;
+        IndexDeviceAddress(node.idUnique);
     }
     if (m_bAutoLogin) LogInLoadedDevice(node, pDevice);
 }
@@ -119,6 +120,7 @@ void DeviceManager::ListLoadedP2PDevice(const DeviceNode& node, const IDevice* p
     if (it == m_mapDevice.end() || it->second != pObject || node.domain != it->second->GetDomain()) return;
     it->second->SetPort(iPort);
     it->second->SetDevicePort(iPort);
+    IndexDeviceAddress(node.idUnique);
 }
 
 void DeviceManager::ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOld) {
@@ -147,8 +149,10 @@ void DeviceManager::ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOl
                                    it->second->GetDevicePort(), it->second->IsOnline()});
                 it->second->Release();
             }
-            m_mapUpdateQueue.erase(it->first);
+            const int64_t idGone = it->first;
+            m_mapUpdateQueue.erase(idGone);
             it = m_mapDevice.erase(it);
+            IndexDeviceAddress(idGone);
         }
     }
     // As a delete does, without its notification; the SDK and the P2P object are called with no
