@@ -757,27 +757,66 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath, const char* ps
         return -1;
     }
     // The six files are one commit: a crash leaves the old set or the new one. The mirror's commit gets the
-    // same bytes as they are written.
+    // same bytes. A file whose bytes did not change since this store put it in place is left as it is.
     FileSetCommit commit(strFolder);
     std::unique_ptr<FileSetCommit> mirror;
     if (!strMirrorIndex.empty()) mirror.reset(new FileSetCommit(FolderOf(strMirrorIndex)));
-    m_pCommit = &commit;
-    m_pMirror = mirror.get();
+    m_stCommit = RunningCommit();
+    m_stCommit.pCommit = &commit;
+    m_stCommit.strPrefix = FolderPrefix(strPath);
+    m_stMirror = RunningCommit();
+    m_stMirror.pCommit = mirror.get();
+    m_stMirror.strPrefix = FolderPrefix(strMirrorIndex);
     int iRet = SaveFileSet(strPath);
-    m_pCommit = nullptr;
-    m_pMirror = nullptr;
-    if (iRet != 0) return -1;
-    if (commit.Commit() != 0) {
+    if (iRet == 0 && FinishCommit(m_stCommit) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath);
-        return -1;
+        iRet = -1;
     }
-    SafeBackupFile(pszPath);
-    if (mirror) {
-        if (mirror->Commit() != 0) {
+    if (iRet == 0) SafeBackupFile(pszPath);
+    if (iRet == 0 && mirror) {
+        if (FinishCommit(m_stMirror) != 0) {
             OZL_LOG(6, "save_file %s failed.", strMirrorIndex.c_str());
-            return -1;
+            iRet = -1;
+        } else {
+            SafeBackupFile(strMirrorIndex.c_str());
         }
-        SafeBackupFile(strMirrorIndex.c_str());
+    }
+    m_stCommit = RunningCommit();
+    m_stMirror = RunningCommit();
+    return iRet;
+}
+
+int OrganizationManager::WriteInto(RunningCommit& running, const std::string& strName,
+                                   const std::shared_ptr<const std::string>& pBytes) {
+    const std::string strPath = running.strPrefix + strName;
+    bool bTaken = false;
+    for (const auto& file : running.vecFiles) bTaken |= file.first == strPath;
+    auto it = m_mapWritten.find(strPath);
+    FileStamp stamp;
+    // Only a file no other writer replaced since (every replacement gives a new file) is left out.
+    if (!bTaken && it != m_mapWritten.end() && *it->second.pBytes == *pBytes && StampOf(strPath, stamp) &&
+        stamp == it->second.stamp) {
+        return 0;
+    }
+    AtomicFile* pFile = running.pCommit->Open(strName);
+    if (pFile == nullptr || pFile->Write(pBytes->data(), pBytes->size()) != 0) return -1;
+    running.vecFiles.emplace_back(strPath, pBytes);
+    return 0;
+}
+
+int OrganizationManager::FinishCommit(RunningCommit& running) {
+    if (running.vecFiles.empty()) return 0;
+    // Until the commit has ended, what is on disk under these names is not known.
+    for (const auto& file : running.vecFiles) m_mapWritten.erase(file.first);
+    if (running.pCommit->Commit() != 0) return -1;
+    for (const auto& file : running.vecFiles) {
+        WrittenFile written;
+        written.pBytes = file.second;
+        if (StampOf(file.first, written.stamp)) {
+            m_mapWritten[file.first] = written;
+        } else {
+            m_mapWritten.erase(file.first);
+        }
     }
     return 0;
 }
@@ -946,24 +985,15 @@ int OrganizationManager::WriteChannelElement(XmlStream& out, int64_t idChannel) 
 
 int OrganizationManager::WriteDocument(const std::string& strPath,
                                        const std::function<void(XmlStream&)>& fnWrite) {
-    AtomicFile single;
-    AtomicFile* apFiles[2] = {&single, nullptr};
-    if (m_pCommit != nullptr) {
-        size_t uSlash = strPath.find_last_of('/');
-        const std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
-        apFiles[0] = m_pCommit->Open(strName);
-        if (apFiles[0] == nullptr) return -1;
-        if (m_pMirror != nullptr) {
-            apFiles[1] = m_pMirror->Open(strName);
-            if (apFiles[1] == nullptr) return -1;
-        }
-    } else if (single.Open(strPath) != 0) {
-        return -1;
-    }
-    XmlStream out(apFiles[0], apFiles[1]);
+    XmlStream out;
     fnWrite(out);
-    if (out.Finish() != 0) return -1;
-    return m_pCommit != nullptr ? 0 : single.Commit();
+    auto pBytes = std::make_shared<const std::string>(out.Finish());
+    if (m_stCommit.pCommit == nullptr) return AtomicFile::Replace(strPath, pBytes->data(), pBytes->size());
+    size_t uSlash = strPath.find_last_of('/');
+    const std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
+    if (WriteInto(m_stCommit, strName, pBytes) != 0) return -1;
+    if (m_stMirror.pCommit != nullptr && WriteInto(m_stMirror, strName, pBytes) != 0) return -1;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -976,7 +1006,7 @@ bool OrganizationManager::saveXMLFile(const std::function<void(XmlStream&)>& fnW
         return false;
     }
     // Inside a save the index only reaches its name with the commit, which runs SafeBackupFile then.
-    if (m_pCommit == nullptr) SafeBackupFile(pszPath);
+    if (m_stCommit.pCommit == nullptr) SafeBackupFile(pszPath);
     return true;
 }
 

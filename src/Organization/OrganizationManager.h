@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IKelvoLogic.h"
@@ -21,7 +22,15 @@ class LinkBatch;
 class FileSetCommit;
 namespace orgxml {
 class XmlStream;
-}
+struct FileStamp {
+    uint64_t uDevice = 0, uInode = 0, uSize = 0;
+    int64_t i64ModifiedNs = 0;
+    bool operator==(const FileStamp& o) const {
+        return uDevice == o.uDevice && uInode == o.uInode && uSize == o.uSize &&
+               i64ModifiedNs == o.i64ModifiedNs;
+    }
+};
+}  // namespace orgxml
 
 class OrganizationManager {
 public:
@@ -194,7 +203,7 @@ private:
     bool loadXMLFile(const char* pszPath);
     // Writes a file through fnWrite into the running save's commits, or alone through AtomicFile: 0 / -1.
     int WriteDocument(const std::string& strPath, const std::function<void(orgxml::XmlStream&)>& fnWrite);
-    // The index and the five per-kind files into m_pCommit.
+    // The index and the five per-kind files into the running commits.
     int SaveFileSet(const std::string& strPath);
     // Moves other's records and counters into this store (other is left with this store's old ones).
     void SwapTree(OrganizationManager& other);
@@ -256,9 +265,26 @@ private:
     bool m_bDefaultGroupRead = false;
     bool m_bDefaultRegionRead = false;
     // The commit of the save that is running (under the mutex), and of its mirror folder when it has one;
-    // null outside a save.
-    FileSetCommit* m_pCommit = nullptr;
-    FileSetCommit* m_pMirror = nullptr;
+    // null outside a save. Each with its folder (as a path prefix) and the files it took so far.
+    struct RunningCommit {
+        FileSetCommit* pCommit = nullptr;
+        std::string strPrefix;
+        std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> vecFiles;
+    };
+    RunningCommit m_stCommit;
+    RunningCommit m_stMirror;
+    // Puts a file's new bytes into a running commit, unless the file on disk is still the one this store
+    // last put there with the same bytes: 0, or -1 when it could not be opened.
+    int WriteInto(RunningCommit& running, const std::string& strName,
+                  const std::shared_ptr<const std::string>& pBytes);
+    // Commits a running commit (nothing to do when it took no file) and remembers what it put in place.
+    int FinishCommit(RunningCommit& running);
+    // The files this store's saves put in place, by path, as they were when their commit ended.
+    struct WrittenFile {
+        std::shared_ptr<const std::string> pBytes;
+        orgxml::FileStamp stamp;
+    };
+    std::map<std::string, WrittenFile> m_mapWritten;
     // Makes a folder a save writes into ready: made when missing, damaged files kept, a cut commit finished.
     int PrepareFolder(const std::string& strFolder, const std::string& strIndexPath);
     // The folder whose organisation files a load found but could not read (absolute); empty when none.

@@ -3,6 +3,8 @@
 // file is read. Used only inside the store's own files, under the store's mutex.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cerrno>
@@ -202,53 +204,58 @@ inline int ParseKindFile(const std::string& strPath, const char* pszRoot, pugi::
     return root ? PARSE_OK : PARSE_NO_ROOT;
 }
 
-// Writes an organisation file as pugixml's indented output would print the same document, straight from
-// the records (no document is built), to one AtomicFile or the same bytes to two, in large blocks. An
-// element's indent stops growing past kMaxIndent tabs, so a deep tree is saved in time and size linear in
-// its records. Texts end at their first NUL, as pugixml's do.
+// What identifies a file's present content on disk (FileStamp): a rename over it, a rewrite or a removal
+// changes it.
+inline bool StampOf(const std::string& strPath, FileStamp& stamp) {
+    struct stat st;
+    if (::stat(strPath.c_str(), &st) != 0) return false;
+    stamp.uDevice = static_cast<uint64_t>(st.st_dev);
+    stamp.uInode = static_cast<uint64_t>(st.st_ino);
+    stamp.uSize = static_cast<uint64_t>(st.st_size);
+    stamp.i64ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+// Builds the text of an organisation file as pugixml's indented output would print the same document,
+// straight from the records (no document is built). An element's indent stops growing past kMaxIndent
+// tabs, so a deep tree is saved in time and size linear in its records. Texts end at their first NUL, as
+// pugixml's do.
 class XmlStream {
 public:
     static constexpr size_t kMaxIndent = 32;
-    explicit XmlStream(AtomicFile* pFile, AtomicFile* pCopy = nullptr) : m_pFile(pFile), m_pCopy(pCopy) {
-        m_strBuffer.reserve(kBlock + 1024);
-    }
 
     void Declaration() {
-        m_strBuffer.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        m_strText.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         m_bStarted = true;
     }
     // Starts an element inside the open one (or at the top); its attributes follow, then its children.
     void Open(const char* pszName) {
         EndStartTag();
-        if (m_bStarted) m_strBuffer.push_back('\n');
+        if (m_bStarted) m_strText.push_back('\n');
         m_bStarted = true;
-        Indent(m_vecOpen.size());
-        m_strBuffer.push_back('<');
-        m_strBuffer.append(pszName);
+        m_strText.append(std::min(m_vecOpen.size(), kMaxIndent), '\t');
+        m_strText.push_back('<');
+        m_strText.append(pszName);
         m_vecOpen.push_back(pszName);
         m_bStartTag = true;
     }
     void Attr(const char* pszName, const char* pszValue) {
-        m_strBuffer.push_back(' ');
-        m_strBuffer.append(pszName);
-        m_strBuffer.append("=\"");
-        Escape(pszValue, true);
-        m_strBuffer.push_back('"');
+        AttrStart(pszName);
+        Escape(pszValue, kEscapeAttribute);
+        m_strText.push_back('"');
     }
     void Attr(const char* pszName, const std::string& strValue) { Attr(pszName, strValue.c_str()); }
     void Attr(const char* pszName, long long llValue) {
         char szText[24];
         char* pEnd = std::to_chars(szText, szText + sizeof(szText), llValue).ptr;
-        m_strBuffer.push_back(' ');
-        m_strBuffer.append(pszName);
-        m_strBuffer.append("=\"");
-        m_strBuffer.append(szText, static_cast<size_t>(pEnd - szText));
-        m_strBuffer.push_back('"');
+        AttrStart(pszName);
+        m_strText.append(szText, static_cast<size_t>(pEnd - szText));
+        m_strText.push_back('"');
     }
     // The open element's only content: a text on its line.
     void Text(const char* pszText) {
         EndStartTag();
-        Escape(pszText, false);
+        Escape(pszText, kEscapeText);
         m_bTextElement = true;
     }
     void Close() {
@@ -256,85 +263,88 @@ public:
         const char* pszName = m_vecOpen.back();
         m_vecOpen.pop_back();
         if (m_bStartTag && !m_bTextElement) {
-            m_strBuffer.append(" />");
+            m_strText.append(" />");
             m_bStartTag = false;
         } else {
             if (!m_bTextElement) {
-                m_strBuffer.push_back('\n');
-                Indent(m_vecOpen.size());
+                m_strText.push_back('\n');
+                m_strText.append(std::min(m_vecOpen.size(), kMaxIndent), '\t');
             }
-            m_strBuffer.append("</");
-            m_strBuffer.append(pszName);
-            m_strBuffer.push_back('>');
+            m_strText.append("</");
+            m_strText.append(pszName);
+            m_strText.push_back('>');
         }
         m_bTextElement = false;
-        if (m_strBuffer.size() >= kBlock) Flush();
     }
-    // Closes what is open, ends the last line and writes everything out: 0, or -1 once a write failed.
-    int Finish() {
+    // Closes what is open, ends the last line and gives the whole text.
+    std::string Finish() {
         while (!m_vecOpen.empty()) Close();
-        if (m_bStarted) m_strBuffer.push_back('\n');
-        return Flush();
+        if (m_bStarted) m_strText.push_back('\n');
+        return std::move(m_strText);
     }
 
 private:
-    static constexpr size_t kBlock = 1 << 18;
+    enum : unsigned char { kEscapeAttribute = 1, kEscapeText = 2 };
 
+    void AttrStart(const char* pszName) {
+        m_strText.push_back(' ');
+        m_strText.append(pszName);
+        m_strText.append("=\"", 2);
+    }
     void EndStartTag() {
         if (m_bStartTag) {
-            m_strBuffer.push_back('>');
+            m_strText.push_back('>');
             m_bStartTag = false;
         }
         m_bTextElement = false;
     }
-    void Indent(size_t uDepth) { m_strBuffer.append(std::min(uDepth, kMaxIndent), '\t'); }
     // pugixml's escapes: in attribute values &, <, " and every control character; in texts &, <, > and the
     // control characters but tab, line feed and carriage return. Control characters as "&#NN;".
-    void Escape(const char* psz, bool bAttribute) {
+    static const unsigned char* EscapeTable() {
+        static const struct Table {
+            unsigned char a[256] = {};
+            Table() {
+                for (int i = 1; i < 32; ++i) a[i] = kEscapeAttribute | kEscapeText;
+                a['\t'] = a['\n'] = a['\r'] = kEscapeAttribute;
+                a['&'] = a['<'] = kEscapeAttribute | kEscapeText;
+                a['>'] = kEscapeText;
+                a['"'] = kEscapeAttribute;
+            }
+        } table;
+        return table.a;
+    }
+    void Escape(const char* psz, unsigned char uWhich) {
+        const unsigned char* pTable = EscapeTable();
         const char* pRun = psz;
         for (; *psz != '\0'; ++psz) {
             const unsigned char ch = static_cast<unsigned char>(*psz);
-            const char* pszEntity = nullptr;
+            if ((pTable[ch] & uWhich) == 0) continue;
+            m_strText.append(pRun, static_cast<size_t>(psz - pRun));
+            pRun = psz + 1;
             switch (ch) {
                 case '&':
-                    pszEntity = "&amp;";
+                    m_strText.append("&amp;", 5);
                     break;
                 case '<':
-                    pszEntity = "&lt;";
+                    m_strText.append("&lt;", 4);
                     break;
                 case '>':
-                    if (!bAttribute) pszEntity = "&gt;";
+                    m_strText.append("&gt;", 4);
                     break;
                 case '"':
-                    if (bAttribute) pszEntity = "&quot;";
+                    m_strText.append("&quot;", 6);
                     break;
-                default:
-                    break;
-            }
-            const bool bControl = ch < 32 && (bAttribute || (ch != '\t' && ch != '\n' && ch != '\r'));
-            if (pszEntity == nullptr && !bControl) continue;
-            m_strBuffer.append(pRun, static_cast<size_t>(psz - pRun));
-            pRun = psz + 1;
-            if (pszEntity != nullptr) {
-                m_strBuffer.append(pszEntity);
-            } else {
-                const char szCode[] = {'&', '#', static_cast<char>('0' + ch / 10),
-                                       static_cast<char>('0' + ch % 10), ';'};
-                m_strBuffer.append(szCode, sizeof(szCode));
+                default: {
+                    const char szCode[] = {'&', '#', static_cast<char>('0' + ch / 10),
+                                           static_cast<char>('0' + ch % 10), ';'};
+                    m_strText.append(szCode, sizeof(szCode));
+                }
             }
         }
-        m_strBuffer.append(pRun, static_cast<size_t>(psz - pRun));
-    }
-    int Flush() {
-        int iRet = m_pFile->Write(m_strBuffer.data(), m_strBuffer.size());
-        if (m_pCopy != nullptr && m_pCopy->Write(m_strBuffer.data(), m_strBuffer.size()) != 0) iRet = -1;
-        m_strBuffer.clear();
-        return iRet;
+        m_strText.append(pRun, static_cast<size_t>(psz - pRun));
     }
 
-    AtomicFile* m_pFile;
-    AtomicFile* m_pCopy;
-    std::string m_strBuffer;
+    std::string m_strText;
     std::vector<const char*> m_vecOpen;
     bool m_bStarted = false;      // something is written: the next element starts a line
     bool m_bStartTag = false;     // the last element's start tag still lacks its '>'

@@ -1,7 +1,9 @@
 // The organisation files: their exact shapes, loading every listed case, saving, round trips and the
 // guards of what a file may make the store do.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -786,6 +788,46 @@ TEST(OrganizationFiles, SavedBytesAreThoseOfPugixmlsIndentedOutput) {
             EXPECT_EQ(PugixmlIndented(dir.File(pszFile)), ReadFile(dir.File(pszFile))) << pszFile;
         }
     }
+}
+
+// A save leaves out the files whose bytes it last put there unchanged, and writes again every file that
+// another writer replaced, changed or removed meanwhile, even with the same bytes.
+TEST(OrganizationFiles, UnchangedFilesAreLeftAndReplacedOnesWrittenAgain) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDefaultNodes();
+    int64_t idDevice = s->AddDevice(DEFAULT_NODE_ID, "cam", "10.0.0.1", 37777, "u", "p", 1, 0, 0);
+    s->AddChannel(idDevice, DEFAULT_NODE_ID, "ch", 0, 1);
+    const std::string strIndex = dir.File("Organization.xml");
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    auto inode = [&](const char* pszFile) {
+        struct stat st;
+        return ::stat(dir.File(pszFile).c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+    };
+    const long long llChannels = inode("OrganizationChannel.xml");
+    const long long llDevices = inode("OrganizationDevice.xml");
+    s->AddDevice(DEFAULT_NODE_ID, "second", "10.0.0.2", 37777, "u", "p", 1, 0, 0);
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    EXPECT_EQ(llChannels, inode("OrganizationChannel.xml")) << "unchanged: left as it was";
+    EXPECT_NE(llDevices, inode("OrganizationDevice.xml"));
+    const std::string strChannels = ReadFile(dir.File("OrganizationChannel.xml"));
+    const std::string strGroups = ReadFile(dir.File("OrganizationGroup.xml"));
+    const std::string strEmaps = ReadFile(dir.File("OrganizationEmap.xml"));
+
+    // Another writer's files: replaced with other bytes, rewritten in place, removed.
+    const std::string strOther = strChannels + "<!-- another writer -->\n";
+    WriteFile(dir.File("OrganizationChannel.xml.other"), strOther);
+    ASSERT_EQ(0, std::rename(dir.File("OrganizationChannel.xml.other").c_str(),
+                             dir.File("OrganizationChannel.xml").c_str()));
+    WriteFile(dir.File("OrganizationGroup.xml"), std::string(strGroups.size(), ' '));
+    ASSERT_EQ(0, std::remove(dir.File("OrganizationEmap.xml").c_str()));
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    EXPECT_EQ(strChannels, ReadFile(dir.File("OrganizationChannel.xml")));
+    EXPECT_EQ(strGroups, ReadFile(dir.File("OrganizationGroup.xml")));
+    EXPECT_EQ(strEmaps, ReadFile(dir.File("OrganizationEmap.xml")));
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+    EXPECT_EQ(Dump(s.store), Dump(loaded.store));
 }
 
 // A fresh installation: the folder of the index is made by the save (one level).
