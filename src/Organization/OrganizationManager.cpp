@@ -84,6 +84,7 @@ void OrganizationManager::AddDefaultNodes() {
 
 int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    ++m_u64ChannelEdits;
     AddDefaultNodes();
 
     if (pszPath == nullptr || *pszPath == '\0') {
@@ -305,6 +306,8 @@ void OrganizationManager::SwapTree(OrganizationManager& other) {
     std::swap(m_i64RegionIdCount, other.m_i64RegionIdCount);
     std::swap(m_i64DeviceIdCount, other.m_i64DeviceIdCount);
     std::swap(m_i64ChannelIdCount, other.m_i64ChannelIdCount);
+    ++m_u64ChannelEdits;
+    ++other.m_u64ChannelEdits;
     std::swap(m_i64EmapIdCount, other.m_i64EmapIdCount);
     m_mapGroupNode.swap(other.m_mapGroupNode);
     m_mapRegionNode.swap(other.m_mapRegionNode);
@@ -794,7 +797,8 @@ int OrganizationManager::WriteInto(RunningCommit& running, const std::string& st
     auto it = m_mapWritten.find(strPath);
     FileStamp stamp;
     // Only a file no other writer replaced since (every replacement gives a new file) is left out.
-    if (!bTaken && it != m_mapWritten.end() && *it->second.pBytes == *pBytes && StampOf(strPath, stamp) &&
+    if (!bTaken && it != m_mapWritten.end() &&
+        (it->second.pBytes == pBytes || *it->second.pBytes == *pBytes) && StampOf(strPath, stamp) &&
         stamp == it->second.stamp) {
         return 0;
     }
@@ -881,15 +885,21 @@ int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
     }
     return WriteDocument(strPath, [this](XmlStream& out) {
         OpenKindRoot(out, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
-        for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(out, entry.first);
+        for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(out, entry.first, entry.second);
     });
 }
 
+// The channel file, the largest by far, is made again only after its records changed.
 int OrganizationManager::SaveChannelXml(const std::string& strPath) {
-    return WriteDocument(strPath, [this](XmlStream& out) {
+    if (!m_pChannelText || m_u64ChannelTextEdits != m_u64ChannelEdits) {
+        XmlStream out;
+        if (m_pChannelText) out.Reserve(m_pChannelText->size() + 4096);
         OpenKindRoot(out, "OrganizationChannel", kKindVersion, m_i64ChannelIdCount);
-        for (const auto& entry : m_mapChannelNode) WriteChannelElement(out, entry.first);
-    });
+        for (const auto& entry : m_mapChannelNode) WriteChannelElement(out, entry.second);
+        m_pChannelText = std::make_shared<const std::string>(out.Finish());
+        m_u64ChannelTextEdits = m_u64ChannelEdits;
+    }
+    return WriteBytes(strPath, m_pChannelText);
 }
 
 int OrganizationManager::SaveEmapXml(const std::string& strPath) {
@@ -933,10 +943,7 @@ int OrganizationManager::WriteEmapElement(XmlStream& out, int64_t idEmap) {
                        });
 }
 
-int OrganizationManager::WriteDeviceElement(XmlStream& out, int64_t idDevice) {
-    auto it = m_mapDeviceNode.find(idDevice);
-    if (it == m_mapDeviceNode.end()) return -1;
-    const DeviceNode& node = it->second;
+void OrganizationManager::WriteDeviceElement(XmlStream& out, int64_t idDevice, const DeviceNode& node) {
     out.Open("Device");
     out.Attr("idUnique", static_cast<long long>(node.idUnique));
     out.Attr("idGroup", static_cast<long long>(node.idGroup));
@@ -954,7 +961,6 @@ int OrganizationManager::WriteDeviceElement(XmlStream& out, int64_t idDevice) {
     out.Attr("connect", static_cast<long long>(node.connect));
     out.Attr("iP2PWay", static_cast<long long>(node.iP2PWay));
     out.Close();
-    return 0;
 }
 
 const std::string& OrganizationManager::StoredText(int64_t id, const std::string& strClear, bool bUser) {
@@ -968,10 +974,7 @@ const std::string& OrganizationManager::StoredText(int64_t id, const std::string
     return strKnownStored;
 }
 
-int OrganizationManager::WriteChannelElement(XmlStream& out, int64_t idChannel) {
-    auto it = m_mapChannelNode.find(idChannel);
-    if (it == m_mapChannelNode.end()) return -1;
-    const ChannelNode& node = it->second;
+void OrganizationManager::WriteChannelElement(XmlStream& out, const ChannelNode& node) {
     out.Open("Channel");
     out.Attr("idUnique", static_cast<long long>(node.idUnique));
     out.Attr("idDevice", static_cast<long long>(node.idDevice));
@@ -980,14 +983,20 @@ int OrganizationManager::WriteChannelElement(XmlStream& out, int64_t idChannel) 
     out.Attr("no", static_cast<long long>(node.no));
     out.Attr("type", static_cast<long long>(node.type));
     out.Close();
-    return 0;
 }
 
 int OrganizationManager::WriteDocument(const std::string& strPath,
                                        const std::function<void(XmlStream&)>& fnWrite) {
     XmlStream out;
+    // Room for the file as large as it was last time, so that a large file is not copied as it grows.
+    auto itLast = m_mapWritten.find(m_stCommit.strPrefix + strPath.substr(strPath.find_last_of('/') + 1));
+    if (itLast != m_mapWritten.end()) out.Reserve(itLast->second.pBytes->size() + 4096);
     fnWrite(out);
-    auto pBytes = std::make_shared<const std::string>(out.Finish());
+    return WriteBytes(strPath, std::make_shared<const std::string>(out.Finish()));
+}
+
+int OrganizationManager::WriteBytes(const std::string& strPath,
+                                    const std::shared_ptr<const std::string>& pBytes) {
     if (m_stCommit.pCommit == nullptr) return AtomicFile::Replace(strPath, pBytes->data(), pBytes->size());
     size_t uSlash = strPath.find_last_of('/');
     const std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);

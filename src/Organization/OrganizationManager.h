@@ -179,8 +179,8 @@ private:
     int ReadEmapElement(ozl::pugi::xml_node element);
     int WriteGroupElement(orgxml::XmlStream& out, int64_t idGroup);
     int WriteRegionElement(orgxml::XmlStream& out, int64_t idRegion);
-    int WriteDeviceElement(orgxml::XmlStream& out, int64_t idDevice);
-    int WriteChannelElement(orgxml::XmlStream& out, int64_t idChannel);
+    void WriteDeviceElement(orgxml::XmlStream& out, int64_t idDevice, const DeviceNode& node);
+    void WriteChannelElement(orgxml::XmlStream& out, const ChannelNode& node);
     int WriteEmapElement(orgxml::XmlStream& out, int64_t idEmap);
     // One record of each nested kind, linked as the reader of its file links it.
     void StoreGroup(ozl::pugi::xml_node element);
@@ -203,6 +203,7 @@ private:
     bool loadXMLFile(const char* pszPath);
     // Writes a file through fnWrite into the running save's commits, or alone through AtomicFile: 0 / -1.
     int WriteDocument(const std::string& strPath, const std::function<void(orgxml::XmlStream&)>& fnWrite);
+    int WriteBytes(const std::string& strPath, const std::shared_ptr<const std::string>& pBytes);
     // The index and the five per-kind files into the running commits.
     int SaveFileSet(const std::string& strPath);
     // Moves other's records and counters into this store (other is left with this store's old ones).
@@ -285,6 +286,11 @@ private:
         orgxml::FileStamp stamp;
     };
     std::map<std::string, WrittenFile> m_mapWritten;
+    // Counts the changes of the channel records and their counter (every operation that may change them
+    // counts one); the channel file's text made at a count is reused while the count stays.
+    uint64_t m_u64ChannelEdits = 0;
+    uint64_t m_u64ChannelTextEdits = 0;
+    std::shared_ptr<const std::string> m_pChannelText;
     // Makes a folder a save writes into ready: made when missing, damaged files kept, a cut commit finished.
     int PrepareFolder(const std::string& strFolder, const std::string& strIndexPath);
     // The folder whose organisation files a load found but could not read (absolute); empty when none.

@@ -224,6 +224,7 @@ class XmlStream {
 public:
     static constexpr size_t kMaxIndent = 32;
 
+    void Reserve(size_t uBytes) { m_strText.reserve(uBytes); }
     void Declaration() {
         m_strText.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         m_bStarted = true;

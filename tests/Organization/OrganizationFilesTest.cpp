@@ -830,6 +830,58 @@ TEST(OrganizationFiles, UnchangedFilesAreLeftAndReplacedOnesWrittenAgain) {
     EXPECT_EQ(Dump(s.store), Dump(loaded.store));
 }
 
+// The channel file is made again after every kind of change to the channels: each save, loaded back, is
+// the tree in memory.
+TEST(OrganizationFiles, EveryChannelChangeReachesTheNextSave) {
+    kelvotest::TempDir dir;
+    const std::string strIndex = dir.File("Organization.xml");
+    const std::string strOther = dir.File("other/Organization.xml");
+    {
+        Store other;
+        other->AddDefaultNodes();
+        int64_t idDevice = other->AddDevice(DEFAULT_NODE_ID, "elsewhere", "10.0.0.9", 1, "u", "p", 1, 0, 0);
+        other->AddChannel(idDevice, DEFAULT_NODE_ID, "other channel", 0, 1);
+        orgtest::MakeDir(dir.File("other"));
+        ASSERT_EQ(0, other->SaveOrganizationXml(strOther.c_str()));
+    }
+    Store s;
+    s->AddDefaultNodes();
+    int64_t idRegion = s->AddRegion(DEFAULT_NODE_ID, "r");
+    int64_t idDevice = s->AddDevice(DEFAULT_NODE_ID, "cam", "10.0.0.1", 37777, "u", "p", 1, 0, 0);
+    int64_t idChannel = s->AddChannel(idDevice, DEFAULT_NODE_ID, "ch", 0, 1);
+    const struct {
+        const char* pszWhat;
+        std::function<void()> fnChange;
+    } kChanges[] = {
+        {"add", [&] { s->AddChannel(idDevice, idRegion, "second", 1, 1); }},
+        {"modify", [&] { s->ModifyChannel(idChannel, "renamed"); }},
+        {"move", [&] { s->MoveChannel(idChannel, idRegion); }},
+        {"delete", [&] { s->DelChannel(idChannel); }},
+        {"delete its device", [&] { s->DelDevice(idDevice); }},
+        {"reload another tree",
+         [&] {
+             bool bTaken = false;
+             s->ReloadOrganizationXml(strOther.c_str(), bTaken);
+         }},
+        {"load over it", [&] { s->LoadOrganizationXml(strIndex.c_str()); }},
+        {"empty it",
+         [&] {
+             s->UnInit();
+             s->Init();
+             s->AddDefaultNodes();
+         }},
+    };
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    for (const auto& change : kChanges) {
+        SCOPED_TRACE(change.pszWhat);
+        change.fnChange();
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        Store loaded;
+        ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+        EXPECT_EQ(Dump(s.store), Dump(loaded.store));
+    }
+}
+
 // A fresh installation: the folder of the index is made by the save (one level).
 TEST(OrganizationFiles, ASaveMakesAMissingOrganizationFolder) {
     kelvotest::TempDir dir;
