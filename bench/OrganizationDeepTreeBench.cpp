@@ -6,6 +6,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,15 +23,22 @@ namespace {
 const char* const kFiles[] = {"Organization.xml",       "OrganizationGroup.xml",   "OrganizationRegion.xml",
                               "OrganizationDevice.xml", "OrganizationChannel.xml", "OrganizationEmap.xml"};
 
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The median of three runs of f, in wall-clock seconds; *pdCpu (when given) the median CPU time.
 template <class F>
-double Median3(F f) {
-    std::vector<double> vec;
+double Median3(F f, double* pdCpu = nullptr) {
+    std::vector<double> vec, vecCpu;
     for (int i = 0; i < 3; ++i) {
+        double dCpu = CpuSeconds();
         auto start = std::chrono::steady_clock::now();
         f();
         vec.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        vecCpu.push_back(CpuSeconds() - dCpu);
     }
     std::sort(vec.begin(), vec.end());
+    std::sort(vecCpu.begin(), vecCpu.end());
+    if (pdCpu != nullptr) *pdCpu = vecCpu[1];
     return vec[1];
 }
 
@@ -45,17 +53,25 @@ int main(int argc, char** argv) {
     ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
     std::string strRoot = argc > 1 ? argv[1] : (fs::temp_directory_path() / fs::unique_path()).string();
     fs::create_directories(strRoot);
-    double dFirst = 0;
+    double dFirst = 0, dFirstCpu = 0;
     for (int iDepth : {25000, 50000, 100000, 200000}) {
         OrganizationManager store(nullptr, "/bench-owner");
         store.Init();
         store.AddDefaultNodes();
         int64_t idParent = DEFAULT_NODE_ID;
         for (int i = 0; i < iDepth; ++i) idParent = store.AddGroup(idParent, "Group");
-        const std::string strFolder = strRoot + "/depth" + std::to_string(iDepth);
-        fs::create_directories(strFolder);
-        const std::string strIndex = strFolder + "/Organization.xml";
-        double dSave = Median3([&] { store.SaveOrganizationXml(strIndex.c_str()); });
+        // Each save goes to an empty folder, so that every file is made and written (a save over files of
+        // the same bytes would leave them alone).
+        int iRun = 0;
+        double dCpu = 0;
+        std::string strFolder;
+        double dSave = Median3(
+            [&] {
+                strFolder = strRoot + "/depth" + std::to_string(iDepth) + "-" + std::to_string(iRun++);
+                fs::create_directories(strFolder);
+                store.SaveOrganizationXml((strFolder + "/Organization.xml").c_str());
+            },
+            &dCpu);
         std::vector<std::string> vecData;
         for (const char* pszFile : kFiles) vecData.push_back(ReadFile(strFolder + "/" + pszFile));
         double dBare = Median3([&] {
@@ -63,10 +79,11 @@ int main(int argc, char** argv) {
                 AtomicFile::Replace(strFolder + "/" + kFiles[i], vecData[i].data(), vecData[i].size());
         });
         if (dFirst == 0) dFirst = dSave;
+        if (dFirstCpu == 0) dFirstCpu = dCpu;
         std::printf(
-            "%6d nested groups: save %8.1f ms (ratio to 25k %.2f; goal at 100k <= 4); durable bare "
-            "write of its bytes %8.1f ms (save / bare %.2f)\n",
-            iDepth, dSave * 1e3, dSave / dFirst, dBare * 1e3, dSave / dBare);
+            "%6d nested groups: save %8.1f ms (ratio to 25k %.2f; goal at 100k <= 4), CPU %7.1f ms (ratio "
+            "%.2f); durable bare write of its bytes %8.1f ms (save / bare %.2f)\n",
+            iDepth, dSave * 1e3, dSave / dFirst, dCpu * 1e3, dCpu / dFirstCpu, dBare * 1e3, dSave / dBare);
         store.UnInit();
     }
     if (argc <= 1) fs::remove_all(strRoot);
