@@ -306,10 +306,9 @@ private:
             unsigned char a[256] = {};
             Table() {
                 for (int i = 1; i < 32; ++i) a[i] = kEscapeAttribute | kEscapeText;
-                a['\t'] = a['\n'] = a['\r'] = kEscapeAttribute;
-                a['&'] = a['<'] = kEscapeAttribute | kEscapeText;
-                a['>'] = kEscapeText;
-                a['"'] = kEscapeAttribute;
+                for (unsigned char ch : {'\t', '\n', '\r', '"'}) a[ch] = kEscapeAttribute;
+                for (unsigned char ch : {'&', '<'}) a[ch] = kEscapeAttribute | kEscapeText;
+                a[static_cast<unsigned char>('>')] = kEscapeText;
             }
         } table;
         return table.a;
