@@ -174,9 +174,20 @@ Figures Measure(const std::string& strRoot, int iScale) {
                                    std::abort();
                            }));
     }
-    f.dSave = Best([&] {
-        if (loaded.SaveOrganizationXml((strOut + "/Organization.xml").c_str()) != 0) std::abort();
-    });
+    // Each save is the first of a freshly loaded store into an empty folder: every file is made and
+    // written (a later save of an unchanged tree leaves its files alone).
+    f.dSave = 1e30;
+    for (int i = 0; i < kRepeats; ++i) {
+        loaded.UnInit();
+        loaded.Init();
+        if (loaded.LoadOrganizationXml((strSrc + "/Organization.xml").c_str()) != 0) std::abort();
+        const std::string strFolder = strOut + "/" + std::to_string(i);
+        fs::create_directories(strFolder);
+        f.dSave = std::min(f.dSave, Best1([&] {
+                               if (loaded.SaveOrganizationXml((strFolder + "/Organization.xml").c_str()) != 0)
+                                   std::abort();
+                           }));
+    }
     loaded.UnInit();
     MeasureFirstLoad(strSrc + "/Organization.xml", f);
     return f;

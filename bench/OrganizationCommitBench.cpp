@@ -1,13 +1,16 @@
 // The organisation store's durability costs, measured side by side in one run:
 // (a) a save of a 10,000-device tree as one commit beside the same six files each replaced on its own;
-// (b) 1,000 device additions through the module (auto-login off), each answered once it is backed up,
-//     beside one bare write of six files, each replaced atomically;
+// (b) device additions through the module (auto-login off) to trees of 0, 2,500, 5,000 and 10,000 devices
+//     x 32 channels, one at a time (each answered before the next), beside one durable write of the same
+//     six files (each replaced atomically); and 1,000 additions posted at once to the 10,000-device tree
+//     until the last answer, beside the same write;
 // (c) the first load of that tree in a fresh process beside a bare parse of its six files.
 // Run by hand: OrganizationCommitBench [folder on the disk to measure] (default: the system temp folder).
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/DeviceManager/DeviceManagerTestSupport.h"
@@ -48,8 +52,20 @@ std::string ReadFile(const std::string& strPath) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// 10,000 devices with 32 channels each, 200 groups, 200 regions, 1,000 e-maps.
-void BuildTree(OrganizationManager& store) {
+template <class F>
+double Median3(F f) {
+    std::vector<double> vec;
+    for (int i = 0; i < 3; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        f();
+        vec.push_back(Seconds(std::chrono::steady_clock::now() - start));
+    }
+    std::sort(vec.begin(), vec.end());
+    return vec[1];
+}
+
+// iDevices devices (10,000 by default) with 32 channels each, 200 groups, 200 regions, 1,000 e-maps.
+void BuildTree(OrganizationManager& store, int iDevices = 10000) {
     std::mt19937 rng(42);
     store.AddDefaultNodes();
     std::vector<int64_t> groups{1}, regions{1}, emaps;
@@ -57,7 +73,7 @@ void BuildTree(OrganizationManager& store) {
         groups.push_back(store.AddGroup(i < 20 ? -1 : groups[rng() % groups.size()], "Group"));
         regions.push_back(store.AddRegion(i < 20 ? -1 : regions[rng() % regions.size()], "Region"));
     }
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < iDevices; ++i) {
         int64_t idDevice =
             store.AddDevice(groups[rng() % groups.size()], ("Camera " + std::to_string(i)).c_str(),
                             "10.0.0.1", 37777, "admin", ("pass" + std::to_string(i)).c_str(), 1, 0, 0);
@@ -89,6 +105,23 @@ void CommitEachFile(const std::string& strFolder, const std::vector<std::string>
         commit.Open(kFiles[i])->Write(vecData[i].data(), vecData[i].size());
     commit.Commit();
 }
+
+// Counts the answers to additions (and those that were not successes), for waiting on a burst without
+// looking through every event seen.
+class AddCounter : public IKelvoLogicObserver {
+public:
+    void OnResponse(KelvoLogicEvent* pEvent) override {
+        if (pEvent->m_iCode != EventCode::DeviceManagerAddDevice) return;
+        if (pEvent->m_iResult != 0) ++m_iFailed;
+        ++m_iAnswered;
+    }
+    void OnNotify(KelvoLogicEvent*) override {}
+    void WaitFor(int iAnswers) {
+        while (m_iAnswered < iAnswers) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    std::atomic<int> m_iAnswered{0};
+    std::atomic<int> m_iFailed{0};
+};
 
 // Runs f in a fresh process and gives back what it measured.
 template <class F>
@@ -161,11 +194,24 @@ int main(int argc, char** argv) {
     std::printf("(c) first load of 10,000 devices: load %.1f ms; bare parse %.1f ms; ratio %.2f\n",
                 dLoad * 1e3, dParse * 1e3, dLoad / dParse);
 
-    // (b) Device additions through the module, each answered after its backup, beside one bare write of six
-    // small files, each replaced atomically.
-    {
-        const std::string strConfig = strRoot + "/config";
+    // (b) Device additions through the module, each answered after its backup, beside one durable write of
+    // the same six files; then a burst of 1,000 posted at once.
+    for (int iDevices : {0, 2500, 5000, 10000}) {
+        const std::string strConfig = strRoot + "/config" + std::to_string(iDevices);
         fs::create_directories(strConfig + "/Organization");
+        std::string strLive = strConfig + "/Organization/Organization.xml";
+        {
+            OrganizationManager tree(nullptr, strConfig.c_str());
+            tree.Init();
+            BuildTree(tree, iDevices);
+            tree.SaveOrganizationXml(strLive.c_str());
+            tree.UnInit();
+        }
+        std::vector<std::string> vecTree;
+        for (const char* pszFile : kFiles)
+            vecTree.push_back(ReadFile(strConfig + "/Organization/" + pszFile));
+        const std::string strBare = strRoot + "/bare" + std::to_string(iDevices);
+        fs::create_directories(strBare);
         dmtest::ConfigDirScope config(strConfig);
         Tarsdk::SimSdk sim;
         KelvoLogicImpl impl{LibraryModules()};
@@ -174,31 +220,53 @@ int main(int argc, char** argv) {
         dmtest::Recorder recorder;
         pModule->AddObserver(&recorder);
         pModule->EnableAutoLogin(false);
-        std::string strLive = strConfig + "/Organization/Organization.xml";
         recorder.ResultOf(pModule->Load(strLive.c_str()));
-        const int kAdds = 1000;
-        auto start = std::chrono::steady_clock::now();
+        const int kAdds = iDevices >= 5000 ? 10 : 30;
         int iFailed = 0;
-        for (int i = 0; i < kAdds; ++i) {
-            iFailed += recorder.ResultOf(pModule->AddDevice(DEFAULT_NODE_ID, "cam", "10.1.0.1", 37777, "u",
-                                                            "p", 1, 0, 0)) != 0;
+        // Interleaved: a batch of additions, then the bare write, three times; the median of each.
+        std::vector<double> vecAdd, vecBare;
+        for (int iRep = 0; iRep < 3; ++iRep) {
+            auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kAdds; ++i) {
+                iFailed += recorder.ResultOf(pModule->AddDevice(DEFAULT_NODE_ID, "cam", "10.1.0.1", 37777,
+                                                                "u", "p", 1, 0, 0)) != 0;
+            }
+            vecAdd.push_back(Seconds(std::chrono::steady_clock::now() - start) / kAdds);
+            start = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < vecTree.size(); ++i)
+                AtomicFile::Replace(strBare + "/" + kFiles[i], vecTree[i].data(), vecTree[i].size());
+            vecBare.push_back(Seconds(std::chrono::steady_clock::now() - start));
         }
-        double dPerAdd = Seconds(std::chrono::steady_clock::now() - start) / kAdds;
+        std::sort(vecAdd.begin(), vecAdd.end());
+        std::sort(vecBare.begin(), vecBare.end());
+        const double dAdd = vecAdd[1], dBare = vecBare[1];
+        std::printf(
+            "(b) %5d devices x 32: %.2f ms per answered addition (%d refused); durable write of the six "
+            "files "
+            "%.2f ms; ratio %.2f (goal <= 2)\n",
+            iDevices, dAdd * 1e3, iFailed, dBare * 1e3, dAdd / dBare);
+        if (iDevices == 10000) {
+            const int kBurst = 1000;
+            AddCounter counter;
+            pModule->DelObserver(&recorder);
+            pModule->AddObserver(&counter);
+            double dBurst = Median3([&] {
+                const int iTarget = counter.m_iAnswered + kBurst;
+                for (int i = 0; i < kBurst; ++i)
+                    pModule->AddDevice(DEFAULT_NODE_ID, "cam", "10.1.0.2", 37777, "u", "p", 1, 0, 0);
+                counter.WaitFor(iTarget);
+            });
+            iFailed += counter.m_iFailed;
+            pModule->DelObserver(&counter);
+            pModule->AddObserver(&recorder);
+            std::printf(
+                "    %d additions posted at once: %.1f ms to the last answer (%d refused); durable write of "
+                "the "
+                "tree %.2f ms; ratio %.2f (goal <= 20)\n",
+                kBurst, dBurst * 1e3, iFailed, dBare * 1e3, dBurst / dBare);
+        }
         pModule->DelObserver(&recorder);
         impl.UnInit();
-        std::vector<std::string> vecSmall;
-        for (size_t i = 0; i < 6; ++i) vecSmall.push_back(std::string(2000, 'x'));
-        const std::string strBare = strRoot + "/bare";
-        fs::create_directories(strBare);
-        double dBare = Best(50, [&] {
-            for (size_t i = 0; i < vecSmall.size(); ++i) {
-                AtomicFile::Replace(strBare + "/" + kFiles[i], vecSmall[i].data(), vecSmall[i].size());
-            }
-        });
-        std::printf(
-            "(b) %d additions (%d refused): %.2f ms per answered addition; bare six-file write %.2f ms; "
-            "ratio %.2f\n",
-            kAdds, iFailed, dPerAdd * 1e3, dBare * 1e3, dPerAdd / dBare);
     }
     fs::remove_all(strShm);
     if (argc <= 1) fs::remove_all(strRoot);

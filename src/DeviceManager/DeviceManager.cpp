@@ -57,6 +57,8 @@ DeviceManager::~DeviceManager() {
             entry.second = nullptr;
         }
         m_mapDevice.clear();
+        m_mapDeviceByAddress.clear();
+        m_mapAddressOfDevice.clear();
     }
     m_pDeviceMutex.reset();
     m_pPortMutex.reset();

@@ -16,7 +16,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DeviceLimitChecker.h"
@@ -185,6 +187,12 @@ public:
     void InitBackUpPath();
     int SafeBackup();
     int CopyBackupFile();
+    // Group commit of device additions: fnThen runs on the bus thread with SafeBackup's result once a
+    // backup that holds the change made before the call has ended. Changes handled while one backup is
+    // queued share it. Bus thread.
+    void BackupThen(std::function<void(int)> fnThen);
+    // Runs the queued backup and its waiters now (nothing when none waits). Bus thread.
+    void FlushBackupWaiters();
     static bool IsFileIntact(const char* pszPath);
 
 private:
@@ -267,6 +275,9 @@ private:
     void ApplyChannelStatus(const DeviceManagerNotifyChannelStatusEvent* pEvent);
     int OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg);
     void OnSdkChannelStatus(const Tarsdk::SdkChannelStatusMsg* pMsg);
+    // Files the id under its object's present address and port, or drops it when the map holds no object
+    // for it; called after every change of an object's address or port and of the map. Device mutex held.
+    void IndexDeviceAddress(int64_t i64DeviceID);
     // Destroys the module's object of a device and drops it from the map and the update queue.
     void ReleaseDeviceObject(int64_t i64DeviceID);
     // Posts the module's offline report (1036) of a device to itself.
@@ -302,6 +313,11 @@ private:
     std::unique_ptr<ozl::DMutex> m_pDeviceMutex;
     std::unique_ptr<ozl::DMutex> m_pPortMutex;
     std::map<int64_t, IDevice*> m_mapDevice;  // owns the objects; m_pDeviceMutex
+    // The ids of the map's objects by address and port, each set in id order, and the key each id is filed
+    // under; kept in step with m_mapDevice (m_pDeviceMutex) so that a status push finds its device without
+    // a walk.
+    std::map<std::pair<std::string, int32_t>, std::set<int64_t>> m_mapDeviceByAddress;
+    std::map<int64_t, std::pair<std::string, int32_t>> m_mapAddressOfDevice;
     // Written by the host's thread, read on the bus thread.
     std::atomic<bool> m_bAutoLogin;
     std::unique_ptr<DeviceUpdater> m_pUpdater[kUpdaterCount];
@@ -319,7 +335,8 @@ private:
     ozl::DMutex m_queryMutex;
     std::atomic<bool> m_bLimitEnabled;
     std::unique_ptr<DeviceLimitChecker> m_pLimitChecker;
-    std::string m_strBackupRoot;  // m_pBackupMutex
+    std::string m_strBackupRoot;                               // m_pBackupMutex
+    std::vector<std::function<void(int)>> m_vecBackupWaiters;  // bus thread only
     std::unique_ptr<ozl::DMutex> m_pBackupMutex;
     // The P2P devices of the load being handled whose ports are to be looked up; bus thread only.
     struct LoadLookup {

@@ -4,6 +4,7 @@
 // its old set or its new one, and only a whole backup is copied.
 // SafeBackup runs on the bus thread and in UnInit under the backup mutex; the constructor's and the
 // destructor's copies run when no other thread uses the module.
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstdio>
 #include <fstream>
@@ -85,29 +86,45 @@ int DeviceManager::SafeBackup() {
         OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", m_strBackupRoot.c_str());
     }
     std::string strIndex = m_strBackupRoot + strName;
+    // The set the save writes is whole by construction, unless the index takes the name of one of its own
+    // kind files: that set cannot be read back, so it is kept in a snapshot folder and not copied on.
+    const std::vector<std::string> vecSet = OrganizationManager::SetNamesOf(strIndex);
+    if (std::find(vecSet.begin() + 1, vecSet.end(), strName) == vecSet.end()) {
+        // One write of the tree serves both folders: the backup is committed first, then the live folder
+        // gets the same bytes.
+        return m_pOrganizationManager->SaveOrganizationXml(strIndex.c_str(),
+                                                           (ConfigDir() + kLiveFolder).c_str());
+    }
     if (m_pOrganizationManager->SaveOrganizationXml(strIndex.c_str()) != 0) return -1;
+    SYSTEMTIME stNow;
+    GetLocalTime(&stNow);
+    char szStamp[32] = {0};
+    ozl::DStr::sprintf_x(szStamp, sizeof(szStamp), "%04d%02d%02d%02d%02d%02d/", stNow.wYear, stNow.wMonth,
+                         stNow.wDay, stNow.wHour, stNow.wMinute, stNow.wSecond);
+    std::string strSnapshot = m_strBackupRoot + szStamp;
+    if (!CreateDirectoryA(strSnapshot.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", strSnapshot.c_str());
+    }
+    for (const std::string& strFile : ListFiles(m_strBackupRoot)) {
+        CopyFileAtomically(m_strBackupRoot + strFile, strSnapshot + strFile);
+    }
+    return -1;
+}
 
-    std::string strSnapshot;
-    if (!m_pOrganizationManager->CheckOrganizationXml(strIndex.c_str())) {
-        SYSTEMTIME stNow;
-        GetLocalTime(&stNow);
-        char szStamp[32] = {0};
-        ozl::DStr::sprintf_x(szStamp, sizeof(szStamp), "%04d%02d%02d%02d%02d%02d/", stNow.wYear, stNow.wMonth,
-                             stNow.wDay, stNow.wHour, stNow.wMinute, stNow.wSecond);
-        strSnapshot = m_strBackupRoot + szStamp;
-        if (!CreateDirectoryA(strSnapshot.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", strSnapshot.c_str());
-        }
+void DeviceManager::BackupThen(std::function<void(int)> fnThen) {
+    m_vecBackupWaiters.push_back(std::move(fnThen));
+    // The first change of a group posts the group's backup; changes handled before it runs join it.
+    if (m_vecBackupWaiters.size() == 1 && !PostContinuation([this] { FlushBackupWaiters(); })) {
+        FlushBackupWaiters();
     }
-    // Checked just now: the copy does not parse the set a second time.
-    int iCopied = strSnapshot.empty() ? CopyBackupToLive(false) : -1;
-    if (!strSnapshot.empty()) {
-        for (const std::string& strFile : ListFiles(m_strBackupRoot)) {
-            CopyFileAtomically(m_strBackupRoot + strFile, strSnapshot + strFile);
-        }
-        return -1;
-    }
-    return iCopied;
+}
+
+void DeviceManager::FlushBackupWaiters() {
+    if (m_vecBackupWaiters.empty()) return;
+    std::vector<std::function<void(int)>> vecWaiters;
+    vecWaiters.swap(m_vecBackupWaiters);
+    const int iRet = SafeBackup();
+    for (auto& fnThen : vecWaiters) fnThen(iRet);
 }
 
 int DeviceManager::CopyBackupFile() { return CopyBackupToLive(true); }

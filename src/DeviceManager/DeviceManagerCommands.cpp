@@ -225,6 +225,7 @@ int DeviceManager::LoginP2PDevice(std::string strSerial, int32_t iDevicePort, in
             OZL_LOG(ozl::LOG_INFO, "P2P domain = %s, port = %d", strSerial.c_str(), iDevicePort);
             if (strSerial == pDevice->GetDomain() && pDevice->GetDevicePort() == iDevicePort) {
                 pDevice->SetPort(iLocalPort);
+                IndexDeviceAddress(entry.first);
                 bFound = true;
                 break;
             }

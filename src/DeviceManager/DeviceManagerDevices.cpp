@@ -51,6 +51,7 @@ void DeviceManager::ReleaseDeviceObject(int64_t i64DeviceID) {
         if (it->second != nullptr) it->second->Release();
         m_mapDevice.erase(it);
     }
+    IndexDeviceAddress(i64DeviceID);
     m_mapUpdateQueue.erase(i64DeviceID);
 }
 
@@ -124,29 +125,37 @@ int DeviceManager::OnRequestAddDevice(const ozl::DRef<KelvoLogicMsg>& msg, Kelvo
         IDevice*& pSlot = m_mapDevice[i64ID];
         if (pSlot != nullptr) pSlot->Release();
         pSlot = pDevice;
+        IndexDeviceAddress(i64ID);
     }
-    if (SafeBackup() != 0) {
-        // Not on disk: the add is undone and refused, never answered as done.
-        m_pOrganizationManager->DelDevice(i64ID);
-        ReleaseDeviceObject(i64ID);
-        e->m_iResult = 1;
-        return FireResponse(e);
-    }
-    if (!m_bAutoLogin) {
-        e->m_iResult = 0;
-        PostResponse(msg);
-        return 0;
-    }
-    if (bP2P) {
-        e->m_iResult = 0;
-        m_refP2PLogin->AddDevice(e->m_strDomain.c_str(), iPort, e->m_strUserName, e->m_strPassword,
-                                 e->m_iP2PWay);
-        return FireResponse(e);
-    }
-    return ParkOn(msg, m_pDeviceModule, [&](Tarsdk::DeviceSubModule* p) {
-        return p->LoginDevice(e->m_strDomain.c_str(), iPort, e->m_strUserName.c_str(),
-                              e->m_strPassword.c_str(), e->m_iProtocol, e->m_iConnect);
+    // The answer (and the log-in) waits for the backup that holds the device; a burst of additions shares
+    // one.
+    BackupThen([this, msg, e, i64ID, iPort, bP2P](int iBackup) {
+        if (iBackup != 0) {
+            // Not on disk: the add is undone and refused, never answered as done.
+            m_pOrganizationManager->DelDevice(i64ID);
+            ReleaseDeviceObject(i64ID);
+            e->m_iResult = 1;
+            FireResponse(e);
+            return;
+        }
+        if (!m_bAutoLogin) {
+            e->m_iResult = 0;
+            PostResponse(msg);
+            return;
+        }
+        if (bP2P) {
+            e->m_iResult = 0;
+            m_refP2PLogin->AddDevice(e->m_strDomain.c_str(), iPort, e->m_strUserName, e->m_strPassword,
+                                     e->m_iP2PWay);
+            FireResponse(e);
+            return;
+        }
+        ParkOn(msg, m_pDeviceModule, [&](Tarsdk::DeviceSubModule* p) {
+            return p->LoginDevice(e->m_strDomain.c_str(), iPort, e->m_strUserName.c_str(),
+                                  e->m_strPassword.c_str(), e->m_iProtocol, e->m_iConnect);
+        });
     });
+    return 0;
 }
 
 int DeviceManager::OnResponseAddDevice(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
@@ -296,6 +305,7 @@ int DeviceManager::ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, Devic
                 if (it->second != nullptr) it->second->Release();
                 it->second = NewPlaceholder(fresh);
             }
+            IndexDeviceAddress(i64ID);
         }
         e->m_iResult = r != 0 || SafeBackup() != 0 ? 1 : 0;
         return FireResponse(e);
@@ -317,6 +327,7 @@ int DeviceManager::ModifyDeviceAtPort(const ozl::DRef<KelvoLogicMsg>& msg, Devic
             pDevice->SetOnline(false);
             pDevice->SetInfoLoaded(false);
         }
+        IndexDeviceAddress(i64ID);
         m_mapUpdateQueue.erase(i64ID);
     }
     if (bToP2P) {

@@ -20,6 +20,8 @@ int ResultOf(int iStoreResult) { return iStoreResult != 0 ? 1 : 0; }
 
 int DeviceManager::OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* pLoad = static_cast<DeviceManagerLoadEvent*>(pEvent);
+    // Additions waiting for their backup are written with the tree they were made in.
+    FlushBackupWaiters();
     // The connection kinds of the devices now in the tree, for logging out those the new tree drops.
     std::vector<DeviceNode> vecOld;
     m_pOrganizationManager->GetAllDevices(vecOld);
@@ -65,6 +67,7 @@ void DeviceManager::StoreLoadedDevice(const DeviceNode& node) {
         // An earlier load's object for the same id is replaced, not leaked.
         if (pSlot != nullptr) pSlot->Release();
         pSlot = pDevice;
+        IndexDeviceAddress(node.idUnique);
     }
     if (m_bAutoLogin) LogInLoadedDevice(node, pDevice);
 }
@@ -117,6 +120,7 @@ void DeviceManager::ListLoadedP2PDevice(const DeviceNode& node, const IDevice* p
     if (it == m_mapDevice.end() || it->second != pObject || node.domain != it->second->GetDomain()) return;
     it->second->SetPort(iPort);
     it->second->SetDevicePort(iPort);
+    IndexDeviceAddress(node.idUnique);
 }
 
 void DeviceManager::ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOld) {
@@ -145,8 +149,10 @@ void DeviceManager::ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOl
                                    it->second->GetDevicePort(), it->second->IsOnline()});
                 it->second->Release();
             }
-            m_mapUpdateQueue.erase(it->first);
+            const int64_t idGone = it->first;
+            m_mapUpdateQueue.erase(idGone);
             it = m_mapDevice.erase(it);
+            IndexDeviceAddress(idGone);
         }
     }
     // As a delete does, without its notification; the SDK and the P2P object are called with no

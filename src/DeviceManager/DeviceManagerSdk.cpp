@@ -77,6 +77,23 @@ int DeviceManager::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
     }
 }
 
+void DeviceManager::IndexDeviceAddress(int64_t i64DeviceID) {
+    auto itOld = m_mapAddressOfDevice.find(i64DeviceID);
+    if (itOld != m_mapAddressOfDevice.end()) {
+        auto itKey = m_mapDeviceByAddress.find(itOld->second);
+        if (itKey != m_mapDeviceByAddress.end()) {
+            itKey->second.erase(i64DeviceID);
+            if (itKey->second.empty()) m_mapDeviceByAddress.erase(itKey);
+        }
+        m_mapAddressOfDevice.erase(itOld);
+    }
+    auto it = m_mapDevice.find(i64DeviceID);
+    if (it == m_mapDevice.end() || it->second == nullptr) return;
+    std::pair<std::string, int32_t> key(it->second->GetDomain(), it->second->GetPort());
+    m_mapDeviceByAddress[key].insert(i64DeviceID);
+    m_mapAddressOfDevice.emplace(i64DeviceID, std::move(key));
+}
+
 int DeviceManager::OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg) {
     const bool bP2P = pMsg->iConnect == PROTOCOL_P2P;
     std::string strAddress = pMsg->strAddress;
@@ -90,12 +107,22 @@ int DeviceManager::OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg) {
     HandOver stHandOver;
     {
         ozl::DMutexGuard guard(m_pDeviceMutex);
-        for (auto& entry : m_mapDevice) {
+        // A local port can serve one tunnel after another, so the serial is matched with it. The first
+        // device in id order at the address and port is the one.
+        auto itKey = m_mapDeviceByAddress.find(std::make_pair(strAddress, pMsg->iPort));
+        auto itFound = m_mapDevice.end();
+        if (itKey != m_mapDeviceByAddress.end()) {
+            for (int64_t id : itKey->second) {
+                auto itDevice = m_mapDevice.find(id);
+                if (itDevice != m_mapDevice.end() && itDevice->second != nullptr) {
+                    itFound = itDevice;
+                    break;
+                }
+            }
+        }
+        if (itFound != m_mapDevice.end()) {
+            auto& entry = *itFound;
             IDevice*& pDevice = entry.second;
-            if (pDevice == nullptr) continue;
-            // A local port can serve one tunnel after another, so the serial is matched with it.
-            if (std::string(pDevice->GetDomain()) != strAddress || pDevice->GetPort() != pMsg->iPort)
-                continue;
             i64Matched = entry.first;
             if (pMsg->bOnline && !pMsg->bKeep) {
                 IDevice* pKind =
@@ -128,7 +155,6 @@ int DeviceManager::OnSdkDeviceStatus(const Tarsdk::SdkDeviceStatusMsg* pMsg) {
             pDevice->SetStateA(false);
             pDevice->SetStateB(false);
             m_mapUpdateQueue[entry.first] = pMsg->bOnline;
-            break;
         }
     }
     // The P2P object is called only now: its tunnel thread calls back into the module under its own lock.
@@ -244,6 +270,7 @@ void DeviceManager::ApplyUpdate(DeviceManagerNotifyUpdateFinishEvent* pEvent) {
         IDevice*& pSlot = m_mapDevice[i64ID];
         if (pSlot != nullptr) pSlot->Release();
         pSlot = pDevice;
+        IndexDeviceAddress(i64ID);
     }
     NotifyDeviceChanged(EventCode::DeviceManagerNotifyUpdateFinish, i64ID, GetDeviceType(i64ID));
     // The map's object may change under SDK threads; the check reads a copy of its own.

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 #include "AtomicFile.h"
@@ -86,6 +84,7 @@ void OrganizationManager::AddDefaultNodes() {
 
 int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    ++m_u64ChannelEdits;
     AddDefaultNodes();
 
     if (pszPath == nullptr || *pszPath == '\0') {
@@ -307,6 +306,8 @@ void OrganizationManager::SwapTree(OrganizationManager& other) {
     std::swap(m_i64RegionIdCount, other.m_i64RegionIdCount);
     std::swap(m_i64DeviceIdCount, other.m_i64DeviceIdCount);
     std::swap(m_i64ChannelIdCount, other.m_i64ChannelIdCount);
+    ++m_u64ChannelEdits;
+    ++other.m_u64ChannelEdits;
     std::swap(m_i64EmapIdCount, other.m_i64EmapIdCount);
     m_mapGroupNode.swap(other.m_mapGroupNode);
     m_mapRegionNode.swap(other.m_mapRegionNode);
@@ -716,6 +717,23 @@ std::string OrganizationManager::Base64Encode(const char* pszText) {
 // Saving
 
 int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
+    return SaveOrganizationXml(pszPath, nullptr);
+}
+
+int OrganizationManager::PrepareFolder(const std::string& strFolder, const std::string& strIndexPath) {
+    {
+        // A fresh installation has no organisation folder yet; one level is made, as the import does.
+        boost::system::error_code ec;
+        if (!boost::filesystem::exists(strFolder, ec)) boost::filesystem::create_directory(strFolder, ec);
+    }
+    if (PreserveDamagedFiles(strFolder.c_str()) != 0 ||
+        FileSetCommit::Recover(strFolder, SetNamesOf(strIndexPath)) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+int OrganizationManager::SaveOrganizationXml(const char* pszPath, const char* pszMirror) {
     ozl::DMutexGuard guard(m_pMutex.get());
     if (pszPath == nullptr || *pszPath == '\0' || !AtomicFile::PathFits(pszPath)) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
@@ -723,37 +741,102 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath) {
     }
     std::string strPath(pszPath);
     std::string strFolder = FolderOf(strPath);
-    {
-        // A fresh installation has no organisation folder yet; one level is made, as the import does.
-        boost::system::error_code ec;
-        if (!boost::filesystem::exists(strFolder, ec)) boost::filesystem::create_directory(strFolder, ec);
+    std::string strMirrorIndex;
+    if (pszMirror != nullptr) {
+        std::string strMirror(pszMirror);
+        if (!strMirror.empty() && strMirror.back() != '/') strMirror += '/';
+        strMirrorIndex = strMirror + SetNamesOf(strPath).front();
+        if (!AtomicFile::PathFits(strMirrorIndex)) {
+            OZL_LOG(6, "save_file %s failed.", strMirrorIndex.c_str());
+            return -1;
+        }
     }
-    if (PreserveDamagedFiles(strFolder.c_str()) != 0 ||
-        FileSetCommit::Recover(strFolder, SetNamesOf(strPath)) != 0) {
+    if (PrepareFolder(strFolder, strPath) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath);
         return -1;
     }
-    // The six files are one commit: a crash leaves the old set or the new one.
+    if (!strMirrorIndex.empty() && PrepareFolder(FolderOf(strMirrorIndex), strMirrorIndex) != 0) {
+        OZL_LOG(6, "save_file %s failed.", strMirrorIndex.c_str());
+        return -1;
+    }
+    // The six files are one commit: a crash leaves the old set or the new one. The mirror's commit gets the
+    // same bytes. A file whose bytes did not change since this store put it in place is left as it is.
     FileSetCommit commit(strFolder);
-    m_pCommit = &commit;
+    std::unique_ptr<FileSetCommit> mirror;
+    if (!strMirrorIndex.empty()) mirror.reset(new FileSetCommit(FolderOf(strMirrorIndex)));
+    m_stCommit = RunningCommit();
+    m_stCommit.pCommit = &commit;
+    m_stCommit.strPrefix = FolderPrefix(strPath);
+    m_stMirror = RunningCommit();
+    m_stMirror.pCommit = mirror.get();
+    m_stMirror.strPrefix = FolderPrefix(strMirrorIndex);
     int iRet = SaveFileSet(strPath);
-    m_pCommit = nullptr;
-    if (iRet != 0) return -1;
-    if (commit.Commit() != 0) {
+    if (iRet == 0 && FinishCommit(m_stCommit) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath);
-        return -1;
+        iRet = -1;
     }
-    SafeBackupFile(pszPath);
+    if (iRet == 0) SafeBackupFile(pszPath);
+    if (iRet == 0 && mirror) {
+        if (FinishCommit(m_stMirror) != 0) {
+            OZL_LOG(6, "save_file %s failed.", strMirrorIndex.c_str());
+            iRet = -1;
+        } else {
+            SafeBackupFile(strMirrorIndex.c_str());
+        }
+    }
+    m_stCommit = RunningCommit();
+    m_stMirror = RunningCommit();
+    return iRet;
+}
+
+int OrganizationManager::WriteInto(RunningCommit& running, const std::string& strName,
+                                   const std::shared_ptr<const std::string>& pBytes) {
+    const std::string strPath = running.strPrefix + strName;
+    bool bTaken = false;
+    for (const auto& file : running.vecFiles) bTaken |= file.first == strPath;
+    auto it = m_mapWritten.find(strPath);
+    FileStamp stamp;
+    // Only a file no other writer replaced since (every replacement gives a new file) is left out.
+    if (!bTaken && it != m_mapWritten.end() &&
+        (it->second.pBytes == pBytes || *it->second.pBytes == *pBytes) && StampOf(strPath, stamp) &&
+        stamp == it->second.stamp) {
+        return 0;
+    }
+    AtomicFile* pFile = running.pCommit->Open(strName);
+    if (pFile == nullptr || pFile->Write(pBytes->data(), pBytes->size()) != 0) return -1;
+    running.vecFiles.emplace_back(strPath, pBytes);
+    return 0;
+}
+
+int OrganizationManager::FinishCommit(RunningCommit& running) {
+    if (running.vecFiles.empty()) return 0;
+    // Until the commit has ended, what is on disk under these names is not known.
+    for (const auto& file : running.vecFiles) m_mapWritten.erase(file.first);
+    if (running.pCommit->Commit() != 0) return -1;
+    for (const auto& file : running.vecFiles) {
+        WrittenFile written;
+        written.pBytes = file.second;
+        if (StampOf(file.first, written.stamp)) {
+            m_mapWritten[file.first] = written;
+        } else {
+            m_mapWritten.erase(file.first);
+        }
+    }
     return 0;
 }
 
 int OrganizationManager::SaveFileSet(const std::string& strPath) {
-    pugi::xml_document doc;
-    AddDeclaration(doc);
-    pugi::xml_node root = doc.append_child("Organization");
-    root.append_attribute("version") = kIndexVersion;
-    for (const KindFile& kind : kKinds) root.append_child(kind.pszElement).text().set(kind.pszFile);
-    if (!saveXMLFile(&doc, strPath.c_str())) {
+    auto writeIndex = [](XmlStream& out) {
+        out.Declaration();
+        out.Open("Organization");
+        out.Attr("version", kIndexVersion);
+        for (const KindFile& kind : kKinds) {
+            out.Open(kind.pszElement);
+            out.Text(kind.pszFile);
+            out.Close();
+        }
+    };
+    if (!saveXMLFile(writeIndex, strPath.c_str())) {
         OZL_LOG(6, "save_file %s failed.", strPath.c_str());
         return -1;
     }
@@ -778,22 +861,20 @@ std::vector<std::string> OrganizationManager::SetNamesOf(const std::string& strI
 // The per-kind files go into the save's commit with the index: a failure anywhere leaves all six as
 // they were.
 int OrganizationManager::SaveGroupXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationGroup", kKindVersion, m_i64GroupIdCount);
-    WriteGroupElement(root, ROOT_NODE_ID);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationGroup", kKindVersion, m_i64GroupIdCount);
+        WriteGroupElement(out, ROOT_NODE_ID);
+    });
 }
 
 int OrganizationManager::SaveRegionXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationRegion", kKindVersion, m_i64RegionIdCount);
-    WriteRegionElement(root, ROOT_NODE_ID);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationRegion", kKindVersion, m_i64RegionIdCount);
+        WriteRegionElement(out, ROOT_NODE_ID);
+    });
 }
 
 int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
     m_strUserPrefix = UsernamePrefix();
     m_strPasswordPrefix = PasswordPrefix();
     // Texts made for another owner text or other label words cannot be reused.
@@ -802,83 +883,85 @@ int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
         m_strStoredUserPrefix = m_strUserPrefix;
         m_strStoredPasswordPrefix = m_strPasswordPrefix;
     }
-    for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(root, entry.first);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
+        for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(out, entry.first, entry.second);
+    });
 }
 
+// The channel file, the largest by far, is made again only after its records changed.
 int OrganizationManager::SaveChannelXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationChannel", kKindVersion, m_i64ChannelIdCount);
-    for (const auto& entry : m_mapChannelNode) WriteChannelElement(root, entry.first);
-    return WriteDocument(doc, strPath);
+    if (!m_pChannelText || m_u64ChannelTextEdits != m_u64ChannelEdits) {
+        XmlStream out;
+        // A channel line takes about a hundred bytes: the text is not copied as it grows.
+        out.Reserve(m_pChannelText ? m_pChannelText->size() + 4096 : m_mapChannelNode.size() * 128 + 4096);
+        OpenKindRoot(out, "OrganizationChannel", kKindVersion, m_i64ChannelIdCount);
+        for (const auto& entry : m_mapChannelNode) WriteChannelElement(out, entry.second);
+        m_pChannelText = std::make_shared<const std::string>(out.Finish());
+        m_u64ChannelTextEdits = m_u64ChannelEdits;
+    }
+    return WriteBytes(strPath, m_pChannelText);
 }
 
 int OrganizationManager::SaveEmapXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root = AddKindRoot(doc, "OrganizationEmap", kKindVersion, m_i64EmapIdCount);
-    WriteEmapElement(root, ROOT_NODE_ID);
-    return WriteDocument(doc, strPath);
+    return WriteDocument(strPath, [this](XmlStream& out) {
+        OpenKindRoot(out, "OrganizationEmap", kKindVersion, m_i64EmapIdCount);
+        WriteEmapElement(out, ROOT_NODE_ID);
+    });
 }
 
-int OrganizationManager::WriteGroupElement(pugi::xml_node parent, int64_t idGroup) {
-    return WriteNested(m_mapGroupNode, parent, idGroup, &GroupNode::childGroupIds,
-                       [](pugi::xml_node xml, const GroupNode& node) {
-                           pugi::xml_node element = xml.append_child("Group");
-                           SetId(element, "idUnique", node.idUnique);
-                           SetId(element, "idGroup", node.idGroup);
-                           element.append_attribute("name") = node.name.c_str();
-                           return element;
+int OrganizationManager::WriteGroupElement(XmlStream& out, int64_t idGroup) {
+    return WriteNested(m_mapGroupNode, out, idGroup, &GroupNode::childGroupIds,
+                       [](XmlStream& xml, const GroupNode& node) {
+                           xml.Open("Group");
+                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
+                           xml.Attr("idGroup", static_cast<long long>(node.idGroup));
+                           xml.Attr("name", node.name);
                        });
 }
 
-int OrganizationManager::WriteRegionElement(pugi::xml_node parent, int64_t idRegion) {
-    return WriteNested(m_mapRegionNode, parent, idRegion, &RegionNode::childRegionIds,
-                       [](pugi::xml_node xml, const RegionNode& node) {
-                           pugi::xml_node element = xml.append_child("Region");
-                           SetId(element, "idUnique", node.idUnique);
-                           SetId(element, "idRegion", node.idRegion);
-                           element.append_attribute("name") = node.name.c_str();
-                           return element;
+int OrganizationManager::WriteRegionElement(XmlStream& out, int64_t idRegion) {
+    return WriteNested(m_mapRegionNode, out, idRegion, &RegionNode::childRegionIds,
+                       [](XmlStream& xml, const RegionNode& node) {
+                           xml.Open("Region");
+                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
+                           xml.Attr("idRegion", static_cast<long long>(node.idRegion));
+                           xml.Attr("name", node.name);
                        });
 }
 
-int OrganizationManager::WriteEmapElement(pugi::xml_node parent, int64_t idEmap) {
-    return WriteNested(m_mapEmapNode, parent, idEmap, &EmapNode::childEmapIds,
-                       [](pugi::xml_node xml, const EmapNode& node) {
-                           pugi::xml_node element = xml.append_child("Emap");
-                           SetId(element, "idUnique", node.idUnique);
-                           SetId(element, "idEmap", node.idEmap);
-                           SetId(element, "idGroup", node.idGroup);
-                           SetId(element, "idRegion", node.idRegion);
-                           element.append_attribute("name") = node.name.c_str();
-                           element.append_attribute("hyperlink") = node.hyperlink.c_str();
-                           element.append_attribute("image") = node.image.c_str();
-                           return element;
+int OrganizationManager::WriteEmapElement(XmlStream& out, int64_t idEmap) {
+    return WriteNested(m_mapEmapNode, out, idEmap, &EmapNode::childEmapIds,
+                       [](XmlStream& xml, const EmapNode& node) {
+                           xml.Open("Emap");
+                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
+                           xml.Attr("idEmap", static_cast<long long>(node.idEmap));
+                           xml.Attr("idGroup", static_cast<long long>(node.idGroup));
+                           xml.Attr("idRegion", static_cast<long long>(node.idRegion));
+                           xml.Attr("name", node.name);
+                           xml.Attr("hyperlink", node.hyperlink);
+                           xml.Attr("image", node.image);
                        });
 }
 
-int OrganizationManager::WriteDeviceElement(pugi::xml_node parent, int64_t idDevice) {
-    auto it = m_mapDeviceNode.find(idDevice);
-    if (it == m_mapDeviceNode.end()) return -1;
-    const DeviceNode& node = it->second;
-    pugi::xml_node element = parent.append_child("Device");
-    SetId(element, "idUnique", node.idUnique);
-    SetId(element, "idGroup", node.idGroup);
-    element.append_attribute("name") = node.name.c_str();
-    element.append_attribute("domain") = node.domain.c_str();
-    element.append_attribute("port") = node.port;
+void OrganizationManager::WriteDeviceElement(XmlStream& out, int64_t idDevice, const DeviceNode& node) {
+    out.Open("Device");
+    out.Attr("idUnique", static_cast<long long>(node.idUnique));
+    out.Attr("idGroup", static_cast<long long>(node.idGroup));
+    out.Attr("name", node.name);
+    out.Attr("domain", node.domain);
+    out.Attr("port", static_cast<long long>(node.port));
     auto itKept = m_mapKeptCredentials.find(idDevice);
     const KeptCredential* pKept = itKept != m_mapKeptCredentials.end() ? &itKept->second : nullptr;
-    element.append_attribute("username") = pKept != nullptr && pKept->bUser
-                                               ? pKept->strUser.c_str()
-                                               : StoredText(node.idUnique, node.username, true).c_str();
-    element.append_attribute("password") = pKept != nullptr && pKept->bPassword
-                                               ? pKept->strPassword.c_str()
-                                               : StoredText(node.idUnique, node.password, false).c_str();
-    element.append_attribute("protocol") = node.protocol;
-    element.append_attribute("connect") = node.connect;
-    element.append_attribute("iP2PWay") = node.iP2PWay;
-    return 0;
+    out.Attr("username", pKept != nullptr && pKept->bUser ? pKept->strUser
+                                                          : StoredText(node.idUnique, node.username, true));
+    out.Attr("password", pKept != nullptr && pKept->bPassword
+                             ? pKept->strPassword
+                             : StoredText(node.idUnique, node.password, false));
+    out.Attr("protocol", static_cast<long long>(node.protocol));
+    out.Attr("connect", static_cast<long long>(node.connect));
+    out.Attr("iP2PWay", static_cast<long long>(node.iP2PWay));
+    out.Close();
 }
 
 const std::string& OrganizationManager::StoredText(int64_t id, const std::string& strClear, bool bUser) {
@@ -892,91 +975,64 @@ const std::string& OrganizationManager::StoredText(int64_t id, const std::string
     return strKnownStored;
 }
 
-int OrganizationManager::WriteChannelElement(pugi::xml_node parent, int64_t idChannel) {
-    auto it = m_mapChannelNode.find(idChannel);
-    if (it == m_mapChannelNode.end()) return -1;
-    const ChannelNode& node = it->second;
-    pugi::xml_node element = parent.append_child("Channel");
-    SetId(element, "idUnique", node.idUnique);
-    SetId(element, "idDevice", node.idDevice);
-    SetId(element, "idRegion", node.idRegion);
-    element.append_attribute("name") = node.name.c_str();
-    element.append_attribute("no") = node.no;
-    element.append_attribute("type") = node.type;
-    return 0;
+void OrganizationManager::WriteChannelElement(XmlStream& out, const ChannelNode& node) {
+    out.Open("Channel");
+    out.Attr("idUnique", static_cast<long long>(node.idUnique));
+    out.Attr("idDevice", static_cast<long long>(node.idDevice));
+    out.Attr("idRegion", static_cast<long long>(node.idRegion));
+    out.Attr("name", node.name);
+    out.Attr("no", static_cast<long long>(node.no));
+    out.Attr("type", static_cast<long long>(node.type));
+    out.Close();
 }
 
-int OrganizationManager::WriteDocument(const pugi::xml_document& doc, const std::string& strPath) {
-    AtomicFile single;
-    AtomicFile* pFile = &single;
-    if (m_pCommit != nullptr) {
-        size_t uSlash = strPath.find_last_of('/');
-        pFile = m_pCommit->Open(uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1));
-        if (pFile == nullptr) return -1;
-    } else if (single.Open(strPath) != 0) {
-        return -1;
-    }
-    AtomicFileWriter writer(*pFile);
-    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_auto);
-    if (writer.Flush() != 0) return -1;
-    return m_pCommit != nullptr ? 0 : single.Commit();
+int OrganizationManager::WriteDocument(const std::string& strPath,
+                                       const std::function<void(XmlStream&)>& fnWrite) {
+    XmlStream out;
+    // Room for the file as large as it was last time, so that a large file is not copied as it grows.
+    auto itLast = m_mapWritten.find(m_stCommit.strPrefix + strPath.substr(strPath.find_last_of('/') + 1));
+    if (itLast != m_mapWritten.end()) out.Reserve(itLast->second.pBytes->size() + 4096);
+    fnWrite(out);
+    return WriteBytes(strPath, std::make_shared<const std::string>(out.Finish()));
+}
+
+int OrganizationManager::WriteBytes(const std::string& strPath,
+                                    const std::shared_ptr<const std::string>& pBytes) {
+    if (m_stCommit.pCommit == nullptr) return AtomicFile::Replace(strPath, pBytes->data(), pBytes->size());
+    size_t uSlash = strPath.find_last_of('/');
+    const std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
+    if (WriteInto(m_stCommit, strName, pBytes) != 0) return -1;
+    if (m_stMirror.pCommit != nullptr && WriteInto(m_stMirror, strName, pBytes) != 0) return -1;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Safe replacement of the index and the damage check
 
-bool OrganizationManager::saveXMLFile(const pugi::xml_document* pDoc, const char* pszPath) {
-    if (pDoc == nullptr || pszPath == nullptr) return false;
-    if (WriteDocument(*pDoc, pszPath) != 0) {
+bool OrganizationManager::saveXMLFile(const std::function<void(XmlStream&)>& fnWrite, const char* pszPath) {
+    if (!fnWrite || pszPath == nullptr) return false;
+    if (WriteDocument(pszPath, fnWrite) != 0) {
         OZL_LOG(6, "OrganizationManager saveXMLFile Fail: %s", pszPath);
         return false;
     }
     // Inside a save the index only reaches its name with the commit, which runs SafeBackupFile then.
-    if (m_pCommit == nullptr) SafeBackupFile(pszPath);
+    if (m_stCommit.pCommit == nullptr) SafeBackupFile(pszPath);
     return true;
 }
 
-// The index is already complete under its name (replaced atomically), so the "_bak" copy never takes
-// the file away from its name: a crash at any step leaves the index in place.
+// The "_bak" copy of the index that earlier versions made beside it is read by nothing: one left behind
+// is removed, none is written.
 bool OrganizationManager::SafeBackupFile(const char* pszPath) {
     OZL_LOG(2, "In filename: %s", pszPath);
     std::string strBak = BakPath(pszPath);
     int iResult = 0;
-    if (FileExists(pszPath)) {
-        if (FileExists(strBak.c_str())) {
-            boost::system::error_code ec;
-            boost::filesystem::remove(strBak, ec);
-            OZL_LOG(2, "remove result:[%d]", ec ? -1 : 0);
-        }
-        if (SafeCopyFile(pszPath, strBak.c_str())) {
-            OZL_LOG(2, "SafeCopyFile Success");
-            boost::system::error_code ec;
-            boost::filesystem::remove(strBak, ec);
-            iResult = ec ? -1 : 0;
-        } else {
-            iResult = -1;
-        }
+    if (FileExists(strBak.c_str())) {
+        boost::system::error_code ec;
+        boost::filesystem::remove(strBak, ec);
+        iResult = ec ? -1 : 0;
+        OZL_LOG(2, "remove result:[%d]", iResult);
     }
     OZL_LOG(2, "Out result: %d", iResult);
-    return true;
-}
-
-bool OrganizationManager::SafeCopyFile(const char* pszOld, const char* pszNew) {
-    OZL_LOG(4, "In Old: [%s] New: [%s]", pszOld, pszNew);
-    std::ifstream in(pszOld, std::ios::binary);
-    if (!in) {
-        OZL_LOG(6, "Our Open file error!\n");
-        return false;
-    }
-    std::string strData((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    int iRet = AtomicFile::WriteThrough(pszNew, strData.data(), strData.size());
-    if (iRet == AtomicFile::WRITE_CREATE_FAILED) {
-        OZL_LOG(6, "Out Create file error!\n");
-        return false;
-    }
-    if (iRet != AtomicFile::WRITE_OK) return false;
-    OZL_LOG(4, "Out Success!");
     return true;
 }
 

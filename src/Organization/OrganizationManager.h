@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IKelvoLogic.h"
@@ -18,6 +20,17 @@ namespace KelvoLogic {
 
 class LinkBatch;
 class FileSetCommit;
+namespace orgxml {
+class XmlStream;
+struct FileStamp {
+    uint64_t uDevice = 0, uInode = 0, uSize = 0;
+    int64_t i64ModifiedNs = 0;
+    bool operator==(const FileStamp& o) const {
+        return uDevice == o.uDevice && uInode == o.uInode && uSize == o.uSize &&
+               i64ModifiedNs == o.i64ModifiedNs;
+    }
+};
+}  // namespace orgxml
 
 class OrganizationManager {
 public:
@@ -114,6 +127,10 @@ public:
     // when this tree held nothing but its roots (bTaken tells which). The load's result.
     int ReloadOrganizationXml(const char* pszPath, bool& bTaken);
     int SaveOrganizationXml(const char* pszPath);
+    // Saves the set at pszPath and the same bytes under the same names into the folder pszMirror (made one
+    // level deep when missing; its damaged files kept aside first): the tree is written out once for both.
+    // pszPath's folder is committed first. 0 when both sets are on disk.
+    int SaveOrganizationXml(const char* pszPath, const char* pszMirror);
     bool CheckOrganizationXml(const char* pszPath);
 
     // A load that found the organisation files of a folder but could not read them marks that folder; the
@@ -160,11 +177,11 @@ private:
     int ReadDeviceElementV1(ozl::pugi::xml_node element);
     int ReadChannelElement(ozl::pugi::xml_node element);
     int ReadEmapElement(ozl::pugi::xml_node element);
-    int WriteGroupElement(ozl::pugi::xml_node parent, int64_t idGroup);
-    int WriteRegionElement(ozl::pugi::xml_node parent, int64_t idRegion);
-    int WriteDeviceElement(ozl::pugi::xml_node parent, int64_t idDevice);
-    int WriteChannelElement(ozl::pugi::xml_node parent, int64_t idChannel);
-    int WriteEmapElement(ozl::pugi::xml_node parent, int64_t idEmap);
+    int WriteGroupElement(orgxml::XmlStream& out, int64_t idGroup);
+    int WriteRegionElement(orgxml::XmlStream& out, int64_t idRegion);
+    void WriteDeviceElement(orgxml::XmlStream& out, int64_t idDevice, const DeviceNode& node);
+    void WriteChannelElement(orgxml::XmlStream& out, const ChannelNode& node);
+    int WriteEmapElement(orgxml::XmlStream& out, int64_t idEmap);
     // One record of each nested kind, linked as the reader of its file links it.
     void StoreGroup(ozl::pugi::xml_node element);
     void StoreRegion(ozl::pugi::xml_node element);
@@ -180,14 +197,14 @@ private:
     std::string Base64Decode(const char* pszText);
     std::string Base64Encode(const char* pszText);
 
-    bool saveXMLFile(const ozl::pugi::xml_document* pDoc, const char* pszPath);
+    bool saveXMLFile(const std::function<void(orgxml::XmlStream&)>& fnWrite, const char* pszPath);
     bool SafeBackupFile(const char* pszPath);
-    bool SafeCopyFile(const char* pszOld, const char* pszNew);
     bool FileExists(const char* pszPath);
     bool loadXMLFile(const char* pszPath);
-    // Writes a document into the running save's commit, or alone through AtomicFile: 0 / -1.
-    int WriteDocument(const ozl::pugi::xml_document& doc, const std::string& strPath);
-    // The index and the five per-kind files into m_pCommit.
+    // Writes a file through fnWrite into the running save's commits, or alone through AtomicFile: 0 / -1.
+    int WriteDocument(const std::string& strPath, const std::function<void(orgxml::XmlStream&)>& fnWrite);
+    int WriteBytes(const std::string& strPath, const std::shared_ptr<const std::string>& pBytes);
+    // The index and the five per-kind files into the running commits.
     int SaveFileSet(const std::string& strPath);
     // Moves other's records and counters into this store (other is left with this store's old ones).
     void SwapTree(OrganizationManager& other);
@@ -248,8 +265,34 @@ private:
     // Whether the load running has read the file's record of the default group (region) already.
     bool m_bDefaultGroupRead = false;
     bool m_bDefaultRegionRead = false;
-    // The commit of the save that is running (under the mutex); null outside a save.
-    FileSetCommit* m_pCommit = nullptr;
+    // The commit of the save that is running (under the mutex), and of its mirror folder when it has one;
+    // null outside a save. Each with its folder (as a path prefix) and the files it took so far.
+    struct RunningCommit {
+        FileSetCommit* pCommit = nullptr;
+        std::string strPrefix;
+        std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> vecFiles;
+    };
+    RunningCommit m_stCommit;
+    RunningCommit m_stMirror;
+    // Puts a file's new bytes into a running commit, unless the file on disk is still the one this store
+    // last put there with the same bytes: 0, or -1 when it could not be opened.
+    int WriteInto(RunningCommit& running, const std::string& strName,
+                  const std::shared_ptr<const std::string>& pBytes);
+    // Commits a running commit (nothing to do when it took no file) and remembers what it put in place.
+    int FinishCommit(RunningCommit& running);
+    // The files this store's saves put in place, by path, as they were when their commit ended.
+    struct WrittenFile {
+        std::shared_ptr<const std::string> pBytes;
+        orgxml::FileStamp stamp;
+    };
+    std::map<std::string, WrittenFile> m_mapWritten;
+    // Counts the changes of the channel records and their counter (every operation that may change them
+    // counts one); the channel file's text made at a count is reused while the count stays.
+    uint64_t m_u64ChannelEdits = 0;
+    uint64_t m_u64ChannelTextEdits = 0;
+    std::shared_ptr<const std::string> m_pChannelText;
+    // Makes a folder a save writes into ready: made when missing, damaged files kept, a cut commit finished.
+    int PrepareFolder(const std::string& strFolder, const std::string& strIndexPath);
     // The folder whose organisation files a load found but could not read (absolute); empty when none.
     std::string m_strDamagedFolder;
 };

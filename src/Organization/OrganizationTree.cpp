@@ -124,6 +124,7 @@ int OrganizationManager::UnInit() {
     m_mapRegionNode.clear();
     m_mapDeviceNode.clear();
     m_mapChannelNode.clear();
+    ++m_u64ChannelEdits;
     m_mapEmapNode.clear();
     m_mapKeptCredentials.clear();
     m_mapStoredCredentials.clear();
@@ -309,6 +310,7 @@ int64_t OrganizationManager::AddDevice(int64_t idGroup, const char* pszName, con
 int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, const char* pszName, int32_t iNo,
                                         int32_t iType) {
     ozl::DMutexGuard guard(m_pMutex.get());
+    ++m_u64ChannelEdits;
     ChannelNode node;
     node.idUnique = TakeNextId(m_i64ChannelIdCount, m_mapChannelNode);
     node.idDevice = idDevice;
@@ -395,6 +397,7 @@ int OrganizationManager::DelChannel(int64_t idChannel) {
     ozl::DMutexGuard guard(m_pMutex.get());
     auto it = m_mapChannelNode.find(idChannel);
     if (it == m_mapChannelNode.end()) return -1;
+    ++m_u64ChannelEdits;
     UnlinkFrom(m_mapDeviceNode, it->second.idDevice, &DeviceNode::channelIds, idChannel);
     UnlinkFrom(m_mapRegionNode, it->second.idRegion, &RegionNode::channelIds, idChannel);
     m_mapChannelNode.erase(it);
@@ -463,6 +466,7 @@ int OrganizationManager::ModifyChannel(int64_t idChannel, const char* pszName) {
     ozl::DMutexGuard guard(m_pMutex.get());
     auto it = m_mapChannelNode.find(idChannel);
     if (it == m_mapChannelNode.end()) return -1;
+    ++m_u64ChannelEdits;
     it->second.name = Text(pszName);
     return 0;
 }
@@ -548,6 +552,7 @@ int OrganizationManager::MoveDevice(int64_t idDevice, int64_t idGroup) {
 int OrganizationManager::MoveChannel(int64_t idChannel, int64_t idRegion) {
     ozl::DMutexGuard guard(m_pMutex.get());
     if (!CanMoveChannel(idChannel, idRegion)) return -1;
+    ++m_u64ChannelEdits;
     return Relink(m_mapChannelNode, idChannel, &ChannelNode::idRegion, m_mapRegionNode,
                   &RegionNode::channelIds, idRegion);
 }

@@ -3,8 +3,12 @@
 // file is read. Used only inside the store's own files, under the store's mutex.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -190,25 +194,6 @@ inline bool HasVersion(pugi::xml_node root, const char* pszVersion) {
     return std::strcmp(root.attribute("version").value(), pszVersion) == 0;
 }
 
-inline void AddDeclaration(pugi::xml_document& doc) {
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-}
-
-inline pugi::xml_node AddKindRoot(pugi::xml_document& doc, const char* pszRoot, const char* pszVersion,
-                                  int64_t i64IdCount) {
-    AddDeclaration(doc);
-    pugi::xml_node root = doc.append_child(pszRoot);
-    root.append_attribute("version") = pszVersion;
-    root.append_attribute("idCount").set_value(static_cast<long long>(i64IdCount));
-    return root;
-}
-
-inline void SetId(pugi::xml_node node, const char* pszName, int64_t id) {
-    node.append_attribute(pszName).set_value(static_cast<long long>(id));
-}
-
 // Results of ParseKindFile.
 enum { PARSE_OK, PARSE_FAILED, PARSE_NO_ROOT };
 
@@ -219,80 +204,200 @@ inline int ParseKindFile(const std::string& strPath, const char* pszRoot, pugi::
     return root ? PARSE_OK : PARSE_NO_ROOT;
 }
 
-// Feeds pugixml's output to an AtomicFile in large blocks. Indentation stops growing past kMaxIndent
-// tabs, so a deep tree is saved in a size linear in its records (the elements carry no text, and
-// pugixml escapes line feeds inside attribute values, so every line feed it writes starts an indent).
-class AtomicFileWriter : public pugi::xml_writer {
+// What identifies a file's present content on disk (FileStamp): a rename over it, a rewrite or a removal
+// changes it.
+inline bool StampOf(const std::string& strPath, FileStamp& stamp) {
+    struct stat st;
+    if (::stat(strPath.c_str(), &st) != 0) return false;
+    stamp.uDevice = static_cast<uint64_t>(st.st_dev);
+    stamp.uInode = static_cast<uint64_t>(st.st_ino);
+    stamp.uSize = static_cast<uint64_t>(st.st_size);
+    stamp.i64ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+// Builds the text of an organisation file as pugixml's indented output would print the same document,
+// straight from the records (no document is built). An element's indent stops growing past kMaxIndent
+// tabs, so a deep tree is saved in time and size linear in its records. Texts end at their first NUL, as
+// pugixml's do.
+class XmlStream {
 public:
     static constexpr size_t kMaxIndent = 32;
-    explicit AtomicFileWriter(AtomicFile& file) : m_file(file) { m_strBuffer.reserve(kBlock + 1024); }
-    void write(const void* pData, size_t uSize) override {
-        const char* p = static_cast<const char*>(pData);
-        const char* pEnd = p + uSize;
-        while (p < pEnd) {
-            if (m_uTabs != kNotIndenting) {
-                if (*p == '\t') {
-                    if (m_uTabs++ < kMaxIndent) m_strBuffer.push_back('\t');
-                    ++p;
-                    continue;
-                }
-                m_uTabs = kNotIndenting;
-            }
-            const char* pFeed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(pEnd - p)));
-            const char* pStop = pFeed != nullptr ? pFeed + 1 : pEnd;
-            m_strBuffer.append(p, static_cast<size_t>(pStop - p));
-            if (pFeed != nullptr) m_uTabs = 0;
-            p = pStop;
-        }
-        if (m_strBuffer.size() >= kBlock) Flush();
+
+    void Reserve(size_t uBytes) { m_strText.reserve(uBytes); }
+    void Declaration() {
+        m_strText.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        m_bStarted = true;
     }
-    int Flush() {
-        int iRet = m_file.Write(m_strBuffer.data(), m_strBuffer.size());
-        m_strBuffer.clear();
-        return iRet;
+    // Starts an element inside the open one (or at the top); its attributes follow, then its children.
+    void Open(const char* pszName) {
+        EndStartTag();
+        if (m_bStarted) m_strText.push_back('\n');
+        m_bStarted = true;
+        m_strText.append(std::min(m_vecOpen.size(), kMaxIndent), '\t');
+        m_strText.push_back('<');
+        m_strText.append(pszName);
+        m_vecOpen.push_back(pszName);
+        m_bStartTag = true;
+    }
+    void Attr(const char* pszName, const char* pszValue) {
+        AttrStart(pszName);
+        Escape(pszValue, kEscapeAttribute);
+        m_strText.push_back('"');
+    }
+    void Attr(const char* pszName, const std::string& strValue) { Attr(pszName, strValue.c_str()); }
+    void Attr(const char* pszName, long long llValue) {
+        char szText[24];
+        char* pEnd = std::to_chars(szText, szText + sizeof(szText), llValue).ptr;
+        AttrStart(pszName);
+        m_strText.append(szText, static_cast<size_t>(pEnd - szText));
+        m_strText.push_back('"');
+    }
+    // The open element's only content: a text on its line.
+    void Text(const char* pszText) {
+        EndStartTag();
+        Escape(pszText, kEscapeText);
+        m_bTextElement = true;
+    }
+    void Close() {
+        if (m_vecOpen.empty()) return;
+        const char* pszName = m_vecOpen.back();
+        m_vecOpen.pop_back();
+        if (m_bStartTag && !m_bTextElement) {
+            m_strText.append(" />");
+            m_bStartTag = false;
+        } else {
+            if (!m_bTextElement) {
+                m_strText.push_back('\n');
+                m_strText.append(std::min(m_vecOpen.size(), kMaxIndent), '\t');
+            }
+            m_strText.append("</");
+            m_strText.append(pszName);
+            m_strText.push_back('>');
+        }
+        m_bTextElement = false;
+    }
+    // Closes what is open, ends the last line and gives the whole text.
+    std::string Finish() {
+        while (!m_vecOpen.empty()) Close();
+        if (m_bStarted) m_strText.push_back('\n');
+        return std::move(m_strText);
     }
 
 private:
-    static constexpr size_t kBlock = 1 << 18;
-    static constexpr size_t kNotIndenting = static_cast<size_t>(-1);
-    AtomicFile& m_file;
-    std::string m_strBuffer;
-    size_t m_uTabs = kNotIndenting;
+    enum : unsigned char { kEscapeAttribute = 1, kEscapeText = 2 };
+
+    void AttrStart(const char* pszName) {
+        m_strText.push_back(' ');
+        m_strText.append(pszName);
+        m_strText.append("=\"", 2);
+    }
+    void EndStartTag() {
+        if (m_bStartTag) {
+            m_strText.push_back('>');
+            m_bStartTag = false;
+        }
+        m_bTextElement = false;
+    }
+    // pugixml's escapes: in attribute values &, <, " and every control character; in texts &, <, > and the
+    // control characters but tab, line feed and carriage return. Control characters as "&#NN;".
+    static const unsigned char* EscapeTable() {
+        static const struct Table {
+            unsigned char a[256] = {};
+            Table() {
+                for (int i = 1; i < 32; ++i) a[i] = kEscapeAttribute | kEscapeText;
+                for (unsigned char ch : {'\t', '\n', '\r', '"'}) a[ch] = kEscapeAttribute;
+                for (unsigned char ch : {'&', '<'}) a[ch] = kEscapeAttribute | kEscapeText;
+                a[static_cast<unsigned char>('>')] = kEscapeText;
+            }
+        } table;
+        return table.a;
+    }
+    void Escape(const char* psz, unsigned char uWhich) {
+        const unsigned char* pTable = EscapeTable();
+        const char* pRun = psz;
+        for (; *psz != '\0'; ++psz) {
+            const unsigned char ch = static_cast<unsigned char>(*psz);
+            if ((pTable[ch] & uWhich) == 0) continue;
+            m_strText.append(pRun, static_cast<size_t>(psz - pRun));
+            pRun = psz + 1;
+            switch (ch) {
+                case '&':
+                    m_strText.append("&amp;", 5);
+                    break;
+                case '<':
+                    m_strText.append("&lt;", 4);
+                    break;
+                case '>':
+                    m_strText.append("&gt;", 4);
+                    break;
+                case '"':
+                    m_strText.append("&quot;", 6);
+                    break;
+                default: {
+                    const char szCode[] = {'&', '#', static_cast<char>('0' + ch / 10),
+                                           static_cast<char>('0' + ch % 10), ';'};
+                    m_strText.append(szCode, sizeof(szCode));
+                }
+            }
+        }
+        m_strText.append(pRun, static_cast<size_t>(psz - pRun));
+    }
+
+    std::string m_strText;
+    std::vector<const char*> m_vecOpen;
+    bool m_bStarted = false;      // something is written: the next element starts a line
+    bool m_bStartTag = false;     // the last element's start tag still lacks its '>'
+    bool m_bTextElement = false;  // the open element holds a text: its end tag follows on the line
 };
 
-// Walks a nested kind's child sets from one record down, appending one element per record inside its
-// parent's element, without recursion.
+// Walks a nested kind's child sets from one record down, writing one element per record inside its
+// parent's element, without recursion. fill opens a record's element and writes its attributes.
 template <class Map, class Fill>
-int WriteNested(Map& map, pugi::xml_node parent, int64_t id, std::set<int64_t> Map::mapped_type::*children,
+int WriteNested(Map& map, XmlStream& out, int64_t id, std::set<int64_t> Map::mapped_type::*children,
                 Fill fill) {
     auto it = map.find(id);
     if (it == map.end()) return -1;
     struct Frame {
-        pugi::xml_node xml;
         std::set<int64_t>::const_iterator next;
         std::set<int64_t>::const_iterator end;
+        bool bElement;
     };
-    pugi::xml_node top = parent;
-    if (id != ROOT_NODE_ID) top = fill(parent, it->second);
+    const bool bTop = id != ROOT_NODE_ID;
+    if (bTop) fill(out, it->second);
     std::vector<Frame> stack;
-    stack.push_back({top, (it->second.*children).begin(), (it->second.*children).end()});
+    stack.push_back({(it->second.*children).begin(), (it->second.*children).end(), bTop});
     // No tree holds more records than its map: a longer walk can only come from a cycle.
     size_t uBudget = map.size();
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.end) {
+            if (frame.bElement) out.Close();
             stack.pop_back();
             continue;
         }
         int64_t idChild = *frame.next++;
         auto child = map.find(idChild);
         if (child == map.end()) continue;
-        if (uBudget-- == 0) break;
-        pugi::xml_node xml = fill(frame.xml, child->second);
+        if (uBudget-- == 0) {
+            for (auto itFrame = stack.rbegin(); itFrame != stack.rend(); ++itFrame) {
+                if (itFrame->bElement) out.Close();
+            }
+            break;
+        }
+        fill(out, child->second);
         const std::set<int64_t>& setChildren = child->second.*children;
-        stack.push_back({xml, setChildren.begin(), setChildren.end()});
+        stack.push_back({setChildren.begin(), setChildren.end(), true});
     }
     return 0;
+}
+
+// The declaration and a kind file's open root element with its version and id counter.
+inline void OpenKindRoot(XmlStream& out, const char* pszRoot, const char* pszVersion, int64_t i64IdCount) {
+    out.Declaration();
+    out.Open(pszRoot);
+    out.Attr("version", pszVersion);
+    out.Attr("idCount", static_cast<long long>(i64IdCount));
 }
 
 // The slot for a record read from a file; files hold ascending ids, so the end is tried first.

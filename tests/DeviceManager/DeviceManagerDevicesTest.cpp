@@ -7,6 +7,7 @@
 
 #include "DeviceManagerTestSupport.h"
 #include "KelvoEventCodes.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -112,6 +113,64 @@ TEST(DeviceManagerDevices, DeletingAnOfflineDeviceStillAsksForItsLogOut) {
     DeviceNode node;
     EXPECT_NE(w->GetDeviceNode(id, node), 0);
     EXPECT_EQ(w->GetDevice(id), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A status push is matched to the first device in id order at its address and port, as devices are
+// added, moved to another address and deleted.
+TEST(DeviceManagerDevices, AStatusPushFindsTheFirstDeviceAtItsAddressAndPort) {
+    dmtest::World w;
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 1);  // a fresh installation
+    w->EnableAutoLogin(false);
+    std::vector<int64_t> vecIds;
+    auto add = [&](const char* pszAddress) {
+        EXPECT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, "cam", pszAddress, 37777, "u", "p", 1, 0, 0)), 0);
+        std::vector<int64_t> vecAll;
+        w->GetAllDeviceIds(vecAll);
+        return vecAll.empty() ? int64_t(-1) : vecAll.back();
+    };
+    for (const char* pszAddress : {"10.4.0.1", "10.4.0.1", "10.4.0.2"}) add(pszAddress);
+    w->GetAllDeviceIds(vecIds);
+    ASSERT_EQ(vecIds.size(), 3u);
+    auto push = [&](const char* pszAddress, bool bOnline) {
+        auto pMsg = std::make_shared<Tarsdk::SdkDeviceStatusMsg>();
+        pMsg->iType = Tarsdk::SDK_MSG_DEVICE_STATUS;
+        pMsg->strAddress = pszAddress;
+        pMsg->iPort = 37777;
+        pMsg->bOnline = bOnline;
+        pMsg->bKeep = true;
+        ASSERT_TRUE(w.m_sim.Push(pMsg));
+    };
+    auto online = [&] {
+        std::vector<bool> vec;
+        for (int64_t id : vecIds) vec.push_back(w->IsDeviceOnline(id));
+        return vec;
+    };
+    // Each push is followed by one to the third device: once that one is seen, the first was handled.
+    auto pushAndSettle = [&](const char* pszAddress) {
+        push(pszAddress, true);
+        push("10.4.0.2", false);
+        push("10.4.0.2", true);
+        EXPECT_TRUE(kelvotest::WaitUntil([&] { return w->IsDeviceOnline(vecIds[2]); }));
+        push("10.4.0.2", false);
+        EXPECT_TRUE(kelvotest::WaitUntil([&] { return !w->IsDeviceOnline(vecIds[2]); }));
+    };
+    pushAndSettle("10.4.0.1");
+    EXPECT_EQ(online(), (std::vector<bool>{true, false, false}));
+    // The first device moves away: the second is now the first at the address.
+    ASSERT_EQ(w.Result(w->ModifyDevice(vecIds[0], "cam", "10.4.0.9", 37777, "u", "p", 1, 0, 0)), 0);
+    pushAndSettle("10.4.0.1");
+    EXPECT_EQ(online(), (std::vector<bool>{false, true, false}));
+    pushAndSettle("10.4.0.9");
+    EXPECT_EQ(online(), (std::vector<bool>{true, true, false}));
+    // A deleted device is found no more; a device added at its address is.
+    ASSERT_EQ(w.Result(w->DelDevice(vecIds[1])), 0);
+    vecIds[1] = add("10.4.0.1");
+    pushAndSettle("10.4.0.1");
+    EXPECT_EQ(online(), (std::vector<bool>{true, true, false}));
 }
 
 }  // namespace

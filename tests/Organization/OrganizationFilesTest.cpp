@@ -1,8 +1,11 @@
 // The organisation files: their exact shapes, loading every listed case, saving, round trips and the
 // guards of what a file may make the store do.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
+#include <sstream>
 
 #include "OrganizationTestSupport.h"
 #include "TempDir.h"
@@ -732,6 +735,151 @@ TEST(OrganizationFiles, ADeepChainSavesInLinearSize) {
     Store again;
     ASSERT_EQ(0, again->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
     EXPECT_EQ(Dump(s.store), Dump(again.store));
+}
+
+// pugixml's indented output of a file as read back, with every line's indent cut to 32 tabs.
+std::string PugixmlIndented(const std::string& strPath) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(strPath.c_str(), pugi::parse_default | pugi::parse_declaration)) << strPath;
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_indent, pugi::encoding_auto);
+    std::string strText = out.str(), strCut;
+    size_t uTabs = 0;
+    bool bLineStart = true;
+    for (char ch : strText) {
+        if (bLineStart && ch == '\t') {
+            if (uTabs++ < 32) strCut.push_back(ch);
+            continue;
+        }
+        bLineStart = ch == '\n';
+        uTabs = 0;
+        strCut.push_back(ch);
+    }
+    return strCut;
+}
+
+// The files are written byte for byte as pugixml prints the same documents indented (cut at 32 tabs):
+// every byte in names and credentials, empty and nested elements, a chain deeper than the cut.
+TEST(OrganizationFiles, SavedBytesAreThoseOfPugixmlsIndentedOutput) {
+    std::string strAllBytes;
+    for (int i = 1; i < 256; ++i) strAllBytes.push_back(static_cast<char>(i));
+    const std::string kNames[] = {strAllBytes, "", "a/>b", "\"'<&>", " lead and trail ", "tab\tline\ncr\r"};
+    for (int iDepth : {1, 3, 45}) {
+        SCOPED_TRACE(iDepth);
+        kelvotest::TempDir dir;
+        Store s;
+        s->AddDefaultNodes();
+        int64_t idGroup = DEFAULT_NODE_ID, idRegion = DEFAULT_NODE_ID, idEmap = ROOT_NODE_ID;
+        for (int i = 0; i < iDepth; ++i) {
+            const std::string& strName = kNames[static_cast<size_t>(i) % 6];
+            idGroup = s->AddGroup(idGroup, strName.c_str());
+            s->AddGroup(idGroup, "leaf");
+            idRegion = s->AddRegion(idRegion, strName.c_str());
+            idEmap =
+                s->AddEmap(idEmap, DEFAULT_NODE_ID, DEFAULT_NODE_ID, strName.c_str(), strName.c_str(), "i");
+            int64_t idDevice = s->AddDevice(idGroup, strName.c_str(), strName.c_str(), 37777 + i,
+                                            strName.c_str(), strName.c_str(), 1, 0, -1);
+            s->AddChannel(idDevice, idRegion, strName.c_str(), i, 1);
+        }
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+        for (const char* pszFile :
+             {"Organization.xml", "OrganizationGroup.xml", "OrganizationRegion.xml", "OrganizationDevice.xml",
+              "OrganizationChannel.xml", "OrganizationEmap.xml"}) {
+            EXPECT_EQ(PugixmlIndented(dir.File(pszFile)), ReadFile(dir.File(pszFile))) << pszFile;
+        }
+    }
+}
+
+// A save leaves out the files whose bytes it last put there unchanged, and writes again every file that
+// another writer replaced, changed or removed meanwhile, even with the same bytes.
+TEST(OrganizationFiles, UnchangedFilesAreLeftAndReplacedOnesWrittenAgain) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDefaultNodes();
+    int64_t idDevice = s->AddDevice(DEFAULT_NODE_ID, "cam", "10.0.0.1", 37777, "u", "p", 1, 0, 0);
+    s->AddChannel(idDevice, DEFAULT_NODE_ID, "ch", 0, 1);
+    const std::string strIndex = dir.File("Organization.xml");
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    auto inode = [&](const char* pszFile) {
+        struct stat st;
+        return ::stat(dir.File(pszFile).c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+    };
+    const long long llChannels = inode("OrganizationChannel.xml");
+    const long long llDevices = inode("OrganizationDevice.xml");
+    s->AddDevice(DEFAULT_NODE_ID, "second", "10.0.0.2", 37777, "u", "p", 1, 0, 0);
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    EXPECT_EQ(llChannels, inode("OrganizationChannel.xml")) << "unchanged: left as it was";
+    EXPECT_NE(llDevices, inode("OrganizationDevice.xml"));
+    const std::string strChannels = ReadFile(dir.File("OrganizationChannel.xml"));
+    const std::string strGroups = ReadFile(dir.File("OrganizationGroup.xml"));
+    const std::string strEmaps = ReadFile(dir.File("OrganizationEmap.xml"));
+
+    // Another writer's files: replaced with other bytes, rewritten in place, removed.
+    const std::string strOther = strChannels + "<!-- another writer -->\n";
+    WriteFile(dir.File("OrganizationChannel.xml.other"), strOther);
+    ASSERT_EQ(0, std::rename(dir.File("OrganizationChannel.xml.other").c_str(),
+                             dir.File("OrganizationChannel.xml").c_str()));
+    WriteFile(dir.File("OrganizationGroup.xml"), std::string(strGroups.size(), ' '));
+    ASSERT_EQ(0, std::remove(dir.File("OrganizationEmap.xml").c_str()));
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    EXPECT_EQ(strChannels, ReadFile(dir.File("OrganizationChannel.xml")));
+    EXPECT_EQ(strGroups, ReadFile(dir.File("OrganizationGroup.xml")));
+    EXPECT_EQ(strEmaps, ReadFile(dir.File("OrganizationEmap.xml")));
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+    EXPECT_EQ(Dump(s.store), Dump(loaded.store));
+}
+
+// The channel file is made again after every kind of change to the channels: each save, loaded back, is
+// the tree in memory.
+TEST(OrganizationFiles, EveryChannelChangeReachesTheNextSave) {
+    kelvotest::TempDir dir;
+    const std::string strIndex = dir.File("Organization.xml");
+    const std::string strOther = dir.File("other/Organization.xml");
+    {
+        Store other;
+        other->AddDefaultNodes();
+        int64_t idDevice = other->AddDevice(DEFAULT_NODE_ID, "elsewhere", "10.0.0.9", 1, "u", "p", 1, 0, 0);
+        other->AddChannel(idDevice, DEFAULT_NODE_ID, "other channel", 0, 1);
+        orgtest::MakeDir(dir.File("other"));
+        ASSERT_EQ(0, other->SaveOrganizationXml(strOther.c_str()));
+    }
+    Store s;
+    s->AddDefaultNodes();
+    int64_t idRegion = s->AddRegion(DEFAULT_NODE_ID, "r");
+    int64_t idDevice = s->AddDevice(DEFAULT_NODE_ID, "cam", "10.0.0.1", 37777, "u", "p", 1, 0, 0);
+    int64_t idChannel = s->AddChannel(idDevice, DEFAULT_NODE_ID, "ch", 0, 1);
+    const struct {
+        const char* pszWhat;
+        std::function<void()> fnChange;
+    } kChanges[] = {
+        {"add", [&] { s->AddChannel(idDevice, idRegion, "second", 1, 1); }},
+        {"modify", [&] { s->ModifyChannel(idChannel, "renamed"); }},
+        {"move", [&] { s->MoveChannel(idChannel, idRegion); }},
+        {"delete", [&] { s->DelChannel(idChannel); }},
+        {"delete its device", [&] { s->DelDevice(idDevice); }},
+        {"reload another tree",
+         [&] {
+             bool bTaken = false;
+             s->ReloadOrganizationXml(strOther.c_str(), bTaken);
+         }},
+        {"load over it", [&] { s->LoadOrganizationXml(strIndex.c_str()); }},
+        {"empty it",
+         [&] {
+             s->UnInit();
+             s->Init();
+             s->AddDefaultNodes();
+         }},
+    };
+    ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    for (const auto& change : kChanges) {
+        SCOPED_TRACE(change.pszWhat);
+        change.fnChange();
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        Store loaded;
+        ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+        EXPECT_EQ(Dump(s.store), Dump(loaded.store));
+    }
 }
 
 // A fresh installation: the folder of the index is made by the save (one level).

@@ -1,5 +1,5 @@
-// Safe replacement of the index (its "_bak" road and log lines), the damage check, and keeping the files
-// of a folder whose load failed.
+// Safe replacement of the index (a "_bak" copy left by earlier versions is removed, none is written; the
+// log lines), the damage check, and keeping the files of a folder whose load failed.
 #include <gtest/gtest.h>
 
 #include "OrganizationTestSupport.h"
@@ -22,44 +22,38 @@ std::string SaveFresh(const kelvotest::TempDir& dir, const char* pszName = "g") 
     return dir.File("Organization.xml");
 }
 
-TEST(OrganizationSafeFile, NormalSaveLogsTheBakRoadAndLeavesNoBak) {
+TEST(OrganizationSafeFile, NormalSaveLogsTheBakRoadAndWritesNoBak) {
     kelvotest::TempDir dir;
     orgtest::LogCapture log;
     std::string strIndex = SaveFresh(dir);
-    std::vector<std::string> expected = {"In filename: " + strIndex, "SafeCopyFile Success", "Out result: 0"};
+    std::vector<std::string> expected = {"In filename: " + strIndex, "Out result: 0"};
     EXPECT_EQ(expected, log.TextsOf(kBackupFunction));
     const ozl::DLogLine* pLine = log.Find(2, "In filename: " + strIndex);
     ASSERT_NE(nullptr, pLine);
     EXPECT_NE(std::string::npos, pLine->strFile.find("OrganizationManager"));
-    EXPECT_TRUE(log.Has(4, "In Old: [" + strIndex + "] New: [" + dir.File("Organization_bak.xml") + "]"));
-    EXPECT_TRUE(log.Has(4, "Out Success!"));
     EXPECT_FALSE(Exists(dir.File("Organization_bak.xml")));
     EXPECT_FALSE(Exists(dir.File("Organization.xml.tmp")));
     EXPECT_NE(std::string::npos, ReadFile(strIndex).find("<Organization version=\"1.0\">"));
 }
 
-TEST(OrganizationSafeFile, StaleBakIsRemovedFirst) {
+TEST(OrganizationSafeFile, StaleBakIsRemoved) {
     kelvotest::TempDir dir;
     WriteFile(dir.File("Organization_bak.xml"), "left by an interrupted run");
     orgtest::LogCapture log;
     std::string strIndex = SaveFresh(dir);
-    std::vector<std::string> expected = {"In filename: " + strIndex, "remove result:[0]",
-                                         "SafeCopyFile Success", "Out result: 0"};
+    std::vector<std::string> expected = {"In filename: " + strIndex, "remove result:[0]", "Out result: 0"};
     EXPECT_EQ(expected, log.TextsOf(kBackupFunction));
     EXPECT_FALSE(Exists(dir.File("Organization_bak.xml")));
 }
 
-TEST(OrganizationSafeFile, BakThatCannotBeCreatedLeavesTheNewIndex) {
+TEST(OrganizationSafeFile, BakThatCannotBeRemovedLeavesTheNewIndex) {
     kelvotest::TempDir dir;
     orgtest::MakeDir(dir.File("Organization_bak.xml/occupied"));
     orgtest::LogCapture log;
     std::string strIndex = SaveFresh(dir, "fresh group");
-    EXPECT_TRUE(log.Has(6, "Out Create file error!\n"));
     std::vector<std::string> texts = log.TextsOf(kBackupFunction);
     ASSERT_FALSE(texts.empty());
-    EXPECT_NE("Out result: 0", texts.back());
-    EXPECT_EQ(0u, texts.back().find("Out result: "));
-    EXPECT_NE(std::string::npos, ReadFile(strIndex).find("<Organization version=\"1.0\">"));
+    EXPECT_EQ("Out result: -1", texts.back());
     Store loaded;
     EXPECT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
     GroupNode group;
@@ -82,23 +76,12 @@ TEST(OrganizationSafeFile, BakNameIgnoresDotsInFolders) {
     EXPECT_TRUE(log.Has(2, "Out result: 0"));
 }
 
-TEST(OrganizationSafeFile, SafeCopyFile) {
+TEST(OrganizationSafeFile, FileExists) {
     kelvotest::TempDir dir;
     Store s;
-    orgtest::LogCapture log;
-    EXPECT_FALSE(OrganizationManagerTestAccess::SafeCopyFile(s.store, dir.File("missing").c_str(),
-                                                             dir.File("copy").c_str()));
-    EXPECT_TRUE(log.Has(6, "Our Open file error!\n"));
-    std::string strData("bytes\0with a NUL and \xff", 23);
-    WriteFile(dir.File("src"), strData);
-    EXPECT_TRUE(OrganizationManagerTestAccess::SafeCopyFile(s.store, dir.File("src").c_str(),
-                                                            dir.File("copy").c_str()));
-    EXPECT_EQ(strData, ReadFile(dir.File("copy")));
-    WriteFile(dir.File("empty"), "");
-    EXPECT_TRUE(OrganizationManagerTestAccess::SafeCopyFile(s.store, dir.File("empty").c_str(),
-                                                            dir.File("copy").c_str()));
-    EXPECT_EQ("", ReadFile(dir.File("copy")));
+    WriteFile(dir.File("src"), "bytes");
     EXPECT_FALSE(OrganizationManagerTestAccess::FileExists(s.store, nullptr));
+    EXPECT_FALSE(OrganizationManagerTestAccess::FileExists(s.store, dir.File("missing").c_str()));
     EXPECT_TRUE(OrganizationManagerTestAccess::FileExists(s.store, dir.File("src").c_str()));
 }
 

@@ -41,9 +41,6 @@ struct OrganizationManagerTestAccess {
     static std::string DecodeOldPassword(OrganizationManager& store, const char* psz) {
         return store.DecodeOldPassword(psz);
     }
-    static bool SafeCopyFile(OrganizationManager& store, const char* pszOld, const char* pszNew) {
-        return store.SafeCopyFile(pszOld, pszNew);
-    }
     static bool FileExists(OrganizationManager& store, const char* psz) { return store.FileExists(psz); }
     static bool LoadXmlFile(OrganizationManager& store, const char* psz) { return store.loadXMLFile(psz); }
 };
