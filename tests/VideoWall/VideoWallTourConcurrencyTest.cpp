@@ -48,7 +48,24 @@ TEST(VideoWallTourConcurrencyTest, TimerTicksBesideEditsLoadsAndSaves) {
             }
         });
         for (std::thread& t : threads) t.join();
-        EXPECT_GE(rig.m_probe->Count(), 200u);
+        // Each restart starts the tour's interval afresh, so how many steps the storm gave depends on how
+        // the threads ran. What must hold is that the tour came through it ticking: after one more
+        // restart, each interval steps it once more.
+        ASSERT_EQ(tour.EnableSchemeTour(vwtest::TourRig::kDecoder, 0, true), 0);
+        auto isStep = [](const KelvoLogicEvent& e) {
+            return e.m_iCode == EventCode::InternalNotifySchemeTour;
+        };
+        // A marker behind everything the storm posted: once the probe has it, the count is final.
+        ozl::DRef<KelvoLogicMsg> marker(new KelvoLogicMsg(EventCode::VideoWallLoadAllWall));
+        marker->SetDstID(rig.m_uProbe);
+        rig.m_impl.GetBus()->PushMsg(marker, 0);
+        ASSERT_TRUE(rig.m_probe->WaitFor(
+            1, [](const KelvoLogicEvent& e) { return e.m_iCode == EventCode::VideoWallLoadAllWall; }));
+        const size_t nSteps = rig.m_probe->Count(isStep);
+        for (size_t i = 1; i <= 5; ++i) {
+            ozl::DClock::Advance(1000);
+            ASSERT_TRUE(rig.m_probe->WaitFor(nSteps + i, isStep)) << i;
+        }
         tour.EnableSchemeTour(0, 0, false);
     }
     ozl::DClock::UseReal();
