@@ -167,13 +167,14 @@ TEST_F(DoorEventStoreTest, DuplicateEventsStoreOneRowAndTheRestOfTheListGoesIn) 
     EXPECT_EQ(Cards(Query(ACSEventInfo())), (std::vector<std::string>{"B", "A", "A"}));
     EXPECT_EQ(log.CountText(std::string("InsertEventInfoTable ERROR szSql = ") + kInsertSql), 2u);
 
-    // A refused single insert is rolled back; the commit then finds no transaction and says so.
+    // A refused single insert is rolled back and never committed.
     log.Clear();
     EXPECT_EQ(store.InsertEventInfoTable(b, false), -1);
     EXPECT_EQ(log.CountText(std::string("InsertEventInfoTable ERROR szSql = ") + kInsertSql), 1u);
     EXPECT_EQ(log.CountText("--------commit transaction----------  iChnlUniqueID = " +
                             std::to_string(world.idFront)),
-              1u);
+              0u);
+    EXPECT_EQ(log.CountText("cannot commit - no transaction is active"), 0u);
     EXPECT_EQ(Query(ACSEventInfo()).size(), 3u);
     // Nothing was left open: the next insert commits.
     EXPECT_EQ(store.InsertEventInfoTable(Item(world.idBack, "C", TimeText(12)), false), 0);
