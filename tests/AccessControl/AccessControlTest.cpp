@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +16,10 @@
 #include "AccessControl.h"
 #include "AccessControlSupport.h"
 #include "IMonitor.h"
+#include "SqliteLockHolder.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
+#include "ozl/DPrintLog.h"
 
 namespace {
 
@@ -456,6 +460,75 @@ TEST(AccessControlTest, DeletedDeviceLosesItsAttendancePoints) {
     ASSERT_EQ(points.size(), 2u);
     for (const ATNDPointRecord& p : points) EXPECT_EQ(p.DeviceID, idKept);
     EXPECT_EQ(w.m_recorder.Count(), nBefore);  // 1171 reaches no observer
+}
+
+// Collects the log lines that contain a text, for the scope's length.
+class LogWatch {
+public:
+    explicit LogWatch(std::string strText) : m_strText(std::move(strText)) {
+        ozl::DPrintLog::instance()->SetSink([this](const ozl::DLogLine& line) {
+            if (line.strText.find(m_strText) == std::string::npos) return;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_vecLines.push_back(line.strText);
+        });
+    }
+    ~LogWatch() { ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink()); }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_vecLines.size();
+    }
+
+private:
+    std::string m_strText;
+    std::mutex m_mutex;
+    std::vector<std::string> m_vecLines;
+};
+
+// A device deleted while another process holds AccessControl.db: the bus thread gives up after its short
+// wait and keeps the clean-up, which is made before the next write, or at the next start when the store
+// was closed before that.
+TEST(AccessControlTest, PointsOfADeviceDeletedWhileTheFileIsLockedGoLater) {
+    for (bool bRestart : {false, true}) {
+        SCOPED_TRACE(bRestart ? "after a restart" : "before the next write");
+        kelvotest::SqliteLockHolder holder;  // forked before the library starts its threads
+        World w;
+        const int64_t idGone = w.AddOnline(Profiles::Bsc("10.6.0.6", 2));
+        const int64_t idKept = w.AddOnline(Profiles::Bsc("10.6.0.7", 2));
+        ASSERT_NE(idGone, -1);
+        ASSERT_NE(idKept, -1);
+        for (int64_t id : {idGone, idKept}) {
+            ATNDPointRecord point;
+            point.DeviceID = id;
+            point.Channel = 0;
+            point.Enable = true;
+            ASSERT_EQ(w->SetATNDPoint(point), 0);
+        }
+        LogWatch kept("attendance points of device " + std::to_string(idGone) + " not written");
+        ASSERT_TRUE(holder.Lock(w.m_dir.File(AccessControl::DB_FILE), 30000));
+        const auto tDelete = std::chrono::steady_clock::now();
+        const int iSequence = w.m_pDeviceManager->DelDevice(idGone);
+        ASSERT_TRUE(kelvotest::WaitUntil([&] { return kept.Count() == 1; }));
+        // The bus waited its 100 ms, not the host's 2 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - tDelete, std::chrono::milliseconds(1500));
+        ASSERT_TRUE(w.m_deviceEvents.WaitFor(1, [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
+        }));
+        if (bRestart) {
+            ASSERT_EQ(w->UnInit(), 0);  // the kept clean-up goes with the store
+            ASSERT_TRUE(holder.Release());
+            ASSERT_EQ(w->Init(), 0);
+        } else {
+            ASSERT_TRUE(holder.Release());
+            ATNDPointRecord point;
+            point.DeviceID = idKept;
+            point.Channel = 1;
+            ASSERT_EQ(w->SetATNDPoint(point), 0);
+        }
+        std::vector<ATNDPointRecord> points;
+        ASSERT_EQ(w->GetATNDPoints(points), 0);
+        ASSERT_FALSE(points.empty());
+        for (const ATNDPointRecord& p : points) EXPECT_EQ(p.DeviceID, idKept);
+    }
 }
 
 TEST(AccessControlTest, AttendanceAndDoorEventsThroughTheModule) {
