@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <mutex>
 
 #include "ozl/DMsgBus.h"
 
@@ -15,6 +17,21 @@ int64_t NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// When each bus last waited its bound for a lock in vain.
+std::mutex g_busMutex;
+std::map<const ozl::DMsgBus*, int64_t> g_mapBusGaveUpUs;
+
+bool BusGaveUpWithin(const ozl::DMsgBus* pBus, int64_t i64NowUs) {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    auto it = g_mapBusGaveUpUs.find(pBus);
+    return it != g_mapBusGaveUpUs.end() && i64NowUs - it->second < SqliteDatabase::kBusPauseMs * 1000;
+}
+
+void BusGaveUp(const ozl::DMsgBus* pBus, int64_t i64NowUs) {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    g_mapBusGaveUpUs[pBus] = i64NowUs;
 }
 
 bool Contains(const std::vector<std::string>& vec, const std::string& str) {
@@ -103,14 +120,21 @@ int SqliteDatabase::OnBusy(void* pArg, int iCount) {
     static const int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int kSteps = static_cast<int>(sizeof(kStepsMs) / sizeof(kStepsMs[0]));
     auto* pDb = static_cast<SqliteDatabase*>(pArg);
+    const bool bBus = pDb->m_pWaitBus != nullptr && pDb->m_pWaitBus->IsDispatchThread();
     const int64_t i64Now = NowUs();
     if (iCount == 0) {
+        // Once the bus has waited its bound in vain, its statements of the next while (another module's
+        // upkeep of the same change, the next change) fail at once: a lock held that long is likely held
+        // longer, and what fails is kept for later. So the bus stalls kBusWaitMs per kBusPauseMs at most.
+        if (bBus && BusGaveUpWithin(pDb->m_pWaitBus, i64Now)) return 0;
         pDb->m_i64BusySinceUs = i64Now;
-        pDb->m_iBusyLimitMs =
-            pDb->m_pWaitBus != nullptr && pDb->m_pWaitBus->IsDispatchThread() ? kBusWaitMs : kHostWaitMs;
+        pDb->m_iBusyLimitMs = bBus ? kBusWaitMs : kHostWaitMs;
     }
     const int64_t i64LeftMs = pDb->m_iBusyLimitMs - (i64Now - pDb->m_i64BusySinceUs) / 1000;
-    if (i64LeftMs <= 0) return 0;
+    if (i64LeftMs <= 0) {
+        if (bBus) BusGaveUp(pDb->m_pWaitBus, i64Now);
+        return 0;
+    }
     sqlite3_sleep(static_cast<int>(std::min<int64_t>(kStepsMs[std::min(iCount, kSteps - 1)], i64LeftMs)));
     return 1;
 }

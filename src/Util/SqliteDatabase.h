@@ -5,7 +5,8 @@
 //
 // Every connection waits for another connection's lock (another process, a backup tool, an sqlite3
 // shell): a statement run on the host's threads waits up to kHostWaitMs, one run on the bus's dispatch
-// thread (when the store named its bus) at most kBusWaitMs, so the bus never stalls on another process.
+// thread (when the store named its bus) at most kBusWaitMs, and not at all for kBusPauseMs after such a
+// wait was in vain, so the bus never stalls on another process.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,7 @@ public:
     // How long a statement waits for a lock held by another connection.
     static constexpr int kHostWaitMs = 2000;
     static constexpr int kBusWaitMs = 100;
+    static constexpr int kBusPauseMs = 1000;
 
     SqliteDatabase() = default;
     ~SqliteDatabase();

@@ -144,10 +144,13 @@ void VideoTalk::DropDevicesNotHeld() {
 
 int VideoTalk::NotifyUpdateSupervisor() {
     std::vector<VTSupervisorRecord> vecSupervisors;
-    WithStore(-1, [&](VideoTalkDBManager& s) { return s.GetSupervisors(vecSupervisors); });
-    std::vector<std::string> vecNumbers;
-    for (const VTSupervisorRecord& r : vecSupervisors) vecNumbers.push_back(r.Number);
-    VTServer::Instance()->SetSupervisors(vecNumbers);
+    // A directory that cannot be read now (locked by another process) leaves the server's list as it was,
+    // rather than emptying it.
+    if (WithStore(-1, [&](VideoTalkDBManager& s) { return s.GetSupervisors(vecSupervisors); }) == 0) {
+        std::vector<std::string> vecNumbers;
+        for (const VTSupervisorRecord& r : vecSupervisors) vecNumbers.push_back(r.Number);
+        VTServer::Instance()->SetSupervisors(vecNumbers);
+    }
     ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::VideoTalkNotifyUpdateSupervisor));
     if (msg->m_pEvent != nullptr) PostNotifyToSelf(msg);
     return 0;

@@ -306,6 +306,41 @@ TEST(DoorEventStore, AFailedOpenLeavesNoHandleAndAClosedStoreChangesNothing) {
     EXPECT_EQ(Cards(vecCache), Cards(vec));  // the cache is a copy of the caller's whole list
 }
 
+TEST_F(DoorEventStoreTest, ASearchSqliteRefusesIsLoggedAndLeavesTheCache) {
+    ASSERT_EQ(store.InsertEventInfoTable(
+                  {Item(world.idFront, "A", TimeText(1)), Item(world.idBack, "B", TimeText(2))}),
+              0);
+    ASSERT_EQ(Query(ACSEventInfo()).size(), 2u);
+    std::vector<ACSEventInfo> vecCache;
+    store.GetEventCache(vecCache);
+    acstest::StoreLog log;
+    struct Case {
+        const char* pszName;
+        int iSkipCount;
+    };
+    for (Case c : {Case{"with the count", 0}, Case{"without the count", 1}}) {
+        SCOPED_TRACE(c.pszName);
+        log.Clear();
+        ACSEventInfo filter;
+        filter.UserName = std::string(60000, 'u');  // a LIKE pattern over SQLite's limit
+        filter.SkipCount = c.iSkipCount;
+        std::vector<ACSEventInfo> vec(1);
+        int32_t iTotal = 0;
+        store.QueryEventInfoTable(filter, iTotal, 0, vec);
+        EXPECT_EQ(vec.size(), 1u);
+        EXPECT_EQ(iTotal, 0);
+        EXPECT_EQ(log.CountText("QueryEventInfoTable ERROR error msg = LIKE or GLOB pattern too complex"),
+                  1u);
+        std::vector<ACSEventInfo> vecAfter;
+        store.GetEventCache(vecAfter);
+        EXPECT_EQ(Cards(vecAfter), Cards(vecCache));
+        EXPECT_EQ(store.CachedPage(), 0);
+        std::vector<ACSEventInfo> vecPage;
+        store.SetEventCache(10, 1, filter, vecPage);
+        EXPECT_EQ(Cards(vecPage), Cards(vecCache));  // the cached page still answers
+    }
+}
+
 TEST_F(DoorEventStoreTest, SnapshotsAndMonitoredDoors) {
     const int64_t i64Wide = (INT64_C(1) << 32) + world.idFront;  // stored as its low 32 bits
     const std::string strLongPath = "/snap/" + std::string(600, 'p') + "/it's.jpg";
