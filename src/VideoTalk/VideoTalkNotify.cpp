@@ -102,6 +102,7 @@ void VideoTalk::OnAlarm(KelvoLogicEvent* pEvent) {
 void VideoTalk::OnDeviceChanged(KelvoLogicEvent* pEvent) {
     auto* e = static_cast<InternalNotifyDeviceChangedEvent*>(pEvent);
     const int64_t id = e->m_i64DeviceID;
+    DropDevicesNotHeld();
     if (e->m_iChangeType == DEVICE_CHANGE_DELETED) {
         const std::string strDevice = std::to_string(id);
         if (e->m_iDeviceType == 0 || e->m_iDeviceType == DEVICE_TYPE_VTO) {
@@ -117,7 +118,6 @@ void VideoTalk::OnDeviceChanged(KelvoLogicEvent* pEvent) {
             });
             NotifyUpdateSupervisor();
         }
-        DropDevicesNotHeld();
     } else if (e->m_iChangeType == DEVICE_CHANGE_UPDATED) {
         if (e->m_iDeviceType == DEVICE_TYPE_VTO) {
             NotifyUpdateContacts(id);

@@ -3,13 +3,17 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "IAccessControl.h"
 #include "InternalEvents.h"
+#include "SqliteLockHolder.h"
 #include "VT/VTClient.h"
 #include "VTNumbers.h"
 #include "VideoTalkTestSupport.h"
+#include "WaitUntil.h"
+#include "ozl/DPrintLog.h"
 
 namespace {
 
@@ -690,6 +694,53 @@ TEST(VideoTalkTest, ADeviceReportedWithTypeZeroLosesRoomsAndSupervisor) {
         return e2.iCode == EventCode::InternalNotifyDeviceChanged;
     }),
               0u);
+}
+
+// A door station deleted while another process holds VideoTalk.db: the bus thread gives up after its
+// short wait and keeps the clean-up of the station's rooms, made before the next write, or at the next
+// start when the store was closed before that.
+TEST(VideoTalkTest, RoomsOfAStationDeletedWhileTheFileIsLockedGoLater) {
+    for (bool bRestart : {false, true}) {
+        SCOPED_TRACE(bRestart ? "after a restart" : "before the next write");
+        kelvotest::SqliteLockHolder holder;  // forked before the library starts its threads
+        World w;
+        const int64_t idGone = w.AddDoorStation(Station("10.2.0.81", {"101"}));
+        const int64_t idKept = w.AddDoorStation(Station("10.2.0.82", {"102"}));
+        std::vector<VTRoomRecord> vecRooms;
+        ASSERT_EQ(w->GetRoomsByDevice(idGone, &vecRooms), 0);
+        ASSERT_FALSE(vecRooms.empty());
+        std::mutex mutex;
+        size_t nKept = 0;
+        const std::string strKept = "rooms of device " + std::to_string(idGone) + " not written";
+        ozl::DPrintLog::instance()->SetSink([&](const ozl::DLogLine& line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (line.strText.find(strKept) != std::string::npos) ++nKept;
+        });
+        ASSERT_TRUE(holder.Lock(w.m_dir.File("VideoTalk.db"), 30000));
+        const int iSequence = w.m_pDeviceManager->DelDevice(idGone);
+        EXPECT_TRUE(kelvotest::WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return nKept == 1;
+        }));
+        ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink());
+        ASSERT_TRUE(w.m_deviceEvents.WaitFor(1, [&](const kelvotest::SeenEvent& e) {
+            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
+        }));
+        if (bRestart) {
+            ASSERT_EQ(w->UnInit(), 0);  // the kept clean-up goes with the store
+            ASSERT_TRUE(holder.Release());
+            ASSERT_EQ(w->Init(), 0);
+        } else {
+            ASSERT_TRUE(holder.Release());
+            ASSERT_EQ(w->SetContact("9901", "someone", "phone"), 0);
+        }
+        vecRooms.clear();
+        ASSERT_EQ(w->GetRoomsByDevice(idGone, &vecRooms), 0);
+        EXPECT_TRUE(vecRooms.empty());
+        vecRooms.clear();
+        ASSERT_EQ(w->GetRoomsByDevice(idKept, &vecRooms), 0);
+        EXPECT_FALSE(vecRooms.empty());
+    }
 }
 
 TEST(VideoTalkTest, DoorStationAlarmsFromTheAlarmModuleAreStored) {
