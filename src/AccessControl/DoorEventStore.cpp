@@ -119,13 +119,11 @@ int DoorEventStore::OpenEventInfoDB(const std::string& strDirectory) {
     std::string strPath = strDirectory;
     if (!strPath.empty() && strPath.back() != '/') strPath += '/';
     strPath += DB_FILE;
-    if (m_db.Open(strPath) != 0 ||
-        m_db.EnsureTables(kCreateTables, sizeof(kCreateTables) / sizeof(kCreateTables[0]), kAddedColumns,
-                          sizeof(kAddedColumns) / sizeof(kAddedColumns[0])) != 0) {
-        // Closed, so that the next call tries again once the file is mended or removed.
+    // Left closed on failure, so that the next call tries again once the file is mended or removed.
+    if (m_db.OpenStore(strPath, kCreateTables, sizeof(kCreateTables) / sizeof(kCreateTables[0]),
+                       kAddedColumns, sizeof(kAddedColumns) / sizeof(kAddedColumns[0])) != 0) {
         ACS_LOG(6, "OpenEventInfoDB", "OpenEventInfoDB cannot open %s: %s", strPath.c_str(),
                 m_db.ErrorText());
-        m_db.Close();
         return -1;
     }
     m_anchor.bValid = false;

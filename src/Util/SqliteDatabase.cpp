@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ozl/DMsgBus.h"
+#include "ozl/DPrintLog.h"
 
 namespace KelvoLogic {
 
@@ -141,6 +142,18 @@ int SqliteDatabase::OnBusy(void* pArg, int iCount) {
 
 int SqliteDatabase::Fail() {
     if (m_strError.empty()) m_strError = m_pDb != nullptr ? sqlite3_errmsg(m_pDb) : "database not open";
+    return -1;
+}
+
+int SqliteDatabase::OpenStore(const std::string& strPath, const char* const* ppszCreate, size_t uCount,
+                              const SqliteAddedColumn* pAdded, size_t uAdded) {
+    if (Open(strPath) == 0 && Execute("PRAGMA foreign_keys = ON") == 0 &&
+        EnsureTables(ppszCreate, uCount, pAdded, uAdded) == 0)
+        return 0;
+    Fail();
+    const std::string strError = m_strError;
+    Close();
+    m_strError = strError;
     return -1;
 }
 
@@ -346,6 +359,15 @@ void SqliteLaterWrites::Keep(const std::string& strKey, Write fnWrite) {
     m_vecWrites.emplace_back(strKey, std::move(fnWrite));
 }
 
+int SqliteLaterWrites::Run(const std::string& strKey, Write fnWrite) {
+    Keep(strKey, std::move(fnWrite));
+    Retry();
+    if (!Holds(strKey)) return 0;
+    OZL_LOG(ozl::LOG_ERROR, "%s not written, kept to be written later (%zu kept)", strKey.c_str(),
+            m_vecWrites.size());
+    return -1;
+}
+
 int SqliteLaterWrites::Retry() {
     if (m_vecWrites.empty()) return 0;
     if (m_bRetrying) return -1;
@@ -358,6 +380,7 @@ int SqliteLaterWrites::Retry() {
     while (uDone < vecWrites.size() && vecWrites[uDone].second() == 0) ++uDone;
     for (size_t i = uDone; i < vecWrites.size(); ++i) m_vecWrites.push_back(std::move(vecWrites[i]));
     m_bRetrying = false;
+    if (m_vecWrites.empty()) OZL_LOG(ozl::LOG_INFO, "%zu kept writes made", vecWrites.size());
     return m_vecWrites.empty() ? 0 : -1;
 }
 

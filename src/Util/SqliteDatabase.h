@@ -96,6 +96,10 @@ public:
     // altered.
     int EnsureTables(const char* const* ppszCreate, size_t uCount, const SqliteAddedColumn* pAdded = nullptr,
                      size_t uAdded = 0);
+    // Open, foreign keys on (they hold per connection only) and EnsureTables: how a store opens its file.
+    // 0, or -1 with the file closed again (ErrorText still says why).
+    int OpenStore(const std::string& strPath, const char* const* ppszCreate, size_t uCount,
+                  const SqliteAddedColumn* pAdded = nullptr, size_t uAdded = 0);
     // The names of the table's columns, none when the file holds no such table; 0, or -1 when the
     // schema cannot be read.
     int TableColumns(const char* pszTable, std::vector<std::string>& vecColumns);
@@ -150,6 +154,8 @@ public:
 
     // Puts the write at the end of the list.
     void Keep(const std::string& strKey, Write fnWrite);
+    // Keeps the write, then retries the list; 0 when this write was made now, -1 (logged) when it stays.
+    int Run(const std::string& strKey, Write fnWrite);
     // Runs the kept writes in order until one fails again; it and those after it stay. 0 when none is
     // left. Called again from inside a kept write (the store's own retry hook), it does nothing.
     int Retry();

@@ -131,33 +131,27 @@ void VideoTalkDBManager::SetWaitBus(const ozl::DMsgBus* pBus) {
 
 int VideoTalkDBManager::OpenFile() {
     if (m_db.IsOpen()) return 0;
-    // Foreign keys hold per connection only, so they are switched on at every open.
-    if (m_db.Open(m_strPath) != 0 || m_db.Execute("PRAGMA foreign_keys = ON") != 0 || CreateTables() != 0) {
+    if (CreateTables() != 0) {
         OZL_LOG(6, "Open %s failed, error = %s", m_strPath.c_str(), m_db.ErrorText());
-        m_db.Close();
         return -1;
     }
     return 0;
 }
 
 int VideoTalkDBManager::CreateTables() {
-    return m_db.EnsureTables(kCreateTables, sizeof(kCreateTables) / sizeof(kCreateTables[0]));
+    return m_db.OpenStore(m_strPath, kCreateTables, sizeof(kCreateTables) / sizeof(kCreateTables[0]));
 }
 
 bool VideoTalkDBManager::ReadyToWrite() {
     if (OpenFile() != 0) return false;
-    if (m_later.Count() > 0 && m_later.Retry() == 0) OZL_LOG(4, "kept writes made");
+    m_later.Retry();
     return true;
 }
 
 int VideoTalkDBManager::WriteOrKeep(const std::string& strKey,
                                     std::function<int(VideoTalkDBManager&)> fnWrite) {
     ozl::DMutexGuard guard(m_mutex);
-    m_later.Keep(strKey, [this, fnWrite] { return fnWrite(*this); });
-    ReadyToWrite();
-    if (!m_later.Holds(strKey)) return 0;
-    OZL_LOG(6, "%s not written, kept to be written later (%zu kept)", strKey.c_str(), m_later.Count());
-    return -1;
+    return m_later.Run(strKey, [this, fnWrite] { return fnWrite(*this); });
 }
 
 int VideoTalkDBManager::DropDevicesNotIn(const std::vector<int64_t>& vecHeld) {

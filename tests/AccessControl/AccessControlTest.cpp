@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,10 +15,8 @@
 #include "AccessControl.h"
 #include "AccessControlSupport.h"
 #include "IMonitor.h"
-#include "SqliteLockHolder.h"
+#include "LockedDeletion.h"
 #include "TempDir.h"
-#include "WaitUntil.h"
-#include "ozl/DPrintLog.h"
 
 namespace {
 
@@ -462,28 +459,6 @@ TEST(AccessControlTest, DeletedDeviceLosesItsAttendancePoints) {
     EXPECT_EQ(w.m_recorder.Count(), nBefore);  // 1171 reaches no observer
 }
 
-// Collects the log lines that contain a text, for the scope's length.
-class LogWatch {
-public:
-    explicit LogWatch(std::string strText) : m_strText(std::move(strText)) {
-        ozl::DPrintLog::instance()->SetSink([this](const ozl::DLogLine& line) {
-            if (line.strText.find(m_strText) == std::string::npos) return;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_vecLines.push_back(line.strText);
-        });
-    }
-    ~LogWatch() { ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink()); }
-    size_t Count() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_vecLines.size();
-    }
-
-private:
-    std::string m_strText;
-    std::mutex m_mutex;
-    std::vector<std::string> m_vecLines;
-};
-
 // A device deleted while another process holds AccessControl.db: the bus thread gives up after its short
 // wait and keeps the clean-up, which is made before the next write, or at the next start when the store
 // was closed before that.
@@ -503,16 +478,10 @@ TEST(AccessControlTest, PointsOfADeviceDeletedWhileTheFileIsLockedGoLater) {
             point.Enable = true;
             ASSERT_EQ(w->SetATNDPoint(point), 0);
         }
-        LogWatch kept("attendance points of device " + std::to_string(idGone) + " not written");
-        ASSERT_TRUE(holder.Lock(w.m_dir.File(AccessControl::DB_FILE), 30000));
-        const auto tDelete = std::chrono::steady_clock::now();
-        const int iSequence = w.m_pDeviceManager->DelDevice(idGone);
-        ASSERT_TRUE(kelvotest::WaitUntil([&] { return kept.Count() == 1; }));
-        // The bus waited its 100 ms, not the host's 2 s.
-        EXPECT_LT(std::chrono::steady_clock::now() - tDelete, std::chrono::milliseconds(1500));
-        ASSERT_TRUE(w.m_deviceEvents.WaitFor(1, [&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        }));
+        // The bus waits its 100 ms, not the host's 2 s.
+        ASSERT_TRUE(kelvotest::DeleteWhileLocked(
+            w, holder, w.m_dir.File(AccessControl::DB_FILE), idGone,
+            "attendance points of device " + std::to_string(idGone) + " not written", 1500));
         if (bRestart) {
             ASSERT_EQ(w->UnInit(), 0);  // the kept clean-up goes with the store
             ASSERT_TRUE(holder.Release());

@@ -3,17 +3,14 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "IAccessControl.h"
 #include "InternalEvents.h"
-#include "SqliteLockHolder.h"
+#include "LockedDeletion.h"
 #include "VT/VTClient.h"
 #include "VTNumbers.h"
 #include "VideoTalkTestSupport.h"
-#include "WaitUntil.h"
-#include "ozl/DPrintLog.h"
 
 namespace {
 
@@ -709,23 +706,9 @@ TEST(VideoTalkTest, RoomsOfAStationDeletedWhileTheFileIsLockedGoLater) {
         std::vector<VTRoomRecord> vecRooms;
         ASSERT_EQ(w->GetRoomsByDevice(idGone, &vecRooms), 0);
         ASSERT_FALSE(vecRooms.empty());
-        std::mutex mutex;
-        size_t nKept = 0;
-        const std::string strKept = "rooms of device " + std::to_string(idGone) + " not written";
-        ozl::DPrintLog::instance()->SetSink([&](const ozl::DLogLine& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (line.strText.find(strKept) != std::string::npos) ++nKept;
-        });
-        ASSERT_TRUE(holder.Lock(w.m_dir.File("VideoTalk.db"), 30000));
-        const int iSequence = w.m_pDeviceManager->DelDevice(idGone);
-        EXPECT_TRUE(kelvotest::WaitUntil([&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            return nKept == 1;
-        }));
-        ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink());
-        ASSERT_TRUE(w.m_deviceEvents.WaitFor(1, [&](const kelvotest::SeenEvent& e) {
-            return e.iStage == EVENT_STAGE_RESPONSE && e.uSequence == static_cast<uint32_t>(iSequence);
-        }));
+        ASSERT_TRUE(kelvotest::DeleteWhileLocked(w, holder, w.m_dir.File("VideoTalk.db"), idGone,
+                                                 "rooms of device " + std::to_string(idGone) + " not written",
+                                                 1500));
         if (bRestart) {
             ASSERT_EQ(w->UnInit(), 0);  // the kept clean-up goes with the store
             ASSERT_TRUE(holder.Release());
