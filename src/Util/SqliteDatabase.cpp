@@ -174,11 +174,17 @@ int SqliteDatabase::ShapeOf(const char* const* ppszCreate, size_t uCount, Shape&
         strError = empty.ErrorText();
         return -1;
     }
+    int64_t i64Indexes = 0;
     for (size_t i = 0; i < uCount; ++i) {
-        if (empty.Execute(ppszCreate[i]) != 0) {
+        std::unique_ptr<SqliteStatement> count;
+        if (empty.Execute(ppszCreate[i]) != 0 ||
+            !(count = empty.Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index'")) ||
+            count->Step() != 1) {
             strError = empty.ErrorText();
             return -1;
         }
+        shape.vecMakesIndex.push_back(count->ColumnInt64(0) > i64Indexes);
+        i64Indexes = count->ColumnInt64(0);
     }
     std::unique_ptr<SqliteStatement> stmt =
         empty.Prepare("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid");
@@ -205,6 +211,7 @@ int SqliteDatabase::ShapeOf(const char* const* ppszCreate, size_t uCount, Shape&
 
 int SqliteDatabase::CompareShape(const Shape& shape, const SqliteAddedColumn* pAdded, size_t uAdded) {
     bool bMissing = false;
+    bool bIndexMissing = false;
     for (const auto& table : shape.vecTables) {
         std::vector<std::string> vecColumns;
         if (TableColumns(table.first.c_str(), vecColumns) != 0) return Fail();
@@ -229,9 +236,9 @@ int SqliteDatabase::CompareShape(const Shape& shape, const SqliteAddedColumn* pA
     if (!stmt) return Fail();
     for (const std::string& strIndex : shape.vecIndexes) {
         if (stmt->Reset() != 0 || stmt->BindText(1, strIndex) != 0 || stmt->Step() != 1) return Fail();
-        if (stmt->ColumnInt64(0) == 0) bMissing = true;
+        if (stmt->ColumnInt64(0) == 0) bIndexMissing = true;
     }
-    return bMissing ? 1 : 0;
+    return bMissing ? 1 : bIndexMissing ? 2 : 0;
 }
 
 int SqliteDatabase::EnsureTables(const char* const* ppszCreate, size_t uCount,
@@ -242,7 +249,17 @@ int SqliteDatabase::EnsureTables(const char* const* ppszCreate, size_t uCount,
     if (ShapeOf(ppszCreate, uCount, shape, m_strError) != 0) return -1;
     int iState = CompareShape(shape, pAdded, uAdded);
     if (iState <= 0) return iState;
-    if (Execute("BEGIN IMMEDIATE") != 0) return Fail();
+    // Tables and columns are what the store needs; an index it cannot make now (a read-only file, rows
+    // against a unique key) is logged, and the store works without it.
+    auto fnWithoutIndex = [this] {
+        OZL_LOG(ozl::LOG_ERROR, "index not made, error = %s", ErrorText());
+        m_strError.clear();
+    };
+    if (Execute("BEGIN IMMEDIATE") != 0) {
+        if (iState == 1) return Fail();
+        fnWithoutIndex();
+        return 0;
+    }
     auto fnAbandon = [this] {
         std::string strError = ErrorText();
         Execute("ROLLBACK");
@@ -260,7 +277,9 @@ int SqliteDatabase::EnsureTables(const char* const* ppszCreate, size_t uCount,
             return fnAbandon();
     }
     for (size_t i = 0; iState > 0 && i < uCount; ++i) {
-        if (Execute(ppszCreate[i]) != 0) return fnAbandon();
+        if (Execute(ppszCreate[i]) == 0) continue;
+        if (!shape.vecMakesIndex[i] || !InTransaction()) return fnAbandon();
+        fnWithoutIndex();
     }
     if (Execute("COMMIT") != 0) return fnAbandon();
     return 0;
@@ -360,9 +379,9 @@ void SqliteLaterWrites::Keep(const std::string& strKey, Write fnWrite) {
 }
 
 int SqliteLaterWrites::Run(const std::string& strKey, Write fnWrite) {
+    // The earlier writes first; behind one that still fails this one waits its turn untried.
+    if (Retry() == 0 && fnWrite() == 0) return 0;
     Keep(strKey, std::move(fnWrite));
-    Retry();
-    if (!Holds(strKey)) return 0;
     OZL_LOG(ozl::LOG_ERROR, "%s not written, kept to be written later (%zu kept)", strKey.c_str(),
             m_vecWrites.size());
     return -1;

@@ -90,10 +90,10 @@ public:
 
     // Brings the open file up to the tables and indexes that the constant statements make (each a
     // CREATE ... IF NOT EXISTS): a table the file lacks is made, a listed column is added to an older
-    // table, all in one transaction and only when something is missing (a complete file is only read).
-    // -1 (ErrorText says why; nothing changed) when the file is not a database, cannot be read or written
-    // within the wait, or holds one of the tables without one of its columns: such a table is never
-    // altered.
+    // table, all in one transaction and only when something is missing (a complete file is only read);
+    // an index that cannot be made is logged and left out. -1 (ErrorText says why; nothing changed) when
+    // the file is not a database, cannot be read or written within the wait, or holds one of the tables
+    // without one of its columns: such a table is never altered.
     int EnsureTables(const char* const* ppszCreate, size_t uCount, const SqliteAddedColumn* pAdded = nullptr,
                      size_t uAdded = 0);
     // Open, foreign keys on (they hold per connection only) and EnsureTables: how a store opens its file.
@@ -130,9 +130,11 @@ private:
     struct Shape {
         std::vector<std::pair<std::string, std::vector<std::string>>> vecTables;
         std::vector<std::string> vecIndexes;
+        std::vector<bool> vecMakesIndex;  // per statement
     };
     static int ShapeOf(const char* const* ppszCreate, size_t uCount, Shape& shape, std::string& strError);
-    // 0 when the file holds the shape, 1 when something can be added, -1 when it cannot be used.
+    // 0 when the file holds the shape, 1 when a table or column can be added, 2 when only an index is
+    // missing, -1 when it cannot be used.
     int CompareShape(const Shape& shape, const SqliteAddedColumn* pAdded, size_t uAdded);
     // Keeps SQLite's text of the failure (a ROLLBACK after it would replace it) and answers -1.
     int Fail();

@@ -233,4 +233,17 @@ TEST(SqliteLaterWrites, KeepsTheLastWriteOfAKeyInOrderAndStopsAtTheFirstFailure)
     EXPECT_EQ(vecRan, (std::vector<std::string>{"b1", "c1", "a2"}));
     EXPECT_EQ(later.Count(), 0u);
     EXPECT_FALSE(later.Holds("a"));
+
+    // Run: made at once when nothing waits; kept when it fails; behind a kept one it waits untried.
+    bFail = true;
+    vecRan.clear();
+    EXPECT_EQ(later.Run("a", write("a3", false)), 0);
+    EXPECT_EQ(later.Run("b", write("b2", true)), -1);
+    EXPECT_EQ(later.Run("c", write("c2", false)), -1);
+    EXPECT_EQ(vecRan, (std::vector<std::string>{"a3", "b2", "b2"}));
+    EXPECT_TRUE(later.Holds("b"));
+    EXPECT_TRUE(later.Holds("c"));
+    bFail = false;
+    EXPECT_EQ(later.Run("a", write("a4", false)), 0);
+    EXPECT_EQ(later.Count(), 0u);
 }
