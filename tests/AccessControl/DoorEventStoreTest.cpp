@@ -6,6 +6,7 @@
 
 #include "DoorEventStore.h"
 #include "DoorEventTestSupport.h"
+#include "LockedDeletion.h"
 
 using namespace KelvoLogic;
 using acstest::Cards;
@@ -269,6 +270,39 @@ TEST(DoorEventStore, OpeningCreatesTheTablesAndMigratesAnOldFileOnce) {
     EXPECT_EQ(rawFresh.Texts(
                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'ACS%' ORDER BY name"),
               (std::vector<std::string>{"ACS_EventInfoTable", "ACS_MonitorInfoTable", "ACS_SnapInfoTable"}));
+}
+
+TEST(DoorEventStore, AKeyThatCannotBeMadeIsLoggedAndTheFileStillUsed) {
+    kelvotest::TempDir dir;
+    const std::string strPath = dir.File(DoorEventStore::DB_FILE);
+    {
+        DoorEventStore store;
+        ASSERT_EQ(store.OpenEventInfoDB(dir.Path()), 0);
+        ASSERT_EQ(store.InsertEventInfoTable(Item(1, "A", TimeText(1)), true), 0);
+    }
+    {
+        // A file of a version without the key, holding the same event twice.
+        RawDb raw(strPath);
+        ASSERT_EQ(raw->Execute("DROP INDEX UN_EVENT"), 0);
+        ASSERT_EQ(
+            raw->Execute("INSERT INTO ACS_EventInfoTable (ChnlUniqueID, JobNumber, CardNumber, EventType, "
+                         "EventTime, UserName, DeviceName, DoorName, OpenDoorType, InOrOutState, "
+                         "bHaveRecord, CamerID, CardType, LocalEventTime) SELECT ChnlUniqueID, JobNumber, "
+                         "CardNumber, EventType, EventTime, UserName, DeviceName, DoorName, OpenDoorType, "
+                         "InOrOutState, bHaveRecord, CamerID, CardType, LocalEventTime FROM "
+                         "ACS_EventInfoTable"),
+            0);
+    }
+    kelvotest::LogWatch log("index not made");
+    DoorEventStore store;
+    EXPECT_EQ(store.OpenEventInfoDB(dir.Path()), 0);
+    EXPECT_EQ(log.Count(), 1u);
+    std::vector<ACSEventInfo> vec;
+    int32_t iTotal = 0;
+    store.QueryEventInfoTable(ACSEventInfo(), iTotal, 0, vec);
+    EXPECT_EQ(iTotal, 2);
+    EXPECT_EQ(store.InsertEventInfoTable({Item(1, "B", TimeText(2))}), 0);
+    EXPECT_EQ(RawDb(strPath).Number("SELECT count(*) FROM ACS_EventInfoTable"), 3);
 }
 
 TEST(DoorEventStore, AFailedOpenLeavesNoHandleAndAClosedStoreChangesNothing) {
