@@ -121,6 +121,7 @@ int SqliteDatabase::OnBusy(void* pArg, int iCount) {
     static const int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int kSteps = static_cast<int>(sizeof(kStepsMs) / sizeof(kStepsMs[0]));
     auto* pDb = static_cast<SqliteDatabase*>(pArg);
+    if (pDb->m_bNoWait) return 0;
     const bool bBus = pDb->m_pWaitBus != nullptr && pDb->m_pWaitBus->IsDispatchThread();
     const int64_t i64Now = NowUs();
     if (iCount == 0) {

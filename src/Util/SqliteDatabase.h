@@ -87,6 +87,11 @@ public:
     // Statements run on this bus's dispatch thread wait kBusWaitMs at most; null: every thread waits
     // kHostWaitMs. Kept across Open and Close.
     void SetWaitBus(const ozl::DMsgBus* pBus) { m_pWaitBus = pBus; }
+    // While set, statements give up at once on a lock instead of waiting; gives the setting before.
+    bool SetNoWait(bool bNoWait) {
+        std::swap(m_bNoWait, bNoWait);
+        return bNoWait;
+    }
 
     // Brings the open file up to the tables and indexes that the constant statements make (each a
     // CREATE ... IF NOT EXISTS): a table the file lacks is made, a listed column is added to an older
@@ -143,6 +148,7 @@ private:
     sqlite3* m_pDb = nullptr;
     std::string m_strError;  // a failure that SQLite has no text for (no connection, path too long)
     const ozl::DMsgBus* m_pWaitBus = nullptr;
+    bool m_bNoWait = false;
     int64_t m_i64BusySinceUs = 0;  // when the statement waiting now first met the lock
     int m_iBusyLimitMs = kHostWaitMs;
 };
