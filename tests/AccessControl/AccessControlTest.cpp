@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -487,10 +488,15 @@ TEST(AccessControlTest, PointsOfADeviceDeletedWhileTheFileIsLockedGoLater) {
             ASSERT_TRUE(holder.Release());
             ASSERT_EQ(w->Init(), 0);
         } else {
-            ASSERT_TRUE(holder.Release());
             ATNDPointRecord point;
             point.DeviceID = idKept;
             point.Channel = 1;
+            // Still locked: a host's write waits its 2 s once (the kept clean-up is tried without a wait).
+            const auto tWrite = std::chrono::steady_clock::now();
+            EXPECT_EQ(w->SetATNDPoint(point), -1);
+            EXPECT_LT(std::chrono::steady_clock::now() - tWrite,
+                      std::chrono::milliseconds(SqliteDatabase::kHostWaitMs + 1000));
+            ASSERT_TRUE(holder.Release());
             ASSERT_EQ(w->SetATNDPoint(point), 0);
         }
         std::vector<ATNDPointRecord> points;
