@@ -162,7 +162,8 @@ public:
 
     // Puts the write at the end of the list.
     void Keep(const std::string& strKey, Write fnWrite);
-    // Keeps the write, then retries the list; 0 when this write was made now, -1 (logged) when it stays.
+    // Retries the kept writes, then makes this one when none is left: 0 when it was made now, -1 (logged)
+    // when it is kept, failed or untried behind an earlier one that still fails.
     int Run(const std::string& strKey, Write fnWrite);
     // Runs the kept writes in order until one fails again; it and those after it stay. 0 when none is
     // left. Called again from inside a kept write (the store's own retry hook), it does nothing.
