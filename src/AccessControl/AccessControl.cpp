@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "AttendanceCalculator.h"
+#include "IDeviceManager.h"
 #include "InternalEvents.h"
 #include "KelvoEventCodes.h"
 #include "SdkRows.h"
@@ -97,8 +99,11 @@ int AccessControl::Init() {
         if (!m_pDBManager) {
             m_pDBManager =
                 std::make_shared<AccessControlDBManager>(SettingsDirectory::Instance()->GetFullPath(DB_FILE));
+            m_pDBManager->SetWaitBus(m_pBus);
         }
     }
+    m_bDevicesChecked = false;
+    DropDevicesNotHeld();
     if (m_pConfigModule != nullptr)
         m_pConfigModule->RegisterCallback(&AccessControl::SdkCallback<AccessControl>, this);
     return 0;
@@ -198,7 +203,19 @@ int AccessControl::StopQueryAccessLog(int64_t i64DeviceID) {
 int AccessControl::SetDeviceManager(IDeviceManager* pDeviceManager) {
     m_pDeviceManager = pDeviceManager;
     m_doorEvents.SetDeviceManager(pDeviceManager);
+    DropDevicesNotHeld();
     return 0;
+}
+
+void AccessControl::DropDevicesNotHeld() {
+    if (m_bDevicesChecked) return;
+    IDeviceManager* pDevices = m_pDeviceManager;
+    std::shared_ptr<AccessControlDBManager> pStore = Store();
+    if (pDevices == nullptr || !pStore) return;
+    std::vector<int64_t> vecIds;
+    // An organisation without a device may not be loaded yet: nothing is dropped on its word.
+    if (pDevices->GetAllDeviceIds(vecIds) != 0 || vecIds.empty()) return;
+    if (pStore->DropDevicesNotIn(vecIds) == 0) m_bDevicesChecked = true;
 }
 
 // ---- Attendance (caller's thread) ----
@@ -485,10 +502,13 @@ int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
 int AccessControl::HandleNotify(KelvoLogicEvent* pEvent) {
     if (pEvent->m_iCode == EventCode::InternalNotifyDeviceChanged) {
         auto* e = static_cast<InternalNotifyDeviceChangedEvent*>(pEvent);
-        if (e->m_iChangeType == DEVICE_CHANGE_DELETED) {
-            std::shared_ptr<AccessControlDBManager> pStore = Store();
-            if (pStore) pStore->DelATNDPointsOfDevice(e->m_i64DeviceID);
+        std::shared_ptr<AccessControlDBManager> pStore = Store();
+        if (pStore && e->m_iChangeType == DEVICE_CHANGE_DELETED) {
+            const int64_t id = e->m_i64DeviceID;
+            pStore->WriteOrKeep("attendance points of device " + std::to_string(id),
+                                [id](AccessControlDBManager& s) { return s.DelATNDPointsOfDevice(id); });
         }
+        DropDevicesNotHeld();
         return 0;
     }
     return IsModuleCode(pEvent->m_iCode) ? FireNotify(pEvent) : 0;

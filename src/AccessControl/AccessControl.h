@@ -127,8 +127,12 @@ private:
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
     int HandleNotify(KelvoLogicEvent* pEvent);
+    // Once per start, when the organisation holds devices: the attendance points of the devices it no
+    // longer holds (deleted while the file could not be written) are dropped.
+    void DropDevicesNotHeld();
 
     std::atomic<IDeviceManager*> m_pDeviceManager{nullptr};
+    std::atomic<bool> m_bDevicesChecked{false};
     Tarsdk::ConfigSubModule* m_pConfigModule = nullptr;
     std::mutex m_storeMutex;
     std::shared_ptr<AccessControlDBManager> m_pDBManager;  // guarded by m_storeMutex

@@ -1,6 +1,7 @@
 #include "AccessControlDBManager.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "ozl/DPrintLog.h"
@@ -60,40 +61,83 @@ int64_t TemporaryPeriod(const ATNDTemporarySchedulingRecord& r, size_t i) {
 
 }  // namespace
 
-AccessControlDBManager::AccessControlDBManager(const std::string& strPath) {
-    if (m_db.Open(strPath) != 0) {
-        OZL_LOG(ozl::LOG_ERROR, "Open failed, error = %s", m_db.ErrorText());
-        return;
-    }
-    SetForeignKeys(true);
-    CreateTables();
+AccessControlDBManager::AccessControlDBManager(const std::string& strPath) : m_strPath(strPath) {
+    ozl::DMutexGuard guard(m_mutex);
+    OpenFile();
 }
 
 AccessControlDBManager::~AccessControlDBManager() {
     ozl::DMutexGuard guard(m_mutex);
+    if (m_later.Count() > 0) {
+        OZL_LOG(ozl::LOG_ERROR, "%zu kept writes not made before the store closed", m_later.Count());
+    }
     m_db.Close();
 }
 
-int AccessControlDBManager::SetForeignKeys(bool bOn) {
+bool AccessControlDBManager::IsOpen() {
     ozl::DMutexGuard guard(m_mutex);
-    return ExecuteSQL(bOn ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+    return m_db.IsOpen();
 }
 
-int AccessControlDBManager::CreateTables() {
+void AccessControlDBManager::SetWaitBus(const ozl::DMsgBus* pBus) {
     ozl::DMutexGuard guard(m_mutex);
-    for (const char* pszSql : kCreateTables) ExecuteSQL(pszSql);
-    return 0;
+    m_db.SetWaitBus(pBus);
 }
 
-int AccessControlDBManager::ExecuteSQL(const char* pszSql) {
-    if (m_db.Execute(pszSql) != 0) {
-        OZL_LOG(ozl::LOG_ERROR, "Execute failed, error = %s", m_db.ErrorText());
+int AccessControlDBManager::OpenFile() {
+    if (m_db.IsOpen()) return 0;
+    if (CreateTables() != 0) {
+        OZL_LOG(ozl::LOG_ERROR, "Open failed, error = %s", m_db.ErrorText());
         return -1;
     }
     return 0;
 }
 
+int AccessControlDBManager::CreateTables() {
+    return m_db.OpenStore(m_strPath, kCreateTables, sizeof(kCreateTables) / sizeof(kCreateTables[0]));
+}
+
+bool AccessControlDBManager::ReadyToWrite() {
+    if (OpenFile() != 0) return false;
+    // Kept writes are tried without waiting: a lock still held leaves them for the next write, and the
+    // caller's own write waits its bound once.
+    const bool bNoWait = m_db.SetNoWait(true);
+    m_later.Retry();
+    m_db.SetNoWait(bNoWait);
+    return true;
+}
+
+SqliteTransaction AccessControlDBManager::BeginWrite() {
+    ReadyToWrite();
+    return SqliteTransaction(m_db);
+}
+
+int AccessControlDBManager::WriteOrKeep(const std::string& strKey,
+                                        std::function<int(AccessControlDBManager&)> fnWrite) {
+    ozl::DMutexGuard guard(m_mutex);
+    return m_later.Run(strKey, [this, fnWrite] { return fnWrite(*this); });
+}
+
+int AccessControlDBManager::DropDevicesNotIn(const std::vector<int64_t>& vecHeld) {
+    ozl::DMutexGuard guard(m_mutex);
+    std::vector<int64_t> vecStored;
+    if (ReadList(Query("SELECT DISTINCT DeviceID FROM ATNDPoint", {}).get(), vecStored,
+                 [](const SqliteStatement& s, std::vector<int64_t>& v) { v.push_back(s.ColumnInt64(0)); }) !=
+        0)
+        return -1;
+    std::set<int64_t> setHeld(vecHeld.begin(), vecHeld.end());
+    SqliteTransaction txn = BeginWrite();
+    if (!Began(txn)) return -1;
+    std::unique_ptr<SqliteStatement> stmt = m_db.Prepare("DELETE FROM ATNDPoint WHERE DeviceID = ?");
+    for (int64_t i64DeviceID : vecStored) {
+        if (setHeld.count(i64DeviceID) == 0 && ExecuteSQL(stmt.get(), {i64DeviceID}) != 0) return -1;
+    }
+    stmt.reset();
+    return Commit(txn);
+}
+
 int AccessControlDBManager::ExecuteSQL(const char* pszSql, Values values) {
+    if (!m_db.InTransaction() && !ReadyToWrite()) return -1;
     std::unique_ptr<SqliteStatement> stmt = m_db.Prepare(pszSql);
     return ExecuteSQL(stmt.get(), values);
 }
@@ -121,6 +165,7 @@ int AccessControlDBManager::BindValues(SqliteStatement& stmt, Values values) {
 }
 
 std::unique_ptr<SqliteStatement> AccessControlDBManager::Query(const char* pszSql, Values values) {
+    if (OpenFile() != 0) return nullptr;
     std::unique_ptr<SqliteStatement> stmt = m_db.Prepare(pszSql);
     if (!stmt || BindValues(*stmt, values) != 0) {
         OZL_LOG(ozl::LOG_ERROR, "Query failed, error = %s", m_db.ErrorText());
@@ -289,7 +334,7 @@ int64_t AccessControlDBManager::AddATNDPeriod(const ATNDPeriodRecord& period) {
     ozl::DMutexGuard guard(m_mutex);
     int64_t i64ID = NextPeriodID();
     if (i64ID < 0) return -1;
-    SqliteTransaction txn(m_db);
+    SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
     if (ExecuteSQL("INSERT INTO ATNDPeriod VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
                    {i64ID, period.Name, period.Later, period.Early, period.LaterAbsenteeism,
@@ -307,7 +352,7 @@ int AccessControlDBManager::DelATNDPeriod(int64_t i64ID) {
 int AccessControlDBManager::ModifyATNDPeriod(const ATNDPeriodRecord& period) {
     ozl::DMutexGuard guard(m_mutex);
     if (!ExistsID("ATNDPeriod", period.ID)) return -1;
-    SqliteTransaction txn(m_db);
+    SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
     if (ExecuteSQL("DELETE FROM ATNDPeriodSection WHERE PeriodID = ?", {period.ID}) != 0 ||
         ExecuteSQL("UPDATE ATNDPeriod SET Name = ?, Later = ?, Early = ?, LaterAbsenteeism = ?, "
@@ -360,7 +405,7 @@ int64_t AccessControlDBManager::AddATNDClass(const ATNDClassRecord& cls) {
     ozl::DMutexGuard guard(m_mutex);
     int64_t i64ID = GetMaxID("ATNDClass");
     if (i64ID < 0) return -1;
-    SqliteTransaction txn(m_db);
+    SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
     if (ExecuteSQL("INSERT INTO ATNDClass VALUES(?, ?, ?)", {i64ID, cls.Name, cls.Type}) != 0 ||
         InsertDetails(i64ID, cls.PeriodIDs) != 0)
@@ -376,7 +421,7 @@ int AccessControlDBManager::DelATNDClass(int64_t i64ID) {
 int AccessControlDBManager::ModifyATNDClass(const ATNDClassRecord& cls) {
     ozl::DMutexGuard guard(m_mutex);
     if (!ExistsID("ATNDClass", cls.ID)) return -1;
-    SqliteTransaction txn(m_db);
+    SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
     if (ExecuteSQL("DELETE FROM ATNDClassDetail WHERE ClassID = ?", {cls.ID}) != 0 ||
         ExecuteSQL("UPDATE ATNDClass SET Name = ?, Type = ? WHERE ID = ?", {cls.Name, cls.Type, cls.ID}) !=
@@ -556,7 +601,7 @@ int AccessControlDBManager::GetATNDDataOfPerson(int64_t i64PersonID, int64_t i64
 
 int AccessControlDBManager::AddATNDData(const std::vector<ATNDDataRecord>& vecRecords) {
     ozl::DMutexGuard guard(m_mutex);
-    SqliteTransaction txn(m_db);
+    SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
     std::unique_ptr<SqliteStatement> stmt = m_db.Prepare(kInsertData);
     if (!stmt) return ExecuteSQL(stmt.get(), {});  // logs the failed prepare

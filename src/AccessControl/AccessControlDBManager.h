@@ -1,9 +1,12 @@
 // The attendance store: points, periods, classes, holidays, schedulings and sign records in the SQLite
 // file "AccessControl.db". Owned by the access-control module (made in Init, deleted in UnInit); any
-// thread may call it: every operation holds the store's mutex from start to end.
+// thread may call it: every operation holds the store's mutex from start to end. A lock held by another
+// connection is waited for up to 2 s on the host's threads, at most 100 ms on the bus thread named by
+// SetWaitBus; the bus thread's clean-ups that still fail are kept and made before the next write.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -17,13 +20,24 @@ namespace KelvoLogic {
 
 class AccessControlDBManager {
 public:
-    // Opens or creates the file at strPath; a failed open leaves a store on which every operation fails.
+    // Opens or creates the file at strPath and makes its tables. A file that is not a usable store (not
+    // a database, a table of another shape, a lock held past the wait) is logged and left closed: every
+    // operation fails, and each later one tries the open again.
     explicit AccessControlDBManager(const std::string& strPath);
     virtual ~AccessControlDBManager();
     AccessControlDBManager(const AccessControlDBManager&) = delete;
     AccessControlDBManager& operator=(const AccessControlDBManager&) = delete;
 
-    bool IsOpen() const { return m_db.IsOpen(); }
+    bool IsOpen();
+    // Statements run on this bus's dispatch thread wait at most 100 ms for a lock.
+    void SetWaitBus(const ozl::DMsgBus* pBus);
+
+    // For the bus thread's clean-ups: runs fnWrite now; when it fails (logged with SQLite's text) it is
+    // kept, a later write of the same key taking its place, and made before the store's next write. 0
+    // when it was made now.
+    int WriteOrKeep(const std::string& strKey, std::function<int(AccessControlDBManager&)> fnWrite);
+    // Deletes the attendance points of every device that is not in vecHeld; 0 or -1.
+    int DropDevicesNotIn(const std::vector<int64_t>& vecHeld);
 
     // Lists handed in for output are appended to; on -1 they are left as they were.
     int GetATNDPoints(std::vector<ATNDPointRecord>& vecPoints);
@@ -93,12 +107,14 @@ private:
     };
     using Values = std::initializer_list<SqlValue>;
 
-    int SetForeignKeys(bool bOn);
-    int CreateTables();
-
     // The private operations below run with the mutex held by the public one.
-    // Constant SQL; failures are logged.
-    int ExecuteSQL(const char* pszSql);
+    // Opens the file and makes its tables unless it is open; 0, or -1 (logged, closed).
+    int OpenFile();
+    int CreateTables();
+    // Before a write outside a transaction: the file open and the kept writes retried.
+    bool ReadyToWrite();
+    // A write transaction, begun after ReadyToWrite.
+    SqliteTransaction BeginWrite();
     // One statement with its values bound; failures (a null statement: the prepare failed) are logged.
     int ExecuteSQL(const char* pszSql, Values values);
     int ExecuteSQL(SqliteStatement* pStmt, Values values);
@@ -122,7 +138,9 @@ private:
     int InsertDetails(int64_t i64ID, const std::vector<int64_t>& vecPeriodIDs);
 
     ozl::DMutex m_mutex;
+    const std::string m_strPath;
     SqliteDatabase m_db;
+    SqliteLaterWrites m_later;
 };
 
 }  // namespace KelvoLogic

@@ -18,7 +18,8 @@ namespace {
                                       (level), __VA_ARGS__)
 
 const char kCreateEventTable[] =
-    "CREATE TABLE ACS_EventInfoTable (ID integer primary key AUTOINCREMENT, ChnlUniqueID int NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS ACS_EventInfoTable (ID integer primary key AUTOINCREMENT, ChnlUniqueID int "
+    "NOT NULL, "
     "JobNumber int NOT NULL, CardNumber varchar(50) NOT NULL, EventType int NOT NULL, EventTime varchar(20) "
     "NOT NULL, UserName varchar(120) NOT NULL, DeviceName varchar(32) NOT NULL, DoorName varchar(32) NOT "
     "NULL, "
@@ -40,13 +41,15 @@ const char kCreateMonitorTable[] =
     "CREATE TABLE IF NOT EXISTS ACS_MonitorInfoTable (ID integer primary key AUTOINCREMENT, UniqueID int NOT "
     "NULL)";
 
-struct AddedColumn {
-    const char* pszName;
-    const char* pszSql;
-};
-const AddedColumn kAddedColumns[] = {
-    {"CardType", "ALTER TABLE ACS_EventInfoTable ADD COLUMN  CardType INTEGER NULL;"},
-    {"LocalEventTime", "ALTER TABLE ACS_EventInfoTable ADD COLUMN  LocalEventTime varchar(20) NULL;"},
+// In the order the store has always run them: the event table, its key, the snapshot and monitor tables,
+// the search's index.
+const char* const kCreateTables[] = {kCreateEventTable, kCreateUniqueIndex, kCreateSnapTable,
+                                     kCreateMonitorTable, kCreateTimeIndex};
+// An event table of an older version lacks these two; they are added to it.
+const SqliteAddedColumn kAddedColumns[] = {
+    {"ACS_EventInfoTable", "CardType", "ALTER TABLE ACS_EventInfoTable ADD COLUMN  CardType INTEGER NULL;"},
+    {"ACS_EventInfoTable", "LocalEventTime",
+     "ALTER TABLE ACS_EventInfoTable ADD COLUMN  LocalEventTime varchar(20) NULL;"},
 };
 
 const char kInsertEvent[] =
@@ -116,47 +119,15 @@ int DoorEventStore::OpenEventInfoDB(const std::string& strDirectory) {
     std::string strPath = strDirectory;
     if (!strPath.empty() && strPath.back() != '/') strPath += '/';
     strPath += DB_FILE;
-    if (m_db.Open(strPath) != 0) {
+    // Left closed on failure, so that the next call tries again once the file is mended or removed.
+    if (m_db.OpenStore(strPath, kCreateTables, sizeof(kCreateTables) / sizeof(kCreateTables[0]),
+                       kAddedColumns, sizeof(kAddedColumns) / sizeof(kAddedColumns[0])) != 0) {
         ACS_LOG(6, "OpenEventInfoDB", "OpenEventInfoDB cannot open %s: %s", strPath.c_str(),
                 m_db.ErrorText());
         return -1;
     }
-    if (IsTableExist("ACS_EventInfoTable")) {
-        for (const AddedColumn& column : kAddedColumns) {
-            if (!HasColumn("ACS_EventInfoTable", column.pszName)) m_db.Execute(column.pszSql);
-        }
-    } else {
-        m_db.Execute(kCreateEventTable);
-    }
-    m_db.Execute(kCreateUniqueIndex);
-    m_db.Execute(kCreateSnapTable);
-    m_db.Execute(kCreateMonitorTable);
-    m_db.Execute(kCreateTimeIndex);
     m_anchor.bValid = false;
     return 0;
-}
-
-int DoorEventStore::ExecSql(const char* pszSql) {
-    if (!m_db.IsOpen()) return -1;
-    if (m_db.Execute(pszSql) != 0) {
-        ACS_LOG(6, "execSql", "execSql ERROR error msg = %s", m_db.ErrorText());
-        return -1;
-    }
-    return 0;
-}
-
-bool DoorEventStore::IsTableExist(const char* pszTable) {
-    auto stmt = m_db.Prepare("select count(*) from sqlite_master where type='table' and name=?");
-    if (!stmt || stmt->BindText(1, pszTable) != 0 || stmt->Step() != 1) return false;
-    return stmt->ColumnInt64(0) > 0;
-}
-
-bool DoorEventStore::HasColumn(const char* pszTable, const char* pszColumn) {
-    auto stmt = m_db.Prepare("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?");
-    if (!stmt || stmt->BindText(1, pszTable) != 0 || stmt->BindText(2, pszColumn) != 0 || stmt->Step() != 1) {
-        return false;
-    }
-    return stmt->ColumnInt64(0) > 0;
 }
 
 void DoorEventStore::LookUpNames(const ACSEventItem& item, std::string& strDeviceName,
@@ -204,12 +175,17 @@ bool DoorEventStore::InsertRow(SqliteStatement& stmt, const ACSEventItem& item,
 
 int DoorEventStore::InsertEventInfoTable(const std::vector<ACSEventItem>& vecItems) {
     ozl::DMutexGuard guard(m_mutex);
-    if (ExecSql("begin transaction") != 0) return -1;
+    if (!m_db.IsOpen()) return -1;
+    SqliteTransaction txn(m_db);
+    if (!txn.Began()) {
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR error msg = %s", m_db.ErrorText());
+        return -1;
+    }
     ++m_u64Writes;
     auto stmt = m_db.Prepare(kInsertEvent);
     if (!stmt) {
         ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR szSql = %s", kInsertEvent);
-        ExecSql("rollback transaction");
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR error msg = %s", m_db.ErrorText());
         return -1;
     }
     // One look-up per door (or device) and list: a list holds many events of few doors.
@@ -226,13 +202,14 @@ int DoorEventStore::InsertEventInfoTable(const std::vector<ACSEventItem>& vecIte
             continue;
         }
         ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR szSql = %s", kInsertEvent);
-        // A refused row leaves the transaction open; a failure that ended it (a full disk) ends the list,
-        // or the rows after it would be written one by one outside it.
-        if (!m_db.InTransaction()) return -1;
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR error msg = %s", m_db.ErrorText());
+        // Only a refused row (an event stored already) is skipped; any other failure (a lock held past the
+        // wait, a read-only file, a full disk) rolls the whole list back.
+        if (!m_db.IsConstraintError() || !m_db.InTransaction()) return -1;
     }
     stmt.reset();
-    if (ExecSql("commit transaction") != 0) {
-        if (m_db.InTransaction()) m_db.Execute("rollback transaction");
+    if (txn.Commit() != 0) {
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR error msg = %s", txn.CommitError());
         return -1;
     }
     return 0;
@@ -243,9 +220,12 @@ int DoorEventStore::InsertEventInfoTable(ACSEventItem item, bool bSkipLookup) {
     std::string strDeviceName;
     std::string strDoorName;
     if (!bSkipLookup) LookUpNames(item, strDeviceName, strDoorName);
-    if (ExecSql("begin transaction") != 0) {
+    if (!m_db.IsOpen()) return -1;
+    SqliteTransaction txn(m_db);
+    if (!txn.Began()) {
         ACS_LOG(6, "InsertEventInfoTable", "--------begin transaction----------  iChnlUniqueID = %lld",
                 static_cast<long long>(item.ChnlUniqueID));
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR error msg = %s", m_db.ErrorText());
         return -1;
     }
     ++m_u64Writes;
@@ -254,11 +234,15 @@ int DoorEventStore::InsertEventInfoTable(ACSEventItem item, bool bSkipLookup) {
     stmt.reset();
     ACS_LOG(bDone ? 2 : 6, "InsertEventInfoTable", "InsertEventInfoTable %s szSql = %s",
             bDone ? "SUCCESS" : "ERROR", kInsertEvent);
-    if (!bDone) ExecSql("rollback transaction");
-    if (ExecSql("commit transaction") != 0) {
+    // A row that did not go in ends the transaction here (rolled back by the guard), never in a commit.
+    if (!bDone) {
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR error msg = %s", m_db.ErrorText());
+        return -1;
+    }
+    if (txn.Commit() != 0) {
         ACS_LOG(6, "InsertEventInfoTable", "--------commit transaction----------  iChnlUniqueID = %lld",
                 static_cast<long long>(item.ChnlUniqueID));
-        if (m_db.InTransaction()) m_db.Execute("rollback transaction");
+        ACS_LOG(6, "InsertEventInfoTable", "InsertEventInfoTable ERROR error msg = %s", txn.CommitError());
         return -1;
     }
     return 0;
@@ -266,9 +250,12 @@ int DoorEventStore::InsertEventInfoTable(ACSEventItem item, bool bSkipLookup) {
 
 int DoorEventStore::InsertSnapInfoTable(ACSSnapInfo info) {
     ozl::DMutexGuard guard(m_mutex);
-    if (ExecSql("begin transaction") != 0) {
+    if (!m_db.IsOpen()) return -1;
+    SqliteTransaction txn(m_db);
+    if (!txn.Began()) {
         ACS_LOG(6, "InsertSnapInfoTable", "--------begin transaction----------  iChnlUniqueID = %lld",
                 static_cast<long long>(info.UniqueID));
+        ACS_LOG(6, "InsertSnapInfoTable", "InsertSnapInfoTable ERROR error msg = %s", m_db.ErrorText());
         return -1;
     }
     auto stmt = m_db.Prepare(kInsertSnap);
@@ -279,15 +266,16 @@ int DoorEventStore::InsertSnapInfoTable(ACSSnapInfo info) {
     if (!bDone) {
         ACS_LOG(6, "InsertSnapInfoTable", "--------rollback transaction----------  iChnlUniqueID = %lld",
                 static_cast<long long>(info.UniqueID));
-        ExecSql("rollback transaction");
-    }
-    if (ExecSql("commit transaction") != 0) {
-        ACS_LOG(6, "InsertSnapInfoTable", "--------commit transaction----------  iChnlUniqueID = %lld",
-                static_cast<long long>(info.UniqueID));
-        if (m_db.InTransaction()) m_db.Execute("rollback transaction");
+        ACS_LOG(6, "InsertSnapInfoTable", "InsertSnapInfoTable ERROR error msg = %s", m_db.ErrorText());
         return -1;
     }
-    return bDone ? 0 : -1;
+    if (txn.Commit() != 0) {
+        ACS_LOG(6, "InsertSnapInfoTable", "--------commit transaction----------  iChnlUniqueID = %lld",
+                static_cast<long long>(info.UniqueID));
+        ACS_LOG(6, "InsertSnapInfoTable", "InsertSnapInfoTable ERROR error msg = %s", txn.CommitError());
+        return -1;
+    }
+    return 0;
 }
 
 int DoorEventStore::InsertMonitorInfoTable(int64_t i64ChannelID) {
@@ -451,17 +439,19 @@ bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::ve
     strSql += " ORDER BY EventTime DESC, ID DESC LIMIT 2000";
     if (!bByAnchor) strSql += " OFFSET ?";
     auto stmt = m_db.Prepare(strSql.c_str());
-    if (!stmt) return false;
-    int iNext = BindConditions(*stmt, cond);
-    if (iNext < 0) return false;
-    if (bByAnchor) {
-        if (stmt->BindText(iNext, m_anchor.strEventTime) != 0 ||
-            stmt->BindInt64(iNext + 1, m_anchor.i64ID) != 0) {
-            return false;
-        }
-    } else if (stmt->BindInt64(iNext, static_cast<int64_t>(iPage) * DB_PAGE_ROWS) != 0) {
+    int iNext = stmt ? BindConditions(*stmt, cond) : -1;
+    bool bBound = iNext > 0;
+    if (bBound && bByAnchor) {
+        bBound = stmt->BindText(iNext, m_anchor.strEventTime) == 0 &&
+                 stmt->BindInt64(iNext + 1, m_anchor.i64ID) == 0;
+    } else if (bBound) {
+        bBound = stmt->BindInt64(iNext, static_cast<int64_t>(iPage) * DB_PAGE_ROWS) == 0;
+    }
+    if (!bBound) {
+        LogSearchFailure();
         return false;
     }
+    const size_t uBefore = vecOut.size();
 
     vecOut.reserve(vecOut.size() + DB_PAGE_ROWS);
     std::unordered_map<int32_t, std::pair<int64_t, int32_t>> mapChannels;
@@ -498,7 +488,14 @@ bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::ve
         last.bValid = true;
         vecOut.push_back(std::move(row));
     }
-    if (iStep < 0 || (!last.bValid && !bByAnchor)) {
+    if (iStep < 0) {
+        // A search SQLite refused half-way reads as no page: the rows before the failure are taken back.
+        LogSearchFailure();
+        vecOut.resize(uBefore);
+        m_anchor.bValid = false;
+        return false;
+    }
+    if (!last.bValid && !bByAnchor) {
         m_anchor.bValid = false;
     } else if (!last.bValid) {
         m_anchor.iPage = iPage;  // nothing after the anchor: the next page is empty too
@@ -513,6 +510,10 @@ bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::ve
     return true;
 }
 
+void DoorEventStore::LogSearchFailure() {
+    ACS_LOG(6, "QueryEventInfoTable", "QueryEventInfoTable ERROR error msg = %s", m_db.ErrorText());
+}
+
 void DoorEventStore::ReplaceCache(const std::vector<ACSEventInfo>& vecRows, int32_t iPage) {
     m_vecCache = vecRows;
     m_iCachedPage = iPage;
@@ -521,13 +522,26 @@ void DoorEventStore::ReplaceCache(const std::vector<ACSEventInfo>& vecRows, int3
 void DoorEventStore::QueryEventInfoTable(ACSEventInfo filter, int32_t& iTotal, int32_t iPage,
                                          std::vector<ACSEventInfo>& vecOut) {
     ozl::DMutexGuard guard(m_mutex);
-    if (iTotal == 0) m_iCachedPage = 0;
-    if (!m_db.IsOpen()) return;
+    // A total of 0 resets the cached page number, unless SQLite refused the search: then the cache stays
+    // whole, its rows and their page number.
+    const bool bReset = iTotal == 0;
+    if (!m_db.IsOpen()) {
+        if (bReset) m_iCachedPage = 0;
+        return;
+    }
     const Conditions cond = BuildConditions(filter);
     if (filter.SkipCount == 0) {
         std::string strSql = "SELECT count(*) FROM ACS_EventInfoTable" + cond.strSql;
         auto stmt = m_db.Prepare(strSql.c_str());
-        if (stmt && BindConditions(*stmt, cond) > 0 && stmt->Step() == 1) iTotal = stmt->ColumnInt(0);
+        if (!stmt || BindConditions(*stmt, cond) <= 0 || stmt->Step() != 1) {
+            LogSearchFailure();
+            return;
+        }
+        iTotal = stmt->ColumnInt(0);
+    }
+    if (iPage < 0) {
+        if (bReset) m_iCachedPage = 0;
+        return;
     }
     if (!ReadPage(filter, iPage, vecOut)) return;
     ReplaceCache(vecOut, iPage);

@@ -30,12 +30,16 @@ public:
     void SetDeviceManager(IDeviceManager* pDeviceManager);
 
     // Opens or creates the database in the directory and brings its tables up to date; does nothing when
-    // it is open already. 0, or -1 when it could not be opened (a later call tries again).
+    // it is open already. 0, or -1 (logged, closed; a later call tries again) when it cannot be opened or
+    // is not a usable store: not a database, an event table without the store's columns (never altered;
+    // only the two columns an older version lacks are added), a lock held past the wait. A lock held by
+    // another connection is waited for up to 2 s (the store is called on the host's threads only).
     int OpenEventInfoDB(const std::string& strDirectory);
     bool IsOpen();
 
-    // The inserts answer 0 when their transaction was committed, -1 otherwise. A row refused (an event
-    // already stored) is logged and skipped; the rest of the list still goes in.
+    // The inserts answer 0 when their transaction was committed, -1 otherwise (logged with SQLite's text).
+    // In a list a row refused (an event already stored) is logged and skipped and the rest still goes in;
+    // any other failure rolls the whole list back.
     int InsertEventInfoTable(const std::vector<ACSEventItem>& vecItems);
     int InsertEventInfoTable(ACSEventItem item, bool bSkipLookup);
     int InsertSnapInfoTable(ACSSnapInfo info);
@@ -44,7 +48,8 @@ public:
 
     // Appends the rows of database page iPage (from 0) that meet the filter to vecOut, then makes the
     // cache a copy of vecOut. A total of 0 passed in resets the cached page number; without SkipCount the
-    // count of matching rows is written to iTotal.
+    // count of matching rows is written to iTotal. A search SQLite refuses is logged with its text and
+    // leaves vecOut, iTotal and the cache as they were.
     void QueryEventInfoTable(ACSEventInfo filter, int32_t& iTotal, int32_t iPage,
                              std::vector<ACSEventInfo>& vecOut);
     // Appends the window index and path of each snapshot of the door, number and event time.
@@ -92,9 +97,6 @@ private:
         uint64_t u64Writes = 0;
     };
 
-    int ExecSql(const char* pszSql);
-    bool IsTableExist(const char* pszTable);
-    bool HasColumn(const char* pszTable, const char* pszColumn);
     void LookUpNames(const ACSEventItem& item, std::string& strDeviceName, std::string& strDoorName);
     // Binds and runs the row statement (reset first); true when the row went in.
     bool InsertRow(SqliteStatement& stmt, const ACSEventItem& item, const std::string& strDeviceName,
@@ -104,9 +106,11 @@ private:
     // Binds the values from parameter 1; the number of the next parameter, or -1 when a bind failed.
     static int BindConditions(SqliteStatement& stmt, const Conditions& cond);
     int64_t DataVersion();
-    // Appends the rows of database page iPage; false when the statement could not be prepared.
+    // Appends the rows of database page iPage; false (logged, vecOut as it was) when SQLite refused the
+    // search.
     bool ReadPage(const ACSEventInfo& filter, int32_t iPage, std::vector<ACSEventInfo>& vecOut);
     void ReplaceCache(const std::vector<ACSEventInfo>& vecRows, int32_t iPage);
+    void LogSearchFailure();
 
     ozl::DMutex m_mutex;
     IDeviceManager* m_pDeviceManager;

@@ -1,14 +1,27 @@
 // The one way the library talks to SQLite: a connection to one database file, prepared statements with
-// bound values and typed column reads, and a transaction guard. Values never become SQL text: there is
-// no formatting helper on purpose. Not thread-safe: each store serialises its use under its own mutex.
+// bound values and typed column reads, a transaction guard, the check that brings a store's tables up to
+// date, and the list of writes a store keeps for later. Values never become SQL text: there is no
+// formatting helper on purpose. Not thread-safe: each store serialises its use under its own mutex.
+//
+// Every connection waits for another connection's lock (another process, a backup tool, an sqlite3
+// shell): a statement run on the host's threads waits up to kHostWaitMs, one run on the bus's dispatch
+// thread (when the store named its bus) at most kBusWaitMs, and not at all for kBusPauseMs after such a
+// wait was in vain, so the bus never stalls on another process.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace ozl {
+class DMsgBus;
+}
 
 namespace KelvoLogic {
 
@@ -45,10 +58,21 @@ private:
     sqlite3_stmt* m_pStmt;
 };
 
+// A column that an older version of a table lacks and that is added to it when the store opens.
+struct SqliteAddedColumn {
+    const char* pszTable;
+    const char* pszColumn;
+    const char* pszSql;  // the ALTER TABLE that adds it
+};
+
 class SqliteDatabase {
 public:
     // The longest path Open takes; a longer one is refused, never cut.
     static constexpr size_t kMaxPath = 4096;
+    // How long a statement waits for a lock held by another connection.
+    static constexpr int kHostWaitMs = 2000;
+    static constexpr int kBusWaitMs = 100;
+    static constexpr int kBusPauseMs = 1000;
 
     SqliteDatabase() = default;
     ~SqliteDatabase();
@@ -60,6 +84,30 @@ public:
     int Open(const std::string& strPath);
     void Close();
     bool IsOpen() const { return m_pDb != nullptr; }
+    // Statements run on this bus's dispatch thread wait kBusWaitMs at most; null: every thread waits
+    // kHostWaitMs. Kept across Open and Close.
+    void SetWaitBus(const ozl::DMsgBus* pBus) { m_pWaitBus = pBus; }
+    // While set, statements give up at once on a lock instead of waiting; gives the setting before.
+    bool SetNoWait(bool bNoWait) {
+        std::swap(m_bNoWait, bNoWait);
+        return bNoWait;
+    }
+
+    // Brings the open file up to the tables and indexes that the constant statements make (each a
+    // CREATE ... IF NOT EXISTS): a table the file lacks is made, a listed column is added to an older
+    // table, all in one transaction and only when something is missing (a complete file is only read);
+    // an index that cannot be made is logged and left out. -1 (ErrorText says why; nothing changed) when
+    // the file is not a database, cannot be read or written within the wait, or holds one of the tables
+    // without one of its columns: such a table is never altered.
+    int EnsureTables(const char* const* ppszCreate, size_t uCount, const SqliteAddedColumn* pAdded = nullptr,
+                     size_t uAdded = 0);
+    // Open, foreign keys on (they hold per connection only) and EnsureTables: how a store opens its file.
+    // 0, or -1 with the file closed again (ErrorText still says why).
+    int OpenStore(const std::string& strPath, const char* const* ppszCreate, size_t uCount,
+                  const SqliteAddedColumn* pAdded = nullptr, size_t uAdded = 0);
+    // The names of the table's columns, none when the file holds no such table; 0, or -1 when the
+    // schema cannot be read.
+    int TableColumns(const char* pszTable, std::vector<std::string>& vecColumns);
 
     // Runs constant SQL (one or more statements, no values from outside); 0 or -1.
     int Execute(const char* pszSql);
@@ -83,11 +131,53 @@ public:
     bool IsConstraintError() const;
 
 private:
+    // What the statements make: each table with its columns, and the indexes.
+    struct Shape {
+        std::vector<std::pair<std::string, std::vector<std::string>>> vecTables;
+        std::vector<std::string> vecIndexes;
+        std::vector<bool> vecMakesIndex;  // per statement
+    };
+    static int ShapeOf(const char* const* ppszCreate, size_t uCount, Shape& shape, std::string& strError);
+    // 0 when the file holds the shape, 1 when a table or column can be added, 2 when only an index is
+    // missing, -1 when it cannot be used.
+    int CompareShape(const Shape& shape, const SqliteAddedColumn* pAdded, size_t uAdded);
+    // Keeps SQLite's text of the failure (a ROLLBACK after it would replace it) and answers -1.
+    int Fail();
+    static int OnBusy(void* pArg, int iCount);
+
     sqlite3* m_pDb = nullptr;
     std::string m_strError;  // a failure that SQLite has no text for (no connection, path too long)
+    const ozl::DMsgBus* m_pWaitBus = nullptr;
+    bool m_bNoWait = false;
+    int64_t m_i64BusySinceUs = 0;  // when the statement waiting now first met the lock
+    int m_iBusyLimitMs = kHostWaitMs;
 };
 
-// BEGIN on construction; ROLLBACK on destruction unless Commit succeeded. A failed COMMIT rolls back too.
+// Writes a store could not make when they were asked for (a lock held past the wait, a read-only file),
+// kept to be made later in the order they were asked for; a newer write of the same key takes the place
+// of the older one, so a key's last write is the one that lands. Owned by the store, used under its mutex.
+class SqliteLaterWrites {
+public:
+    using Write = std::function<int()>;
+
+    // Puts the write at the end of the list.
+    void Keep(const std::string& strKey, Write fnWrite);
+    // Retries the kept writes, then makes this one when none is left: 0 when it was made now, -1 (logged)
+    // when it is kept, failed or untried behind an earlier one that still fails.
+    int Run(const std::string& strKey, Write fnWrite);
+    // Runs the kept writes in order until one fails again; it and those after it stay. 0 when none is
+    // left. Called again from inside a kept write (the store's own retry hook), it does nothing.
+    int Retry();
+    bool Holds(const std::string& strKey) const;
+    size_t Count() const { return m_vecWrites.size(); }
+
+private:
+    std::vector<std::pair<std::string, Write>> m_vecWrites;
+    bool m_bRetrying = false;
+};
+
+// BEGIN IMMEDIATE (the write lock is waited for here, not half-way through) on construction; ROLLBACK on
+// destruction unless Commit succeeded. A failed COMMIT rolls back too.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteDatabase& db);

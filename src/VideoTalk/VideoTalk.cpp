@@ -30,9 +30,13 @@ VideoTalk::~VideoTalk() = default;
 int VideoTalk::Init() {
     {
         std::lock_guard<std::mutex> lock(m_storeMutex);
-        if (!m_pDBManager)
+        if (!m_pDBManager) {
             m_pDBManager = std::make_shared<VideoTalkDBManager>(VideoTalkDBManager::DefaultPath());
+            m_pDBManager->SetWaitBus(m_pBus);
+        }
     }
+    m_bDevicesChecked = false;
+    DropDevicesNotHeld();
     if (m_pEntity != nullptr) {
         auto* pConfig =
             static_cast<Tarsdk::ConfigSubModule*>(m_pEntity->GetSubModule(Tarsdk::SDK_MODULE_CONFIG));
@@ -151,6 +155,7 @@ int VideoTalk::ModifyCard(int64_t i64DeviceID, int64_t i64PersonID, const char* 
 
 int VideoTalk::SetDeviceManager(IDeviceManager* pDeviceManager) {
     m_pDeviceManager = pDeviceManager;
+    DropDevicesNotHeld();
     return 0;
 }
 

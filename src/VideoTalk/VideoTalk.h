@@ -133,8 +133,12 @@ private:
     int HandleNotify(KelvoLogicEvent* pEvent);
     void OnAlarm(KelvoLogicEvent* pEvent);
     void OnDeviceChanged(KelvoLogicEvent* pEvent);
+    // Once per start, when the organisation holds devices: the rooms and supervisor rows of the devices
+    // it no longer holds (deleted while the file could not be written) are dropped.
+    void DropDevicesNotHeld();
 
     std::atomic<IDeviceManager*> m_pDeviceManager{nullptr};
+    std::atomic<bool> m_bDevicesChecked{false};
     std::atomic<Tarsdk::ConfigSubModule*> m_pConfigModule{nullptr};
     std::mutex m_storeMutex;
     std::shared_ptr<VideoTalkDBManager> m_pDBManager;  // guarded by m_storeMutex

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <set>
 
 #include "SettingsDirectory.h"
 
@@ -106,19 +107,14 @@ std::string VideoTalkDBManager::DefaultPath() {
     return SettingsDirectory::Instance()->GetFullPath("VideoTalk.db");
 }
 
-VideoTalkDBManager::VideoTalkDBManager(const std::string& strPath) {
+VideoTalkDBManager::VideoTalkDBManager(const std::string& strPath) : m_strPath(strPath) {
     ozl::DMutexGuard guard(m_mutex);
-    if (m_db.Open(strPath) != 0) {
-        OZL_LOG(6, "Open %s failed, error = %s", strPath.c_str(), m_db.ErrorText());
-        return;
-    }
-    // Foreign keys hold per connection only, so they are switched on at every open.
-    if (m_db.Execute("PRAGMA foreign_keys = ON") != 0) LogFailure(m_db);
-    CreateTables();
+    OpenFile();
 }
 
 VideoTalkDBManager::~VideoTalkDBManager() {
     ozl::DMutexGuard guard(m_mutex);
+    if (m_later.Count() > 0) OZL_LOG(6, "%zu kept writes not made before the store closed", m_later.Count());
     m_mapStatements.clear();
     m_db.Close();
 }
@@ -128,10 +124,67 @@ bool VideoTalkDBManager::IsOpen() {
     return m_db.IsOpen();
 }
 
-void VideoTalkDBManager::CreateTables() {
-    for (const char* pszSql : kCreateTables) {
-        if (m_db.Execute(pszSql) != 0) LogFailure(m_db);
+void VideoTalkDBManager::SetWaitBus(const ozl::DMsgBus* pBus) {
+    ozl::DMutexGuard guard(m_mutex);
+    m_db.SetWaitBus(pBus);
+}
+
+int VideoTalkDBManager::OpenFile() {
+    if (m_db.IsOpen()) return 0;
+    if (CreateTables() != 0) {
+        OZL_LOG(6, "Open %s failed, error = %s", m_strPath.c_str(), m_db.ErrorText());
+        return -1;
     }
+    return 0;
+}
+
+int VideoTalkDBManager::CreateTables() {
+    return m_db.OpenStore(m_strPath, kCreateTables, sizeof(kCreateTables) / sizeof(kCreateTables[0]));
+}
+
+bool VideoTalkDBManager::ReadyToWrite() {
+    if (OpenFile() != 0) return false;
+    // Kept writes are tried without waiting: a lock still held leaves them for the next write, and the
+    // caller's own write waits its bound once.
+    const bool bNoWait = m_db.SetNoWait(true);
+    m_later.Retry();
+    m_db.SetNoWait(bNoWait);
+    return true;
+}
+
+int VideoTalkDBManager::WriteOrKeep(const std::string& strKey,
+                                    std::function<int(VideoTalkDBManager&)> fnWrite) {
+    ozl::DMutexGuard guard(m_mutex);
+    return m_later.Run(strKey, [this, fnWrite] { return fnWrite(*this); });
+}
+
+int VideoTalkDBManager::DropDevicesNotIn(const std::vector<int64_t>& vecHeld) {
+    ozl::DMutexGuard guard(m_mutex);
+    std::vector<int64_t> vecStored;
+    {
+        Statement stmt = Query(
+            "SELECT DISTINCT DeviceID FROM Room UNION SELECT DISTINCT DeviceID FROM Supervisor WHERE "
+            "DeviceID > 0",
+            {});
+        if (!stmt) return -1;
+        int iStep;
+        while ((iStep = stmt->Step()) == 1) vecStored.push_back(stmt->ColumnInt64(0));
+        if (iStep != 0) {
+            LogFailure(m_db);
+            return -1;
+        }
+    }
+    std::set<int64_t> setHeld(vecHeld.begin(), vecHeld.end());
+    return InTransaction([&] {
+        for (int64_t i64DeviceID : vecStored) {
+            if (setHeld.count(i64DeviceID) != 0) continue;
+            if (Write("DELETE FROM Room WHERE DeviceID = ?", {i64DeviceID}) != 0 ||
+                Write("UPDATE Supervisor SET DeviceID = -1, Priority = 0 WHERE DeviceID = ?",
+                      {i64DeviceID}) != 0)
+                return -1;
+        }
+        return 0;
+    });
 }
 
 VideoTalkDBManager::Statement& VideoTalkDBManager::Statement::operator=(Statement&& other) noexcept {
@@ -152,6 +205,7 @@ void VideoTalkDBManager::Statement::Release() {
 
 VideoTalkDBManager::Statement VideoTalkDBManager::Query(const char* pszSql,
                                                         std::initializer_list<Value> values) {
+    if (OpenFile() != 0) return Statement();
     std::unique_ptr<SqliteStatement>& cached = m_mapStatements[pszSql];
     if (!cached) cached = m_db.Prepare(pszSql);
     if (!cached) {
@@ -171,6 +225,7 @@ VideoTalkDBManager::Statement VideoTalkDBManager::Query(const char* pszSql,
 }
 
 int VideoTalkDBManager::Write(const char* pszSql, std::initializer_list<Value> values) {
+    if (!m_db.InTransaction() && !ReadyToWrite()) return -1;
     Statement stmt = Query(pszSql, values);
     if (!stmt) return -1;
     if (stmt->Step() != 0) {
@@ -182,6 +237,7 @@ int VideoTalkDBManager::Write(const char* pszSql, std::initializer_list<Value> v
 
 template <class F>
 int VideoTalkDBManager::InTransaction(F fnBody) {
+    ReadyToWrite();
     SqliteTransaction tx(m_db);
     if (!tx.Began()) {
         LogFailure(m_db);

@@ -1,9 +1,13 @@
 // The intercom directory in the SQLite file "VideoTalk.db": supervisors, rooms and contacts, right
 // groups, departments, persons and cards, abnormal card operations and door-station alarms. Owned by the
-// intercom module; any thread may call it, each public operation runs whole under the store's mutex.
+// intercom module; any thread may call it, each public operation runs whole under the store's mutex. A
+// lock held by another connection is waited for up to 2 s on the host's threads, at most 100 ms on the
+// bus thread named by SetWaitBus; the bus thread's upkeep that still fails is kept and made before the
+// next write.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -21,14 +25,24 @@ public:
     // "VideoTalk.db" in the settings directory.
     static std::string DefaultPath();
 
-    // Opens the file (creating it and its tables when missing). When it cannot be opened, the store
-    // stays closed and every operation fails.
+    // Opens the file (creating it and its tables when missing). A file that is not a usable store (not a
+    // database, a table of another shape, a lock held past the wait) is logged and left closed: every
+    // operation fails, and each later one tries the open again.
     explicit VideoTalkDBManager(const std::string& strPath);
     ~VideoTalkDBManager();
     VideoTalkDBManager(const VideoTalkDBManager&) = delete;
     VideoTalkDBManager& operator=(const VideoTalkDBManager&) = delete;
 
     bool IsOpen();
+    // Statements run on this bus's dispatch thread wait at most 100 ms for a lock.
+    void SetWaitBus(const ozl::DMsgBus* pBus);
+
+    // For the bus thread's upkeep: runs fnWrite now; when it fails (logged with SQLite's text) it is kept,
+    // a later write of the same key taking its place, and made before the store's next write. 0 when it
+    // was made now.
+    int WriteOrKeep(const std::string& strKey, std::function<int(VideoTalkDBManager&)> fnWrite);
+    // The rows of every device not in vecHeld: its rooms are deleted and its supervisor released.
+    int DropDevicesNotIn(const std::vector<int64_t>& vecHeld);
 
     // Supervisors. iKind 1 (a management client) looks in the supervisors, any other kind in the rooms.
     int64_t GetDeviceIdByNumber(int iKind, const std::string& strNumber);
@@ -114,7 +128,11 @@ private:
         SqliteStatement* m_pStmt;
     };
 
-    void CreateTables();
+    // Opens the file and makes its tables unless it is open; 0, or -1 (logged, closed).
+    int OpenFile();
+    int CreateTables();
+    // Before a write outside a transaction: the file open and the kept writes retried.
+    bool ReadyToWrite();
     // The statement with its values bound, or an empty one (logged). Statements are kept prepared by their
     // text's address: pszSql must be a constant of the program.
     Statement Query(const char* pszSql, std::initializer_list<Value> values);
@@ -134,8 +152,10 @@ private:
     int ReadRooms(SqliteStatement& stmt, std::vector<VTRoomRecord>& vecOut);
 
     ozl::DMutex m_mutex;
+    const std::string m_strPath;
     SqliteDatabase m_db;
     std::map<const char*, std::unique_ptr<SqliteStatement>> m_mapStatements;
+    SqliteLaterWrites m_later;
 };
 
 }  // namespace KelvoLogic

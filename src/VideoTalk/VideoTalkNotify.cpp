@@ -2,6 +2,7 @@
 // to it, and the upkeep that keeps the registration server's supervisors, the directory's rooms and the
 // client's call groups in step with the devices. Bus thread (NotifyUpdateSupervisor also on the host's).
 #include <map>
+#include <string>
 
 #include "AlarmManagerEvents.h"
 #include "IDeviceManager.h"
@@ -39,9 +40,13 @@ int VideoTalk::HandleNotify(KelvoLogicEvent* pEvent) {
         case EventCode::VideoTalkNotifyRegister: {
             auto* e = static_cast<VideoTalkNotifyRegisterEvent*>(pEvent);
             if (e->m_iKind == VT_TERMINAL_CLIENT) {
+                const std::string strDomain = e->m_strAddress;
+                const std::string strNumber = e->m_strNumber;
+                const bool bMaster = strNumber == VTNumbers::kClientNumber;
                 WithStore(-1, [&](VideoTalkDBManager& s) {
-                    return s.SetSupervisorNumber(e->m_strAddress, e->m_strNumber,
-                                                 e->m_strNumber == VTNumbers::kClientNumber);
+                    return s.WriteOrKeep("supervisor number of " + strDomain, [=](VideoTalkDBManager& t) {
+                        return t.SetSupervisorNumber(strDomain, strNumber, bMaster);
+                    });
                 });
                 NotifyUpdateSupervisor();
             }
@@ -97,11 +102,20 @@ void VideoTalk::OnAlarm(KelvoLogicEvent* pEvent) {
 void VideoTalk::OnDeviceChanged(KelvoLogicEvent* pEvent) {
     auto* e = static_cast<InternalNotifyDeviceChangedEvent*>(pEvent);
     const int64_t id = e->m_i64DeviceID;
+    DropDevicesNotHeld();
     if (e->m_iChangeType == DEVICE_CHANGE_DELETED) {
-        if (e->m_iDeviceType == 0 || e->m_iDeviceType == DEVICE_TYPE_VTO)
-            WithStore(-1, [&](VideoTalkDBManager& s) { return s.DelRoomsOfDevice(id); });
+        const std::string strDevice = std::to_string(id);
+        if (e->m_iDeviceType == 0 || e->m_iDeviceType == DEVICE_TYPE_VTO) {
+            WithStore(-1, [&](VideoTalkDBManager& s) {
+                return s.WriteOrKeep("rooms of device " + strDevice,
+                                     [id](VideoTalkDBManager& t) { return t.DelRoomsOfDevice(id); });
+            });
+        }
         if (e->m_iDeviceType == 0 || e->m_iDeviceType == DEVICE_TYPE_VTS) {
-            WithStore(-1, [&](VideoTalkDBManager& s) { return s.ReleaseSupervisorDevice(id); });
+            WithStore(-1, [&](VideoTalkDBManager& s) {
+                return s.WriteOrKeep("supervisor of device " + strDevice,
+                                     [id](VideoTalkDBManager& t) { return t.ReleaseSupervisorDevice(id); });
+            });
             NotifyUpdateSupervisor();
         }
     } else if (e->m_iChangeType == DEVICE_CHANGE_UPDATED) {
@@ -117,12 +131,26 @@ void VideoTalk::OnDeviceChanged(KelvoLogicEvent* pEvent) {
     }
 }
 
+void VideoTalk::DropDevicesNotHeld() {
+    if (m_bDevicesChecked) return;
+    IDeviceManager* pDevices = m_pDeviceManager;
+    std::shared_ptr<VideoTalkDBManager> pStore = Store();
+    if (pDevices == nullptr || !pStore) return;
+    std::vector<int64_t> vecIds;
+    // An organisation without a device may not be loaded yet: nothing is dropped on its word.
+    if (pDevices->GetAllDeviceIds(vecIds) != 0 || vecIds.empty()) return;
+    if (pStore->DropDevicesNotIn(vecIds) == 0) m_bDevicesChecked = true;
+}
+
 int VideoTalk::NotifyUpdateSupervisor() {
     std::vector<VTSupervisorRecord> vecSupervisors;
-    WithStore(-1, [&](VideoTalkDBManager& s) { return s.GetSupervisors(vecSupervisors); });
-    std::vector<std::string> vecNumbers;
-    for (const VTSupervisorRecord& r : vecSupervisors) vecNumbers.push_back(r.Number);
-    VTServer::Instance()->SetSupervisors(vecNumbers);
+    // A directory that cannot be read now (locked by another process) leaves the server's list as it was,
+    // rather than emptying it.
+    if (WithStore(-1, [&](VideoTalkDBManager& s) { return s.GetSupervisors(vecSupervisors); }) == 0) {
+        std::vector<std::string> vecNumbers;
+        for (const VTSupervisorRecord& r : vecSupervisors) vecNumbers.push_back(r.Number);
+        VTServer::Instance()->SetSupervisors(vecNumbers);
+    }
     ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(EventCode::VideoTalkNotifyUpdateSupervisor));
     if (msg->m_pEvent != nullptr) PostNotifyToSelf(msg);
     return 0;

@@ -2,6 +2,7 @@
 // door-station requests parked on the device SDK), their responses with the card bookkeeping, and the
 // SDK call-back that answers parked requests and turns pushed query rows into notifications.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -225,15 +226,23 @@ int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
 
 int VideoTalk::HandleResponse(KelvoLogicEvent* pEvent) {
     // Which card write a device did not complete stays marked (1 add, 2 delete, 3 modify) until a later
-    // write for the same person and device succeeds.
-    auto book = [&](int64_t i64PersonID, int64_t i64DeviceID, int iOperation, auto&& fnDone) {
+    // write for the same person and device succeeds. What the directory cannot take now is written later.
+    auto book = [&](int64_t i64PersonID, int64_t i64DeviceID, int iOperation,
+                    std::function<int(VideoTalkDBManager&)> fnDone) {
         std::shared_ptr<VideoTalkDBManager> pStore = Store();
         if (!pStore) return;
+        const std::string strKey =
+            "card of person " + std::to_string(i64PersonID) + " on device " + std::to_string(i64DeviceID);
         if (pEvent->m_iResult == 0) {
-            fnDone(*pStore);
-            pStore->DelAbnormalRight(i64PersonID, i64DeviceID);
+            if (fnDone) pStore->WriteOrKeep(strKey + ": record", std::move(fnDone));
+            pStore->WriteOrKeep(strKey + ": mark", [i64PersonID, i64DeviceID](VideoTalkDBManager& s) {
+                return s.DelAbnormalRight(i64PersonID, i64DeviceID);
+            });
         } else {
-            pStore->SetAbnormalRight(i64PersonID, i64DeviceID, iOperation);
+            pStore->WriteOrKeep(strKey + ": mark",
+                                [i64PersonID, i64DeviceID, iOperation](VideoTalkDBManager& s) {
+                                    return s.SetAbnormalRight(i64PersonID, i64DeviceID, iOperation);
+                                });
         }
     };
     switch (pEvent->m_iCode) {
@@ -241,20 +250,24 @@ int VideoTalk::HandleResponse(KelvoLogicEvent* pEvent) {
             auto* e = static_cast<VideoTalkAddCardEvent*>(pEvent);
             auto* pInherit = dynamic_cast<InheritVideoTalkAddCardEvent*>(e);
             const int iRecordID = pInherit != nullptr ? pInherit->m_iRecordID : -1;
-            book(e->m_i64PersonID, e->m_i64DeviceID, 1, [&](VideoTalkDBManager& s) {
-                s.SetPersonDeviceRecordID(e->m_i64PersonID, e->m_i64DeviceID, iRecordID);
+            const int64_t i64PersonID = e->m_i64PersonID;
+            const int64_t i64DeviceID = e->m_i64DeviceID;
+            book(i64PersonID, i64DeviceID, 1, [=](VideoTalkDBManager& s) {
+                return s.SetPersonDeviceRecordID(i64PersonID, i64DeviceID, iRecordID);
             });
             break;
         }
         case EventCode::VideoTalkDelCard: {
             auto* e = static_cast<VideoTalkDelCardEvent*>(pEvent);
-            book(e->m_i64PersonID, e->m_i64DeviceID, 2,
-                 [&](VideoTalkDBManager& s) { s.DelPersonDevice(e->m_i64PersonID, e->m_i64DeviceID); });
+            const int64_t i64PersonID = e->m_i64PersonID;
+            const int64_t i64DeviceID = e->m_i64DeviceID;
+            book(i64PersonID, i64DeviceID, 2,
+                 [=](VideoTalkDBManager& s) { return s.DelPersonDevice(i64PersonID, i64DeviceID); });
             break;
         }
         case EventCode::VideoTalkModifyCard: {
             auto* e = static_cast<VideoTalkModifyCardEvent*>(pEvent);
-            book(e->m_i64PersonID, e->m_i64DeviceID, 3, [](VideoTalkDBManager&) {});
+            book(e->m_i64PersonID, e->m_i64DeviceID, 3, nullptr);
             break;
         }
         default:

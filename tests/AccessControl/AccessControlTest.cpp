@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "AccessControl.h"
 #include "AccessControlSupport.h"
 #include "IMonitor.h"
+#include "LockedDeletion.h"
 #include "TempDir.h"
 
 namespace {
@@ -456,6 +458,52 @@ TEST(AccessControlTest, DeletedDeviceLosesItsAttendancePoints) {
     ASSERT_EQ(points.size(), 2u);
     for (const ATNDPointRecord& p : points) EXPECT_EQ(p.DeviceID, idKept);
     EXPECT_EQ(w.m_recorder.Count(), nBefore);  // 1171 reaches no observer
+}
+
+// A device deleted while another process holds AccessControl.db: the bus thread gives up after its short
+// wait and keeps the clean-up, which is made before the next write, or at the next start when the store
+// was closed before that.
+TEST(AccessControlTest, PointsOfADeviceDeletedWhileTheFileIsLockedGoLater) {
+    for (bool bRestart : {false, true}) {
+        SCOPED_TRACE(bRestart ? "after a restart" : "before the next write");
+        kelvotest::SqliteLockHolder holder;  // forked before the library starts its threads
+        World w;
+        const int64_t idGone = w.AddOnline(Profiles::Bsc("10.6.0.6", 2));
+        const int64_t idKept = w.AddOnline(Profiles::Bsc("10.6.0.7", 2));
+        ASSERT_NE(idGone, -1);
+        ASSERT_NE(idKept, -1);
+        for (int64_t id : {idGone, idKept}) {
+            ATNDPointRecord point;
+            point.DeviceID = id;
+            point.Channel = 0;
+            point.Enable = true;
+            ASSERT_EQ(w->SetATNDPoint(point), 0);
+        }
+        // The bus waits its 100 ms, not the host's 2 s.
+        ASSERT_TRUE(kelvotest::DeleteWhileLocked(
+            w, holder, w.m_dir.File(AccessControl::DB_FILE), idGone,
+            "attendance points of device " + std::to_string(idGone) + " not written", 1500));
+        if (bRestart) {
+            ASSERT_EQ(w->UnInit(), 0);  // the kept clean-up goes with the store
+            ASSERT_TRUE(holder.Release());
+            ASSERT_EQ(w->Init(), 0);
+        } else {
+            ATNDPointRecord point;
+            point.DeviceID = idKept;
+            point.Channel = 1;
+            // Still locked: a host's write waits its 2 s once (the kept clean-up is tried without a wait).
+            const auto tWrite = std::chrono::steady_clock::now();
+            EXPECT_EQ(w->SetATNDPoint(point), -1);
+            EXPECT_LT(std::chrono::steady_clock::now() - tWrite,
+                      std::chrono::milliseconds(SqliteDatabase::kHostWaitMs + 1000));
+            ASSERT_TRUE(holder.Release());
+            ASSERT_EQ(w->SetATNDPoint(point), 0);
+        }
+        std::vector<ATNDPointRecord> points;
+        ASSERT_EQ(w->GetATNDPoints(points), 0);
+        ASSERT_FALSE(points.empty());
+        for (const ATNDPointRecord& p : points) EXPECT_EQ(p.DeviceID, idKept);
+    }
 }
 
 TEST(AccessControlTest, AttendanceAndDoorEventsThroughTheModule) {

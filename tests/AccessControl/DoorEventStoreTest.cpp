@@ -6,6 +6,7 @@
 
 #include "DoorEventStore.h"
 #include "DoorEventTestSupport.h"
+#include "LockedDeletion.h"
 
 using namespace KelvoLogic;
 using acstest::Cards;
@@ -167,13 +168,14 @@ TEST_F(DoorEventStoreTest, DuplicateEventsStoreOneRowAndTheRestOfTheListGoesIn) 
     EXPECT_EQ(Cards(Query(ACSEventInfo())), (std::vector<std::string>{"B", "A", "A"}));
     EXPECT_EQ(log.CountText(std::string("InsertEventInfoTable ERROR szSql = ") + kInsertSql), 2u);
 
-    // A refused single insert is rolled back; the commit then finds no transaction and says so.
+    // A refused single insert is rolled back and never committed.
     log.Clear();
     EXPECT_EQ(store.InsertEventInfoTable(b, false), -1);
     EXPECT_EQ(log.CountText(std::string("InsertEventInfoTable ERROR szSql = ") + kInsertSql), 1u);
     EXPECT_EQ(log.CountText("--------commit transaction----------  iChnlUniqueID = " +
                             std::to_string(world.idFront)),
-              1u);
+              0u);
+    EXPECT_EQ(log.CountText("cannot commit - no transaction is active"), 0u);
     EXPECT_EQ(Query(ACSEventInfo()).size(), 3u);
     // Nothing was left open: the next insert commits.
     EXPECT_EQ(store.InsertEventInfoTable(Item(world.idBack, "C", TimeText(12)), false), 0);
@@ -270,6 +272,39 @@ TEST(DoorEventStore, OpeningCreatesTheTablesAndMigratesAnOldFileOnce) {
               (std::vector<std::string>{"ACS_EventInfoTable", "ACS_MonitorInfoTable", "ACS_SnapInfoTable"}));
 }
 
+TEST(DoorEventStore, AKeyThatCannotBeMadeIsLoggedAndTheFileStillUsed) {
+    kelvotest::TempDir dir;
+    const std::string strPath = dir.File(DoorEventStore::DB_FILE);
+    {
+        DoorEventStore store;
+        ASSERT_EQ(store.OpenEventInfoDB(dir.Path()), 0);
+        ASSERT_EQ(store.InsertEventInfoTable(Item(1, "A", TimeText(1)), true), 0);
+    }
+    {
+        // A file of a version without the key, holding the same event twice.
+        RawDb raw(strPath);
+        ASSERT_EQ(raw->Execute("DROP INDEX UN_EVENT"), 0);
+        ASSERT_EQ(
+            raw->Execute("INSERT INTO ACS_EventInfoTable (ChnlUniqueID, JobNumber, CardNumber, EventType, "
+                         "EventTime, UserName, DeviceName, DoorName, OpenDoorType, InOrOutState, "
+                         "bHaveRecord, CamerID, CardType, LocalEventTime) SELECT ChnlUniqueID, JobNumber, "
+                         "CardNumber, EventType, EventTime, UserName, DeviceName, DoorName, OpenDoorType, "
+                         "InOrOutState, bHaveRecord, CamerID, CardType, LocalEventTime FROM "
+                         "ACS_EventInfoTable"),
+            0);
+    }
+    kelvotest::LogWatch log("index not made");
+    DoorEventStore store;
+    EXPECT_EQ(store.OpenEventInfoDB(dir.Path()), 0);
+    EXPECT_EQ(log.Count(), 1u);
+    std::vector<ACSEventInfo> vec;
+    int32_t iTotal = 0;
+    store.QueryEventInfoTable(ACSEventInfo(), iTotal, 0, vec);
+    EXPECT_EQ(iTotal, 2);
+    EXPECT_EQ(store.InsertEventInfoTable({Item(1, "B", TimeText(2))}), 0);
+    EXPECT_EQ(RawDb(strPath).Number("SELECT count(*) FROM ACS_EventInfoTable"), 3);
+}
+
 TEST(DoorEventStore, AFailedOpenLeavesNoHandleAndAClosedStoreChangesNothing) {
     kelvotest::TempDir dir;
     DoorEventStore store;
@@ -303,6 +338,41 @@ TEST(DoorEventStore, AFailedOpenLeavesNoHandleAndAClosedStoreChangesNothing) {
     std::vector<ACSEventInfo> vecCache;
     store.GetEventCache(vecCache);
     EXPECT_EQ(Cards(vecCache), Cards(vec));  // the cache is a copy of the caller's whole list
+}
+
+TEST_F(DoorEventStoreTest, ASearchSqliteRefusesIsLoggedAndLeavesTheCache) {
+    ASSERT_EQ(store.InsertEventInfoTable(
+                  {Item(world.idFront, "A", TimeText(1)), Item(world.idBack, "B", TimeText(2))}),
+              0);
+    ASSERT_EQ(Query(ACSEventInfo()).size(), 2u);
+    std::vector<ACSEventInfo> vecCache;
+    store.GetEventCache(vecCache);
+    acstest::StoreLog log;
+    struct Case {
+        const char* pszName;
+        int iSkipCount;
+    };
+    for (Case c : {Case{"with the count", 0}, Case{"without the count", 1}}) {
+        SCOPED_TRACE(c.pszName);
+        log.Clear();
+        ACSEventInfo filter;
+        filter.UserName = std::string(60000, 'u');  // a LIKE pattern over SQLite's limit
+        filter.SkipCount = c.iSkipCount;
+        std::vector<ACSEventInfo> vec(1);
+        int32_t iTotal = 0;
+        store.QueryEventInfoTable(filter, iTotal, 0, vec);
+        EXPECT_EQ(vec.size(), 1u);
+        EXPECT_EQ(iTotal, 0);
+        EXPECT_EQ(log.CountText("QueryEventInfoTable ERROR error msg = LIKE or GLOB pattern too complex"),
+                  1u);
+        std::vector<ACSEventInfo> vecAfter;
+        store.GetEventCache(vecAfter);
+        EXPECT_EQ(Cards(vecAfter), Cards(vecCache));
+        EXPECT_EQ(store.CachedPage(), 0);
+        std::vector<ACSEventInfo> vecPage;
+        store.SetEventCache(10, 1, filter, vecPage);
+        EXPECT_EQ(Cards(vecPage), Cards(vecCache));  // the cached page still answers
+    }
 }
 
 TEST_F(DoorEventStoreTest, SnapshotsAndMonitoredDoors) {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "SqliteDatabase.h"
+#include "SqliteLockHolder.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
+#include "ozl/DMsgBus.h"
 
 using KelvoLogic::SqliteDatabase;
 using KelvoLogic::SqliteTransaction;
@@ -15,6 +21,34 @@ int CountRows(SqliteDatabase& db, const char* pszSql) {
     if (!stmt || stmt->Step() != 1) return -1;
     return stmt->ColumnInt(0);
 }
+
+// Runs one INSERT on the bus's dispatch thread and tells what it answered and how long it took.
+class StatementOnBus : public ozl::DMsgHandler {
+public:
+    explicit StatementOnBus(SqliteDatabase& db) : m_db(db) {}
+    int HandleMsg(const ozl::DRef<ozl::DMsg>&) override {
+        const auto t0 = std::chrono::steady_clock::now();
+        m_iResult = m_db.Execute("INSERT INTO B VALUES (1)");
+        m_i64Ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                      .count();
+        m_bDone = true;
+        return 0;
+    }
+    bool Run(ozl::DMsgBus& bus, int& iResult, int64_t& i64Ms) {
+        m_bDone = false;
+        bus.PushMsg(ozl::DRef<ozl::DMsg>(new ozl::DMsg(1, ozl::NO_HANDLER_ID, GetID())), 0);
+        if (!kelvotest::WaitUntil([&] { return m_bDone.load(); })) return false;
+        iResult = m_iResult;
+        i64Ms = m_i64Ms;
+        return true;
+    }
+
+private:
+    SqliteDatabase& m_db;
+    std::atomic<bool> m_bDone{false};
+    std::atomic<int> m_iResult{0};
+    std::atomic<int64_t> m_i64Ms{0};
+};
 
 }  // namespace
 
@@ -133,4 +167,83 @@ TEST(SqliteDatabase, TellsARefusedKeyFromOtherFailures) {
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM K"), 2);
     EXPECT_FALSE(db.Prepare("SELECT * FROM Missing"));
     EXPECT_FALSE(db.IsConstraintError());
+}
+
+TEST(SqliteDatabase, TheBusThreadWaitsItsBoundOnceThenNotForAWhile) {
+    kelvotest::SqliteLockHolder holder;  // forked before the bus starts its thread
+    kelvotest::TempDir dir;
+    const std::string strPath = dir.Path() + "/b.db";
+    ozl::DMsgBus bus(1, 1000);
+    SqliteDatabase db;
+    ASSERT_EQ(db.Open(strPath), 0);
+    ASSERT_EQ(db.Execute("CREATE TABLE B (ID int)"), 0);
+    db.SetWaitBus(&bus);
+    ozl::DRef<StatementOnBus> handler(new StatementOnBus(db));
+    bus.AddHandler(handler);
+    ASSERT_EQ(bus.Start(), 0);
+    ASSERT_TRUE(holder.Lock(strPath, 30000));
+    struct Step {
+        const char* pszName;
+        int iResult;
+        int64_t i64MinMs, i64MaxMs;
+    };
+    // The first waits the bus's bound; the one right after gives up at once.
+    for (Step step : {Step{"first", -1, SqliteDatabase::kBusWaitMs - 10, SqliteDatabase::kBusWaitMs + 400},
+                      Step{"right after", -1, 0, SqliteDatabase::kBusWaitMs / 2}}) {
+        SCOPED_TRACE(step.pszName);
+        int iResult = 0;
+        int64_t i64Ms = 0;
+        ASSERT_TRUE(handler->Run(bus, iResult, i64Ms));
+        EXPECT_EQ(iResult, step.iResult);
+        EXPECT_GE(i64Ms, step.i64MinMs);
+        EXPECT_LE(i64Ms, step.i64MaxMs);
+    }
+    ASSERT_TRUE(holder.Release());
+    int iResult = -1;
+    int64_t i64Ms = 0;
+    ASSERT_TRUE(handler->Run(bus, iResult, i64Ms));
+    EXPECT_EQ(iResult, 0);  // with the lock gone nothing needs a wait
+    bus.Stop();
+    bus.DelHandler(handler->GetID());
+}
+
+TEST(SqliteLaterWrites, KeepsTheLastWriteOfAKeyInOrderAndStopsAtTheFirstFailure) {
+    std::vector<std::string> vecRan;
+    bool bFail = true;
+    KelvoLogic::SqliteLaterWrites later;
+    auto write = [&](const std::string& strName, bool bCanFail) {
+        return [&vecRan, &bFail, strName, bCanFail] {
+            vecRan.push_back(strName);
+            return bCanFail && bFail ? -1 : 0;
+        };
+    };
+    later.Keep("a", write("a1", false));
+    later.Keep("b", write("b1", true));
+    later.Keep("c", write("c1", false));
+    later.Keep("a", write("a2", false));  // takes a1's place, at the end
+    EXPECT_EQ(later.Count(), 3u);
+    EXPECT_EQ(later.Retry(), -1);
+    EXPECT_EQ(vecRan, (std::vector<std::string>{"b1"}));
+    EXPECT_TRUE(later.Holds("b"));
+    EXPECT_TRUE(later.Holds("a"));
+    EXPECT_EQ(later.Count(), 3u);
+    bFail = false;
+    vecRan.clear();
+    EXPECT_EQ(later.Retry(), 0);
+    EXPECT_EQ(vecRan, (std::vector<std::string>{"b1", "c1", "a2"}));
+    EXPECT_EQ(later.Count(), 0u);
+    EXPECT_FALSE(later.Holds("a"));
+
+    // Run: made at once when nothing waits; kept when it fails; behind a kept one it waits untried.
+    bFail = true;
+    vecRan.clear();
+    EXPECT_EQ(later.Run("a", write("a3", false)), 0);
+    EXPECT_EQ(later.Run("b", write("b2", true)), -1);
+    EXPECT_EQ(later.Run("c", write("c2", false)), -1);
+    EXPECT_EQ(vecRan, (std::vector<std::string>{"a3", "b2", "b2"}));
+    EXPECT_TRUE(later.Holds("b"));
+    EXPECT_TRUE(later.Holds("c"));
+    bFail = false;
+    EXPECT_EQ(later.Run("a", write("a4", false)), 0);
+    EXPECT_EQ(later.Count(), 0u);
 }

@@ -10,6 +10,7 @@
 
 #include "IAccessControl.h"
 #include "InternalEvents.h"
+#include "LockedDeletion.h"
 #include "VT/VTClient.h"
 #include "VTNumbers.h"
 #include "VideoTalkTestSupport.h"
@@ -803,6 +804,39 @@ TEST(VideoTalkTest, ADeviceReportedWithTypeZeroLosesRoomsAndSupervisor) {
         return e2.iCode == EventCode::InternalNotifyDeviceChanged;
     }),
               0u);
+}
+
+// A door station deleted while another process holds VideoTalk.db: the bus thread gives up after its
+// short wait and keeps the clean-up of the station's rooms, made before the next write, or at the next
+// start when the store was closed before that.
+TEST(VideoTalkTest, RoomsOfAStationDeletedWhileTheFileIsLockedGoLater) {
+    for (bool bRestart : {false, true}) {
+        SCOPED_TRACE(bRestart ? "after a restart" : "before the next write");
+        kelvotest::SqliteLockHolder holder;  // forked before the library starts its threads
+        World w;
+        const int64_t idGone = w.AddDoorStation(Station("10.2.0.81", {"101"}));
+        const int64_t idKept = w.AddDoorStation(Station("10.2.0.82", {"102"}));
+        std::vector<VTRoomRecord> vecRooms;
+        ASSERT_EQ(w->GetRoomsByDevice(idGone, &vecRooms), 0);
+        ASSERT_FALSE(vecRooms.empty());
+        ASSERT_TRUE(kelvotest::DeleteWhileLocked(w, holder, w.m_dir.File("VideoTalk.db"), idGone,
+                                                 "rooms of device " + std::to_string(idGone) + " not written",
+                                                 1500));
+        if (bRestart) {
+            ASSERT_EQ(w->UnInit(), 0);  // the kept clean-up goes with the store
+            ASSERT_TRUE(holder.Release());
+            ASSERT_EQ(w->Init(), 0);
+        } else {
+            ASSERT_TRUE(holder.Release());
+            ASSERT_EQ(w->SetContact("9901", "someone", "phone"), 0);
+        }
+        vecRooms.clear();
+        ASSERT_EQ(w->GetRoomsByDevice(idGone, &vecRooms), 0);
+        EXPECT_TRUE(vecRooms.empty());
+        vecRooms.clear();
+        ASSERT_EQ(w->GetRoomsByDevice(idKept, &vecRooms), 0);
+        EXPECT_FALSE(vecRooms.empty());
+    }
 }
 
 TEST(VideoTalkTest, DoorStationAlarmsFromTheAlarmModuleAreStored) {
