@@ -40,6 +40,15 @@ const char* const kCreateTables[] = {
     "DateTime sqlite_int64 NOT NULL, Remarks varchar(256), PRIMARY KEY(PersonID, DateTime))",
 };
 
+// What the per-person reads, the joins and the deletes by owner filter by.
+const char* const kCreateIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ATNDNormalScheduling_PersonID ON ATNDNormalScheduling(PersonID)",
+    "CREATE INDEX IF NOT EXISTS ATNDTemporaryScheduling_PersonID ON ATNDTemporaryScheduling(PersonID, "
+    "DateTime)",
+    "CREATE INDEX IF NOT EXISTS ATNDPeriodSection_PeriodID ON ATNDPeriodSection(PeriodID)",
+    "CREATE INDEX IF NOT EXISTS ATNDClassDetail_ClassID ON ATNDClassDetail(ClassID)",
+};
+
 // A temporary scheduling keeps four period columns; the unused ones hold this value.
 constexpr int64_t kNoPeriod = -1;
 constexpr size_t kTemporaryPeriods = 4;
@@ -82,6 +91,7 @@ int AccessControlDBManager::SetForeignKeys(bool bOn) {
 int AccessControlDBManager::CreateTables() {
     ozl::DMutexGuard guard(m_mutex);
     for (const char* pszSql : kCreateTables) ExecuteSQL(pszSql);
+    for (const char* pszSql : kCreateIndexes) ExecuteSQL(pszSql);
     return 0;
 }
 
@@ -530,6 +540,20 @@ int AccessControlDBManager::ModifyATNDTemporaryScheduling(const ATNDTemporarySch
         "WHERE PersonID = ? AND DateTime = ?",
         {TemporaryPeriod(record, 0), TemporaryPeriod(record, 1), TemporaryPeriod(record, 2),
          TemporaryPeriod(record, 3), record.PersonID, record.DateTime});
+}
+
+int AccessControlDBManager::GetATNDCalcInputs(int64_t i64PersonID, int64_t i64From, int64_t i64To,
+                                              CalcInputs& in) {
+    ozl::DMutexGuard guard(m_mutex);
+    // Read only: the transaction is rolled back when it goes out of scope.
+    SqliteTransaction txn(m_db);
+    if (!Began(txn)) return -1;
+    if (GetATNDPeriods(in.periods) != 0 || GetATNDClasses(in.classes) != 0 ||
+        GetATNDHolidays(in.holidays) != 0)
+        return -1;
+    in.bNormalRead = GetATNDNormalScheduling(i64PersonID, in.normal) == 0;
+    in.bTemporaryRead = GetATNDTemporaryScheduling(i64PersonID, i64From, i64To, in.temporary) == 0;
+    return 0;
 }
 
 // ---- attendance data
