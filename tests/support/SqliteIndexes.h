@@ -3,7 +3,7 @@
 // SQLite picks for a statement. Used by the store tests on one thread.
 #pragma once
 
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +40,13 @@ inline std::string QueryPlan(KelvoLogic::SqliteDatabase& db, const std::string& 
 // The plan reads every row of a table (through the table or through one of its indexes) instead of
 // searching it; a scan of a subquery's result or of a constant row is not one.
 inline bool PlanScans(const std::string& strPlan) {
-    return std::regex_search(strPlan, std::regex("(^|\n)SCAN (?!\\(|CONSTANT ROW)"));
+    std::istringstream lines(strPlan);
+    for (std::string strLine; std::getline(lines, strLine);) {
+        if (strLine.compare(0, 5, "SCAN ") != 0) continue;
+        const std::string strWhat = strLine.substr(5);
+        if (strWhat.compare(0, 1, "(") != 0 && strWhat.compare(0, 12, "CONSTANT ROW") != 0) return true;
+    }
+    return false;
 }
 
 }  // namespace kelvotest
