@@ -51,6 +51,31 @@ protected:
         return iInstance;
     }
 
+    // The PC's client stack and instance, not yet registered.
+    int32_t StartClient(Recorder& client) {
+        EXPECT_EQ(VTC_InitStack(), 0);
+        int32_t iClient = 0;
+        EXPECT_EQ(VTC_CreateInstance(&Recorder::Callback, &client, &iClient), 0);
+        return iClient;
+    }
+    // The client's registration at the server of StartServer's default port.
+    static VTRegisterBlock ClientBlock() {
+        VTRegisterBlock stBlock{};
+        SetFieldText(stBlock.szNumber, "330103018000000054");
+        SetFieldText(stBlock.szServerAddress, "127.0.0.1");
+        stBlock.uServerPort = 12801;
+        return stBlock;
+    }
+    // The PC's client, registered (the server's recorder marks the register call); its instance.
+    int32_t RegisterClient(Recorder& client, Recorder& server, int32_t& iRegistration) {
+        const int32_t iClient = StartClient(client);
+        VTRegisterBlock stBlock = ClientBlock();
+        server.bInCall = true;
+        EXPECT_EQ(VTC_Register(iClient, &iRegistration, &stBlock), 0);
+        server.bInCall = false;
+        return iClient;
+    }
+
     VTStackSim::Sim m_sim;
 };
 
@@ -76,17 +101,8 @@ TEST_F(VTStackSimTest, CallbacksComeOnTheStacksOwnThreadsNeverInsideACall) {
     Recorder server;
     int32_t iServer = StartServer(server);
     Recorder client;
-    ASSERT_EQ(VTC_InitStack(), 0);
-    int32_t iClient = 0;
-    ASSERT_EQ(VTC_CreateInstance(&Recorder::Callback, &client, &iClient), 0);
-    VTRegisterBlock stBlock{};
-    SetFieldText(stBlock.szNumber, "330103018000000054");
-    SetFieldText(stBlock.szServerAddress, "127.0.0.1");
-    stBlock.uServerPort = 12801;
     int32_t iRegistration = 0;
-    server.bInCall = true;
-    ASSERT_EQ(VTC_Register(iClient, &iRegistration, &stBlock), 0);
-    server.bInCall = false;
+    const int32_t iClient = RegisterClient(client, server, iRegistration);
     ASSERT_NE(iRegistration, 0);
     ASSERT_TRUE(m_sim.WaitIdle());
     EXPECT_FALSE(server.bInsideCall);
@@ -118,13 +134,8 @@ TEST_F(VTStackSimTest, RegistrationNeedsTheServerAtItsPort) {
     Recorder server;
     int32_t iServer = StartServer(server, 12900);
     Recorder client;
-    ASSERT_EQ(VTC_InitStack(), 0);
-    int32_t iClient = 0;
-    ASSERT_EQ(VTC_CreateInstance(&Recorder::Callback, &client, &iClient), 0);
-    VTRegisterBlock stBlock{};
-    SetFieldText(stBlock.szNumber, "330103018000000054");
-    SetFieldText(stBlock.szServerAddress, "127.0.0.1");
-    stBlock.uServerPort = 12801;
+    const int32_t iClient = StartClient(client);
+    VTRegisterBlock stBlock = ClientBlock();
     int32_t iRegistration = 0;
     EXPECT_EQ(VTC_Register(iClient, &iRegistration, &stBlock), -1);
     EXPECT_EQ(static_cast<uint32_t>(VTC_GetLastError()),
@@ -187,15 +198,9 @@ TEST_F(VTStackSimTest, ClosedCallsAreForgottenAndTheJournalIsBoundedUnlessTheHis
     Recorder server;
     int32_t iServer = StartServer(server);
     Recorder client;
-    ASSERT_EQ(VTC_InitStack(), 0);
-    int32_t iClient = 0;
-    ASSERT_EQ(VTC_CreateInstance(&Recorder::Callback, &client, &iClient), 0);
-    VTRegisterBlock stBlock{};
-    SetFieldText(stBlock.szNumber, "330103018000000054");
-    SetFieldText(stBlock.szServerAddress, "127.0.0.1");
-    stBlock.uServerPort = 12801;
     int32_t iRegistration = 0;
-    ASSERT_EQ(VTC_Register(iClient, &iRegistration, &stBlock), 0);
+    const int32_t iClient = RegisterClient(client, server, iRegistration);
+    ASSERT_NE(iRegistration, 0);
     m_sim.Register("330103011010001052", "192.168.1.20");
     ASSERT_TRUE(m_sim.WaitIdle());
     // The bare recorder refuses the routing query, which closes each call.
