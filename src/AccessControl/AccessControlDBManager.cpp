@@ -43,8 +43,7 @@ const char* const kCreateTables[] = {
 // What the per-person reads, the joins and the deletes by owner filter by.
 const char* const kCreateIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ATNDNormalScheduling_PersonID ON ATNDNormalScheduling(PersonID)",
-    "CREATE INDEX IF NOT EXISTS ATNDTemporaryScheduling_PersonID ON ATNDTemporaryScheduling(PersonID, "
-    "DateTime)",
+    "CREATE INDEX IF NOT EXISTS ATNDTemporary_PersonID ON ATNDTemporaryScheduling(PersonID, DateTime)",
     "CREATE INDEX IF NOT EXISTS ATNDPeriodSection_PeriodID ON ATNDPeriodSection(PeriodID)",
     "CREATE INDEX IF NOT EXISTS ATNDClassDetail_ClassID ON ATNDClassDetail(ClassID)",
 };
