@@ -1,7 +1,8 @@
 // Times the attendance store beside bare SQLite running the same statements (prepared once, bound, in one
 // transaction) in the same run: 100,000 sign records added as one list, 1,000 periods of four sections
-// read through the joined query, and 1,000 person-months calculated. Prints the best of several runs and
-// the ratios. Run by hand: AttendanceBench (works in a fresh temporary folder).
+// read through the joined query, and 1,000 person-months calculated (best of several runs); then the cost
+// per person-day at 10, 100, 1,000 and 2,000 employees (median of three). Prints the ratios. Run by hand:
+// AttendanceBench (works in a fresh temporary folder).
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <time.h>
@@ -226,6 +227,47 @@ struct BareCalc {
     sqlite3_stmt *pPeriods, *pClasses, *pHolidays, *pNormal, *pTemporary;
 };
 
+// 20 periods, a week, a cycle and a month class, 12 holidays, each person on one class with two temporary
+// days in May 2024.
+void FillCalc(const std::string& strPath, int iPersons) {
+    AccessControlDBManager store(strPath);
+    for (int i = 0; i < 20; ++i) store.AddATNDPeriod(BenchPeriod(i));
+    ATNDClassRecord week{0, "week", ATND_CLASS_WEEK, {1, 2, 3, 4, 5, 0, 0}};
+    ATNDClassRecord cycle{0, "cycle", ATND_CLASS_CYCLE, {6, 7, 8, 0}};
+    ATNDClassRecord month{0, "month", ATND_CLASS_MONTH, std::vector<int64_t>(31, 9)};
+    for (const ATNDClassRecord& c : {week, cycle, month}) Check(store.AddATNDClass(c) > 0, "AddATNDClass");
+    for (int m = 1; m <= 12; ++m)
+        store.AddATNDHoliday({0, "holiday", LocalDay(2024, m, 10), LocalDay(2024, m, 12)});
+    // The persons' rows in one transaction of a second connection: the store's own adds commit one by one.
+    Bare bare(strPath);
+    bare.Exec("BEGIN TRANSACTION");
+    sqlite3_stmt* pNormal = bare.Prepare("INSERT INTO ATNDNormalScheduling VALUES(?, ?, ?, ?)");
+    sqlite3_stmt* pTemporary = bare.Prepare("INSERT INTO ATNDTemporaryScheduling VALUES(?, ?, ?, ?, -1, -1)");
+    for (int p = 0; p < iPersons; ++p) {
+        sqlite3_bind_int64(pNormal, 1, p);
+        sqlite3_bind_int64(pNormal, 2, 1 + p % 3);
+        sqlite3_bind_int64(pNormal, 3, LocalDay(2023, 1, 1));
+        sqlite3_bind_int64(pNormal, 4, LocalDay(2025, 1, 1));
+        Check(sqlite3_step(pNormal) == SQLITE_DONE, "normal");
+        sqlite3_reset(pNormal);
+        const int64_t days[2][3] = {{LocalDay(2024, 5, 3), 10, 11}, {LocalDay(2024, 5, 20), 12, -1}};
+        for (const auto& d : days) {
+            sqlite3_bind_int64(pTemporary, 1, p);
+            for (int i = 0; i < 3; ++i) sqlite3_bind_int64(pTemporary, 2 + i, d[i]);
+            Check(sqlite3_step(pTemporary) == SQLITE_DONE, "temporary");
+            sqlite3_reset(pTemporary);
+        }
+    }
+    sqlite3_finalize(pNormal);
+    sqlite3_finalize(pTemporary);
+    bare.Exec("COMMIT TRANSACTION");
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void Report(const char* pszWhat, double dStore, double dBare) {
     std::printf("%-44s store %9.2f ms   bare SQLite %9.2f ms   ratio %.2f\n", pszWhat, dStore * 1e3,
                 dBare * 1e3, dStore / dBare);
@@ -276,24 +318,7 @@ int main() {
     // 3. 1,000 person-months: 20 periods, a week, a cycle and a month class, 12 holidays, each person on
     // one class with two temporary days in the month.
     std::string strCalc = dir.File("calc.db");
-    {
-        AccessControlDBManager store(strCalc);
-        for (int i = 0; i < 20; ++i) store.AddATNDPeriod(BenchPeriod(i));
-        ATNDClassRecord week{0, "week", ATND_CLASS_WEEK, {1, 2, 3, 4, 5, 0, 0}};
-        ATNDClassRecord cycle{0, "cycle", ATND_CLASS_CYCLE, {6, 7, 8, 0}};
-        ATNDClassRecord month{0, "month", ATND_CLASS_MONTH, std::vector<int64_t>(31, 9)};
-        for (const ATNDClassRecord& c : {week, cycle, month})
-            Check(store.AddATNDClass(c) > 0, "AddATNDClass");
-        for (int m = 1; m <= 12; ++m)
-            store.AddATNDHoliday({0, "holiday", LocalDay(2024, m, 10), LocalDay(2024, m, 12)});
-        for (int p = 0; p < kPersons; ++p) {
-            Check(store.AddATNDNormalScheduling({p, 1 + p % 3, LocalDay(2023, 1, 1), LocalDay(2025, 1, 1)}) ==
-                      0,
-                  "normal");
-            store.AddATNDTemporaryScheduling({p, LocalDay(2024, 5, 3), {10, 11}});
-            store.AddATNDTemporaryScheduling({p, LocalDay(2024, 5, 20), {12}});
-        }
-    }
+    FillCalc(strCalc, kPersons);
     AccessControlDBManager calcStore(strCalc);
     Bare calcBare(strCalc);
     BareCalc bareCalc(calcBare);
@@ -308,9 +333,61 @@ int main() {
         for (int p = 0; p < kPersons; ++p) Check(bareCalc.Run(p, 2024, 5) == 31, "bare calc");
     });
 
+    // 4. Per person-day at 10 / 100 / 1,000 / 2,000 employees: every person's month calculated, the store
+    // beside the bare statements, median of three interleaved runs.
     std::printf("best of %d runs\n", kRepeats);
     Report("100,000 sign records, one list", dStoreSigns, dBareSigns);
     Report("1,000 periods of 4 sections, joined read", dStorePeriods, dBarePeriods);
     Report("1,000 person-months calculated", dStoreCalc, dBareCalc);
+    std::printf("per person-day, median of 3 (each person's month of 31 days):\n");
+    // Each size is measured over about 60,000 person-days a run, and the sizes take turns, so that a
+    // busy moment of the machine does not fall on one size alone.
+    const std::vector<int> vecSizes = {10, 100, 1000, 2000};
+    struct Size {
+        std::unique_ptr<AccessControlDBManager> pStore;
+        std::unique_ptr<Bare> pBare;
+        std::unique_ptr<BareCalc> pCalc;
+        int iRounds = 0;
+        std::vector<double> vecStore, vecBare;
+    };
+    std::vector<Size> sizes(vecSizes.size());
+    for (size_t i = 0; i < vecSizes.size(); ++i) {
+        std::string strPath = dir.File("employees" + std::to_string(vecSizes[i]) + ".db");
+        FillCalc(strPath, vecSizes[i]);
+        sizes[i].pStore.reset(new AccessControlDBManager(strPath));
+        sizes[i].pBare.reset(new Bare(strPath));
+        sizes[i].pCalc.reset(new BareCalc(*sizes[i].pBare));
+        sizes[i].iRounds = std::max(1, 60000 / (vecSizes[i] * 31));
+    }
+    for (int r = 0; r < 3; ++r) {
+        for (size_t i = 0; i < vecSizes.size(); ++i) {
+            Size& sz = sizes[i];
+            auto start = std::chrono::steady_clock::now();
+            for (int k = 0; k < sz.iRounds; ++k) {
+                for (int p = 0; p < vecSizes[i]; ++p) {
+                    std::vector<ATNDDayRecord> days;
+                    Check(AttendanceCalculator::CalcAttendance(*sz.pStore, p, 2024, 5, days) == 0 &&
+                              days.size() == 31,
+                          "CalcAttendance");
+                }
+            }
+            sz.vecStore.push_back(Seconds(std::chrono::steady_clock::now() - start));
+            start = std::chrono::steady_clock::now();
+            for (int k = 0; k < sz.iRounds; ++k) {
+                for (int p = 0; p < vecSizes[i]; ++p) Check(sz.pCalc->Run(p, 2024, 5) == 31, "bare calc");
+            }
+            sz.vecBare.push_back(Seconds(std::chrono::steady_clock::now() - start));
+        }
+    }
+    double dFirst = 0;
+    for (size_t i = 0; i < vecSizes.size(); ++i) {
+        const double dDays = 31.0 * vecSizes[i] * sizes[i].iRounds;
+        const double dStoreUs = Median(sizes[i].vecStore) / dDays * 1e6;
+        const double dBareUs = Median(sizes[i].vecBare) / dDays * 1e6;
+        if (dFirst == 0) dFirst = dStoreUs;
+        std::printf(
+            "  %5d employees: store %7.3f us   bare SQLite %7.3f us   ratio %.2f   vs 10 employees %.2f\n",
+            vecSizes[i], dStoreUs, dBareUs, dStoreUs / dBareUs, dStoreUs / dFirst);
+    }
     return 0;
 }

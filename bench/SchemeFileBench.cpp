@@ -1,8 +1,11 @@
 // Times VideoWallTour::LoadXml and SaveXml on a scheme file of 1,000 schemes of 16 windows each beside
-// pugixml alone parsing and saving the same file, and prints both and their ratios. The passwords are
-// protected, so the engine's times include opening and sealing 16,000 of them. Run by hand:
-// SchemeFileBench [folder] (default: a fresh folder under the system temp folder).
+// pugixml alone parsing the same file and saving it durably (a temporary beside it, flushed, renamed,
+// the folder flushed), interleaved, and prints the medians of three runs and their ratios. The passwords
+// are protected, so the engine's load opens 16,000 of them; its save seals only what was set again.
+// Run by hand: SchemeFileBench [folder] (default: a fresh folder under the system temp folder).
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
@@ -21,19 +24,35 @@ namespace {
 
 constexpr int kSchemes = 1000;
 constexpr int kWindows = 16;
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 3;
 
 template <class F>
-double BestMs(F f) {
-    double dBest = 1e30;
-    for (int i = 0; i < kRepeats; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        f();
-        dBest = std::min(
-            dBest,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+double Ms(F f) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Flush(const std::string& strPath, int iFlags) {
+    int fd = ::open(strPath.c_str(), iFlags);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    return dBest;
+}
+
+// pugixml's save made durable the way the library's own writer is.
+void DurableSave(ozl::pugi::xml_document& doc, const std::string& strDir, const std::string& strPath) {
+    const std::string strTemp = strPath + ".tmp";
+    doc.save_file(strTemp.c_str(), "\t", ozl::pugi::format_indent);
+    Flush(strTemp, O_RDONLY);
+    ::rename(strTemp.c_str(), strPath.c_str());
+    Flush(strDir, O_RDONLY | O_DIRECTORY);
 }
 
 // The file an older installation wrote (plain Base64 passwords): loaded once and saved, it becomes the
@@ -92,20 +111,25 @@ int main(int argc, char** argv) {
     if (tour->LoadXml(strLegacy.c_str()) != 0 || tour->SaveXml(strFile.c_str()) != 0) return 1;
     const double dBytes = static_cast<double>(fs::file_size(strFile));
 
-    const double dParse = BestMs([&] {
-        ozl::pugi::xml_document doc;
-        doc.load_file(strFile.c_str());
-    });
-    const double dLoad = BestMs([&] { tour->LoadXml(strFile.c_str()); });
     ozl::pugi::xml_document doc;
     doc.load_file(strFile.c_str());
     const std::string strBare = strDir + "/bare.xml";
-    const double dSave = BestMs([&] { doc.save_file(strBare.c_str(), "\t", ozl::pugi::format_indent); });
-    const double dEngineSave = BestMs([&] { tour->SaveXml(strFile.c_str()); });
+    std::vector<double> parse, load, save, engineSave;
+    for (int i = 0; i < kRepeats; ++i) {
+        parse.push_back(Ms([&] {
+            ozl::pugi::xml_document d;
+            d.load_file(strFile.c_str());
+        }));
+        load.push_back(Ms([&] { tour->LoadXml(strFile.c_str()); }));
+        save.push_back(Ms([&] { DurableSave(doc, strDir, strBare); }));
+        engineSave.push_back(Ms([&] { tour->SaveXml(strFile.c_str()); }));
+    }
+    const double dParse = Median(parse), dLoad = Median(load), dSave = Median(save),
+                 dEngineSave = Median(engineSave);
 
     std::printf("scheme file: %d schemes of %d windows, %.1f MB\n", kSchemes, kWindows, dBytes / 1e6);
     std::printf("  pugixml parse %8.1f ms   LoadXml %8.1f ms   ratio %.2f\n", dParse, dLoad, dLoad / dParse);
-    std::printf("  pugixml save  %8.1f ms   SaveXml %8.1f ms   ratio %.2f\n", dSave, dEngineSave,
+    std::printf("  durable save  %8.1f ms   SaveXml %8.1f ms   ratio %.2f\n", dSave, dEngineSave,
                 dEngineSave / dSave);
     boost::system::error_code ec;
     if (argc <= 1) fs::remove_all(strDir, ec);

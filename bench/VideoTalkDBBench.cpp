@@ -1,6 +1,7 @@
 // Times the intercom directory beside bare SQLite running the same statements (prepared once, bound, one
 // transaction per person) in the same run: persons with a card and two right groups added one by one, then
-// paged reads and look-ups by card. Prints rows per second of both and the ratio.
+// paged reads, look-ups by card and changes of a person (ModifyPerson). Prints rows per second of both and
+// the ratio, and the time of one look-up and one change.
 // Run by hand: VideoTalkDBBench [persons (default 100000)] [folder (default: a fresh folder in /dev/shm or
 // the system temp folder)].
 #include <sqlite3.h>
@@ -86,8 +87,17 @@ void Prepare(const std::string& strPath) {
 }
 
 struct Figures {
-    double dAdd = 0, dPages = 0, dLookups = 0;
+    double dAdd = 0, dPages = 0, dLookups = 0, dModify = 0;
 };
+
+// The change ModifyPerson makes of person i: another room and other right groups.
+VTPersonRecord ChangedOf(int i) {
+    VTPersonRecord person = PersonOf(i);
+    person.ID = i + 1;
+    person.Room = std::to_string(100 + (i + 7) % 900);
+    person.GroupIDs = {1 + (i + 1) % kGroups, 1 + (i + 5) % kGroups};
+    return person;
+}
 
 Figures RunDirectory(const std::string& strPath, int iPersons, const std::vector<int>& vecCards) {
     Prepare(strPath);
@@ -112,6 +122,11 @@ Figures RunDirectory(const std::string& strPath, int iPersons, const std::vector
             if (store.GetPersonByCard(CardOf(i), person) != 0 || person.ID != i + 1) std::exit(3);
         }
     });
+    f.dModify = Time([&] {
+        for (int i : vecCards) {
+            if (store.ModifyPerson(ChangedOf(i)) != 0) std::exit(3);
+        }
+    });
     return f;
 }
 
@@ -127,7 +142,7 @@ Figures RunBare(const std::string& strPath, int iPersons, const std::vector<int>
     sqlite3* pDb = nullptr;
     Check(sqlite3_open(strPath.c_str(), &pDb), pDb);
     Check(sqlite3_exec(pDb, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr), pDb);
-    sqlite3_stmt *pBegin, *pCommit, *pMax, *pPerson, *pGroup, *pPaged, *pByCard;
+    sqlite3_stmt *pBegin, *pCommit, *pMax, *pPerson, *pGroup, *pPaged, *pByCard, *pExists, *pUnlink, *pUpdate;
     Check(sqlite3_prepare_v2(pDb, "BEGIN", -1, &pBegin, nullptr), pDb);
     Check(sqlite3_prepare_v2(pDb, "COMMIT", -1, &pCommit, nullptr), pDb);
     Check(sqlite3_prepare_v2(pDb, kMaxPersonID, -1, &pMax, nullptr), pDb);
@@ -135,6 +150,16 @@ Figures RunBare(const std::string& strPath, int iPersons, const std::vector<int>
     Check(sqlite3_prepare_v2(pDb, kInsertGroup, -1, &pGroup, nullptr), pDb);
     Check(sqlite3_prepare_v2(pDb, kPaged.c_str(), -1, &pPaged, nullptr), pDb);
     Check(sqlite3_prepare_v2(pDb, kByCard.c_str(), -1, &pByCard, nullptr), pDb);
+    Check(sqlite3_prepare_v2(pDb, "SELECT count(*) FROM Person WHERE ID = ?", -1, &pExists, nullptr), pDb);
+    Check(sqlite3_prepare_v2(pDb, "DELETE FROM PersonRelateRightGroup WHERE PersonID = ?", -1, &pUnlink,
+                             nullptr),
+          pDb);
+    Check(sqlite3_prepare_v2(
+              pDb,
+              "UPDATE Person SET Name = ?, DepartmentID = ?, Room = ?, CardNumber = ?, Type = ?, "
+              "Status = ? WHERE ID = ?",
+              -1, &pUpdate, nullptr),
+          pDb);
     auto run = [&](sqlite3_stmt* pStmt) {
         int rc;
         while ((rc = sqlite3_step(pStmt)) == SQLITE_ROW) {
@@ -211,7 +236,37 @@ Figures RunBare(const std::string& strPath, int iPersons, const std::vector<int>
             sqlite3_reset(pByCard);
         }
     });
-    for (sqlite3_stmt* p : {pBegin, pCommit, pMax, pPerson, pGroup, pPaged, pByCard}) sqlite3_finalize(p);
+    f.dModify = Time([&] {
+        for (int i : vecCards) {
+            VTPersonRecord person = ChangedOf(i);
+            sqlite3_bind_int64(pExists, 1, person.ID);
+            if (sqlite3_step(pExists) != SQLITE_ROW || sqlite3_column_int64(pExists, 0) != 1) std::exit(4);
+            sqlite3_reset(pExists);
+            run(pBegin);
+            sqlite3_bind_int64(pUnlink, 1, person.ID);
+            run(pUnlink);
+            sqlite3_bind_text(pUpdate, 1, person.Name.data(), static_cast<int>(person.Name.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(pUpdate, 2, person.DepartmentID);
+            sqlite3_bind_text(pUpdate, 3, person.Room.data(), static_cast<int>(person.Room.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(pUpdate, 4, person.Card.CardNumber.data(),
+                              static_cast<int>(person.Card.CardNumber.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(pUpdate, 5, person.Card.Type);
+            sqlite3_bind_int(pUpdate, 6, person.Card.Status);
+            sqlite3_bind_int64(pUpdate, 7, person.ID);
+            run(pUpdate);
+            for (int64_t g : person.GroupIDs) {
+                sqlite3_bind_int64(pGroup, 1, person.ID);
+                sqlite3_bind_int64(pGroup, 2, g);
+                run(pGroup);
+            }
+            run(pCommit);
+        }
+    });
+    for (sqlite3_stmt* p :
+         {pBegin, pCommit, pMax, pPerson, pGroup, pPaged, pByCard, pExists, pUnlink, pUpdate})
+        sqlite3_finalize(p);
     sqlite3_close(pDb);
     return f;
 }
@@ -250,6 +305,11 @@ int main(int argc, char** argv) {
     Line("GetPersonByCard", 3.0 * kLookups, dir.dLookups, bare.dLookups);
     std::printf("persons added per second: directory %.0f, bare SQLite %.0f\n", iPersons / dir.dAdd,
                 iPersons / bare.dAdd);
+    std::printf(
+        "per call at %d persons: GetPersonByCard directory %.2f us, bare %.2f us; ModifyPerson directory "
+        "%.2f us, bare %.2f us\n",
+        iPersons, dir.dLookups / kLookups * 1e6, bare.dLookups / kLookups * 1e6, dir.dModify / kLookups * 1e6,
+        bare.dModify / kLookups * 1e6);
     if (argc <= 2) fs::remove_all(root);
     return 0;
 }

@@ -39,6 +39,11 @@ const char* const kCreateTables[] = {
     "PeriodID_3 sqlite_int64, PeriodID_4 sqlite_int64)",
     "CREATE TABLE IF NOT EXISTS ATNDData (PersonID sqlite_int64 NOT NULL, SignPersonID sqlite_int64, "
     "DateTime sqlite_int64 NOT NULL, Remarks varchar(256), PRIMARY KEY(PersonID, DateTime))",
+    // What the per-person reads, the joins and the deletes by owner filter by.
+    "CREATE INDEX IF NOT EXISTS ATNDNormalScheduling_PersonID ON ATNDNormalScheduling(PersonID)",
+    "CREATE INDEX IF NOT EXISTS ATNDTemporary_PersonID ON ATNDTemporaryScheduling(PersonID, DateTime)",
+    "CREATE INDEX IF NOT EXISTS ATNDPeriodSection_PeriodID ON ATNDPeriodSection(PeriodID)",
+    "CREATE INDEX IF NOT EXISTS ATNDClassDetail_ClassID ON ATNDClassDetail(ClassID)",
 };
 
 // A temporary scheduling keeps four period columns; the unused ones hold this value.
@@ -575,6 +580,20 @@ int AccessControlDBManager::ModifyATNDTemporaryScheduling(const ATNDTemporarySch
         "WHERE PersonID = ? AND DateTime = ?",
         {TemporaryPeriod(record, 0), TemporaryPeriod(record, 1), TemporaryPeriod(record, 2),
          TemporaryPeriod(record, 3), record.PersonID, record.DateTime});
+}
+
+int AccessControlDBManager::GetATNDCalcInputs(int64_t i64PersonID, int64_t i64From, int64_t i64To,
+                                              CalcInputs& in) {
+    ozl::DMutexGuard guard(m_mutex);
+    // Read only: the transaction is rolled back when it goes out of scope.
+    SqliteTransaction txn(m_db);
+    if (!Began(txn)) return -1;
+    if (GetATNDPeriods(in.periods) != 0 || GetATNDClasses(in.classes) != 0 ||
+        GetATNDHolidays(in.holidays) != 0)
+        return -1;
+    in.bNormalRead = GetATNDNormalScheduling(i64PersonID, in.normal) == 0;
+    in.bTemporaryRead = GetATNDTemporaryScheduling(i64PersonID, i64From, i64To, in.temporary) == 0;
+    return 0;
 }
 
 // ---- attendance data

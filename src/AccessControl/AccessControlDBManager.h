@@ -84,6 +84,21 @@ public:
     int DelATNDTemporarySchedulingOfPerson(int64_t i64PersonID);
     int ModifyATNDTemporaryScheduling(const ATNDTemporarySchedulingRecord& record);
 
+    // What one person's month of attendance is worked out from, read under one hold of the mutex and in
+    // one read transaction, so that the lists agree with one another.
+    struct CalcInputs {
+        std::vector<ATNDPeriodRecord> periods;
+        std::vector<ATNDClassRecord> classes;
+        std::vector<ATNDHolidayRecord> holidays;
+        bool bNormalRead = false;
+        std::vector<ATNDNormalSchedulingRecord> normal;
+        bool bTemporaryRead = false;
+        std::vector<ATNDTemporarySchedulingRecord> temporary;
+    };
+    // Fills in: 0, or -1 when the periods, classes or holidays cannot be read (a failed read of the
+    // person's schedulings only leaves its flag false).
+    int GetATNDCalcInputs(int64_t i64PersonID, int64_t i64From, int64_t i64To, CalcInputs& inputs);
+
     virtual int GetATNDData(int64_t i64From, int64_t i64To, std::vector<ATNDDataRecord>& vecRecords);
     virtual int GetATNDDataOfPerson(int64_t i64PersonID, int64_t i64From, int64_t i64To,
                                     std::vector<ATNDDataRecord>& vecRecords);

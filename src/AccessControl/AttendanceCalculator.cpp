@@ -155,16 +155,8 @@ int AttendanceCalculator::CalcAttendance(AccessControlDBManager& store, int64_t 
     std::vector<ATNDDayRecord> vecMonth = MonthDays(iYear, iMonth);
     if (vecMonth.empty()) return -1;
     Inputs in;
-    int rc = 0;
-    if (store.GetATNDPeriods(in.periods) != 0 || store.GetATNDClasses(in.classes) != 0 ||
-        store.GetATNDHolidays(in.holidays) != 0) {
-        rc = -1;
-    } else {
-        in.bNormalRead = store.GetATNDNormalScheduling(i64PersonID, in.normal) == 0;
-        in.bTemporaryRead = store.GetATNDTemporaryScheduling(i64PersonID, vecMonth.front().Date,
-                                                             vecMonth.back().Date, in.temporary) == 0;
-        ApplyToDays(in, vecMonth);
-    }
+    int rc = store.GetATNDCalcInputs(i64PersonID, vecMonth.front().Date, vecMonth.back().Date, in);
+    if (rc == 0) ApplyToDays(in, vecMonth);
     vecDays.insert(vecDays.end(), std::make_move_iterator(vecMonth.begin()),
                    std::make_move_iterator(vecMonth.end()));
     return rc;

@@ -1,6 +1,6 @@
 // A person's month of attendance: for each day, the periods that apply and what decided them (temporary
 // scheduling over holiday over normal scheduling). Stateless; any thread may call it. It holds no lock:
-// each of its five reads of the store takes the store's mutex for that read only.
+// the store reads what one calculation needs under one hold of its own mutex.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +20,7 @@ public:
                               int32_t iMonth, std::vector<ATNDDayRecord>& vecDays);
 
     // The lists read from the store for one person and month.
-    struct Inputs {
-        std::vector<ATNDPeriodRecord> periods;
-        std::vector<ATNDClassRecord> classes;
-        std::vector<ATNDHolidayRecord> holidays;
-        bool bNormalRead = false;
-        std::vector<ATNDNormalSchedulingRecord> normal;
-        bool bTemporaryRead = false;
-        std::vector<ATNDTemporarySchedulingRecord> temporary;
-    };
+    using Inputs = AccessControlDBManager::CalcInputs;
 
     // The days of the month, each with its start (00:00 local time) and nothing applied; none for a
     // month outside 1..12 or a year outside 1..9999.

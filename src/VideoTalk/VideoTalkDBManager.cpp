@@ -45,6 +45,19 @@ const char* const kCreateTables[] = {
     "Operation int NOT NULL)",
     "CREATE TABLE IF NOT EXISTS VtoAlarm \t\t\t(DeviceID sqlite_int64 NOT NULL, "
     "AlarmTime sqlite_int64 NOT NULL, AlarmType int NOT NULL)",
+    // Every column a look-up, an update, a delete, a join, a cascade or an id's maximum filters by,
+    // where no key covers it already.
+    "CREATE INDEX IF NOT EXISTS Supervisor_Number ON Supervisor(Number)",
+    "CREATE INDEX IF NOT EXISTS Supervisor_DeviceID ON Supervisor(DeviceID)",
+    "CREATE INDEX IF NOT EXISTS Room_DeviceID ON Room(DeviceID)",
+    "CREATE INDEX IF NOT EXISTS Room_Building_Unit ON Room(Building, Unit, Extension, Room)",
+    "CREATE INDEX IF NOT EXISTS RightGroupRelateDevice_GroupID ON RightGroupRelateDevice(GroupID)",
+    "CREATE INDEX IF NOT EXISTS Department_ParentID ON Department(ParentID)",
+    "CREATE INDEX IF NOT EXISTS DepartmentRelateDevice_DepartmentID ON DepartmentRelateDevice(DepartmentID)",
+    "CREATE INDEX IF NOT EXISTS Person_DepartmentID ON Person(DepartmentID)",
+    "CREATE INDEX IF NOT EXISTS PersonRelateRightGroup_PersonID ON PersonRelateRightGroup(PersonID)",
+    "CREATE INDEX IF NOT EXISTS PersonRelateRightGroup_GroupID ON PersonRelateRightGroup(GroupID)",
+    "CREATE INDEX IF NOT EXISTS VtoAlarm_DeviceID ON VtoAlarm(DeviceID, AlarmTime)",
 };
 
 // A new id must not take a number that rows without a cascade still name: the persons of device

@@ -90,6 +90,17 @@ void VideoWallTour::SetKeyPath(const std::string& strPath) {
     m_strKeyPath = strPath;
     m_bHaveKey = false;
     std::fill(std::begin(m_aKey), std::end(m_aKey), 0);
+    m_pCipher.reset();
+    // What opened under the old key is sealed again under the new one at the next save.
+    for (auto& device : m_mapSchemes) {
+        for (auto& layout : device.second) {
+            for (StoredScheme& stored : layout.second) {
+                for (SealedPassword& sealed : stored.vecSealed) {
+                    if (sealed.bOpened) sealed = SealedPassword();
+                }
+            }
+        }
+    }
 }
 
 // ---- The scheme file ----
@@ -99,6 +110,7 @@ bool VideoWallTour::KeyLocked(bool bCreate) {
     int iResult = bCreate ? SchemeKeyFile::ReadOrCreate(m_strKeyPath, m_aKey)
                           : SchemeKeyFile::Read(m_strKeyPath, m_aKey);
     m_bHaveKey = iResult == 0;
+    if (m_bHaveKey) m_pCipher.reset(new KelvoSecurity::AesCipher(m_aKey));
     return m_bHaveKey;
 }
 
@@ -108,7 +120,7 @@ bool VideoWallTour::ProtectLocked(const std::string& strPassword, std::string& s
         return true;
     }
     if (!KeyLocked(true)) return false;
-    std::string strSealed = KelvoSecurity::AesEncrypt(strPassword.data(), strPassword.size(), m_aKey);
+    std::string strSealed = m_pCipher->Encrypt(strPassword.data(), strPassword.size());
     if (strSealed.empty()) return false;
     strStored = kSealMarker + strSealed;
     return true;
@@ -124,7 +136,7 @@ bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& s
     const size_t uSealedLen = strStored.size() - kSealMarkerLen;
     std::vector<unsigned char> clear(uSealedLen);  // the clear text is always shorter than its seal
     size_t uClearLen = clear.size();
-    bool bOpened = KelvoSecurity::AesDecrypt(pszSealed, uSealedLen, m_aKey, clear.data(), &uClearLen) == 0;
+    bool bOpened = m_pCipher->Decrypt(pszSealed, uSealedLen, clear.data(), &uClearLen) == 0;
     if (bOpened) strPassword.assign(reinterpret_cast<const char*>(clear.data()), uClearLen);
     std::fill(clear.begin(), clear.end(), 0);
     return bOpened;
@@ -141,6 +153,7 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
         for (pugi::xml_node xmlWindow : xmlScene.children()) {
             if (xmlWindow.type() != pugi::node_element) continue;
             SchemeWindow window;
+            SealedPassword sealed;
             window.idWindow = Int(xmlWindow, "idWindow");
             window.zOrder = Int(xmlWindow, "zOrder");
             window.left = Int(xmlWindow, "left");
@@ -156,13 +169,13 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
                 source.address.port = Int(xmlSource, "port");
                 source.address.username = Text(xmlSource, "username");
                 std::string strStored = Text(xmlSource, "password");
-                if (!UnprotectLocked(strStored, source.address.password)) {
-                    stored.mapSealed[{scheme.scenes.size(), scene.windows.size()}] = strStored;
-                }
+                bool bOpened = UnprotectLocked(strStored, source.address.password);
+                if (IsSealed(strStored)) sealed = SealedPassword{std::move(strStored), bOpened};
                 source.no = Int(xmlSource, "no");
                 source.stream = Int(xmlSource, "stream");
             }
             scene.windows.push_back(std::move(window));
+            stored.vecSealed.push_back(std::move(sealed));
         }
         scheme.scenes.push_back(std::move(scene));
     }
@@ -210,13 +223,14 @@ int VideoWallTour::SaveXml(const char* pszPath) {
     pugi::xml_document doc;
     pugi::xml_node root = NewDocument(doc);
     bool bProtected = true;
-    for (const auto& device : m_mapSchemes) {
-        for (const auto& layout : device.second) {
-            for (const StoredScheme& stored : layout.second) {
+    for (auto& device : m_mapSchemes) {
+        for (auto& layout : device.second) {
+            for (StoredScheme& stored : layout.second) {
                 pugi::xml_node xmlScheme = root.append_child("Scheme");
                 SetInt64(xmlScheme, "idDevice", device.first);
                 SetInt(xmlScheme, "idLayout", layout.first);
                 SetText(xmlScheme, "name", stored.scheme.name);
+                size_t uWindow = 0;
                 for (size_t i = 0; i < stored.scheme.scenes.size(); ++i) {
                     const SchemeScene& scene = stored.scheme.scenes[i];
                     pugi::xml_node xmlScene = xmlScheme.append_child("Scene");
@@ -236,14 +250,14 @@ int VideoWallTour::SaveXml(const char* pszPath) {
                         SetText(xmlSource, "domain", source.address.domain);
                         SetInt(xmlSource, "port", source.address.port);
                         SetText(xmlSource, "username", source.address.username);
-                        std::string strStored;
-                        auto itSealed = stored.mapSealed.find({i, j});
-                        if (itSealed != stored.mapSealed.end()) {
-                            strStored = itSealed->second;
-                        } else if (!ProtectLocked(source.address.password, strStored)) {
-                            bProtected = false;
+                        if (uWindow >= stored.vecSealed.size()) stored.vecSealed.resize(uWindow + 1);
+                        SealedPassword& sealed = stored.vecSealed[uWindow++];
+                        // Sealed once and kept, so that the next save writes the same text.
+                        if (sealed.strStored.empty()) {
+                            if (!ProtectLocked(source.address.password, sealed.strStored)) bProtected = false;
+                            sealed.bOpened = true;
                         }
-                        SetText(xmlSource, "password", strStored);
+                        SetText(xmlSource, "password", sealed.strStored);
                         SetInt(xmlSource, "no", source.no);
                         SetInt(xmlSource, "stream", source.stream);
                     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,10 @@
 
 namespace Tarsdk {
 class TvWallSubModule;
+}
+
+namespace KelvoSecurity {
+class AesCipher;
 }
 
 namespace KelvoLogic {
@@ -71,11 +76,18 @@ public:
     void SetKeyPath(const std::string& strPath);
 
 private:
-    // A stored scheme, with the protected passwords that did not open under this installation's key:
-    // they are written back as they were read (by scene and window position), never used as passwords.
+    // A protected password as the file held it. One that did not open under this installation's key is
+    // written back as it was read, never used as a password; one that opened is written back as it was
+    // too while the scheme's passwords are not set again, so a save seals only new passwords.
+    struct SealedPassword {
+        std::string strStored;
+        bool bOpened = false;
+    };
+    // A stored scheme, with the protected password of each window in file order (scene by scene; empty
+    // for a window without one, and none at all for a scheme not yet saved).
     struct StoredScheme {
         WallScheme scheme;
-        std::map<std::pair<size_t, size_t>, std::string> mapSealed;
+        std::vector<SealedPassword> vecSealed;
     };
     using SchemeList = std::vector<StoredScheme>;
 
@@ -102,6 +114,8 @@ private:
     std::string m_strKeyPath;
     bool m_bHaveKey;
     unsigned char m_aKey[SchemeKeyFile::kKeyLen];
+    // Set up once with the key, for every password of a file that is sealed or opened.
+    std::unique_ptr<KelvoSecurity::AesCipher> m_pCipher;
 };
 
 }  // namespace KelvoLogic

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AttendanceCalculator.h"
+#include "SqliteIndexes.h"
 #include "TempDir.h"
 #include "ozl/DPrintLog.h"
 #include "ozl/DTime.h"
@@ -323,6 +324,56 @@ TEST_F(Attendance, TheFirstCoveringSchedulingDecidesAndADeletedPeriodLeavesTheDa
     days = Month(2024, 4);
     EXPECT_EQ(ATND_DAY_NONE, days[9].Status);
     EXPECT_TRUE(days[9].Periods.empty());
+}
+
+TEST_F(Attendance, AFileWithoutTheIndexesGainsThemOnOpenAndGivesTheSameMonths) {
+    Schedule(Class(ATND_CLASS_WEEK, {m_a, m_b, m_c, m_a, m_b, 0, 0}), LocalTime(2024, 3, 1));
+    ASSERT_EQ(0, m_store.AddATNDNormalScheduling({kPerson + 1, 1, LocalTime(2024, 3, 1), kForever}));
+    ASSERT_GT(m_store.AddATNDHoliday({0, "holiday", LocalTime(2024, 4, 5), LocalTime(2024, 4, 8)}), 0);
+    ASSERT_EQ(0, m_store.AddATNDTemporaryScheduling({kPerson, LocalTime(2024, 4, 16), {m_c, m_b}}));
+    ASSERT_EQ(0, m_store.AddATNDTemporaryScheduling({kPerson + 1, LocalTime(2024, 4, 17), {m_a}}));
+    // Each day as its date, its status and its periods' ids, for three persons over two months.
+    auto months = [](AccessControlDBManager& store) {
+        std::vector<std::vector<int64_t>> v;
+        for (int64_t i64Person : {kPerson, kPerson + 1, kPerson + 2}) {
+            for (int32_t iMonth : {3, 4}) {
+                std::vector<ATNDDayRecord> days;
+                EXPECT_EQ(0, AttendanceCalculator::CalcAttendance(store, i64Person, 2024, iMonth, days));
+                for (const ATNDDayRecord& d : days) {
+                    v.push_back({d.Date, d.Status});
+                    for (const ATNDPeriodRecord& p : d.Periods) v.back().push_back(p.ID);
+                }
+            }
+        }
+        return v;
+    };
+    const std::vector<std::vector<int64_t>> before = months(m_store);
+    ASSERT_EQ(3u * (31 + 30), before.size());
+    EXPECT_EQ(ATND_DAY_TEMPORARY, before[31 + 15][1]);
+
+    const std::string strPath = m_dir.File("AccessControl.db");
+    SqliteDatabase raw;
+    ASSERT_EQ(0, raw.Open(strPath));
+    const std::vector<std::string> indexes = kelvotest::StoreIndexes(raw);
+    ASSERT_FALSE(indexes.empty());
+    ASSERT_EQ(0, kelvotest::DropStoreIndexes(raw));
+    // Without them the person's reads go through whole tables; the reopened store searches them.
+    const std::vector<std::string> reads = {
+        "SELECT PersonID, ClassID, BeginTime, EndTime FROM ATNDNormalScheduling WHERE PersonID = ?",
+        "SELECT * FROM ATNDTemporaryScheduling WHERE PersonID = ? AND DateTime >= ? AND DateTime <= ?",
+        "DELETE FROM ATNDPeriodSection WHERE PeriodID = ?",
+        "DELETE FROM ATNDClassDetail WHERE ClassID = ?",
+    };
+    for (const std::string& r : reads) EXPECT_TRUE(kelvotest::PlanScans(kelvotest::QueryPlan(raw, r))) << r;
+
+    AccessControlDBManager reopened(strPath);
+    ASSERT_TRUE(reopened.IsOpen());
+    EXPECT_EQ(indexes, kelvotest::StoreIndexes(raw));
+    for (const std::string& r : reads) {
+        std::string strPlan = kelvotest::QueryPlan(raw, r);
+        EXPECT_FALSE(kelvotest::PlanScans(strPlan)) << r << "\n" << strPlan;
+    }
+    EXPECT_EQ(before, months(reopened));
 }
 
 TEST_F(Attendance, AStoreThatCannotBeReadGivesMinusOneAndOpenDays) {

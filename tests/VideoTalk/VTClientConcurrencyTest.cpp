@@ -76,6 +76,7 @@ TEST_F(VTStackConcurrencyTest, EachSupervisorIsReservedOnce) {
     constexpr int kSupervisors = 4;
     constexpr int kCallers = 4;
     constexpr int kCallsEach = 5;
+    m_sim.KeepHistory();  // every call is counted, closed ones too
     std::vector<std::string> vecSupervisors;
     for (int i = 0; i < kSupervisors; ++i) {
         char sz[32];

@@ -12,6 +12,8 @@ namespace {
 
 class VTClientTest : public VTStackTest {
 protected:
+    // Calls are read back after they closed.
+    VTClientTest() { m_sim.KeepHistory(); }
     SimCall CallOf(int32_t iCallID) {
         EXPECT_TRUE(m_sim.WaitIdle());
         for (const SimCall& c : m_sim.Calls())

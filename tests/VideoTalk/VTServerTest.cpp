@@ -13,6 +13,8 @@ namespace {
 
 class VTServerTest : public VTStackTest {
 protected:
+    // Calls are read back after they closed.
+    VTServerTest() { m_sim.KeepHistory(); }
     std::vector<std::string> Online() {
         std::vector<std::string> vec;
         Server()->GetOnlineUsers(vec);

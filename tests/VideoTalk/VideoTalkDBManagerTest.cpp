@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "SqliteIndexes.h"
 #include "TempDir.h"
 #include "VideoTalkDBManager.h"
 #include "VideoTalkDBTestSupport.h"
@@ -468,6 +469,100 @@ TEST_F(VideoTalkDB, RoomsByDeviceAndByUnit) {
     EXPECT_EQ("555-2", rooms[0].ContactWay);
     FileView view(Path());
     EXPECT_EQ(1, view.Scalar("SELECT count(*) FROM Contacts"));
+}
+
+TEST_F(VideoTalkDB, AFileWithoutTheIndexesGainsThemOnOpenAndNoLookUpScansATable) {
+    int64_t idTop = AddDepartment(0, "Top", {3});
+    int64_t idChild = AddDepartment(idTop, "Child");
+    int64_t idGroup = AddGroup("Door A", {7, 8});
+    ASSERT_EQ(1, m_store->AddPerson(vttest::Person("Ann", idTop, "C1", {idGroup})));
+    ASSERT_EQ(2, m_store->AddPerson(vttest::Person("Bob", idChild, "C2", {idGroup, idGroup})));
+    ASSERT_EQ(0, m_store->SetPersonDeviceRecordID(2, 7, 11));
+    ASSERT_EQ(0, m_store->ReplaceRooms({Room("R302", 5, 3, 1, 2, 302, 0), Room("R101", 5, 3, 1, 2, 101, 0)}));
+    ASSERT_EQ(0, m_store->SetContact("R302", "Zoe", "555-1"));
+    ASSERT_EQ(0, m_store->AddVtoAlarm(5, {"", 100, 1}));
+    ASSERT_EQ(0, m_store->SetSupervisorNumber("client.local", "9901", true));
+    // What the look-ups give, as text.
+    auto lookUps = [](VideoTalkDBManager& store) {
+        std::string strOut;
+        VTPersonRecord person;
+        EXPECT_EQ(0, store.GetPersonByCard("C2", person));
+        strOut += person.Name + std::to_string(person.GroupIDs.size()) + ";";
+        std::vector<VTRoomRecord> rooms;
+        EXPECT_EQ(0, store.GetRoomsByUnit(1, 2, rooms));
+        EXPECT_EQ(0, store.GetRoomsByDevice(5, rooms));
+        for (const VTRoomRecord& r : rooms) strOut += r.Number + r.Username + ",";
+        strOut += ";" + std::to_string(store.GetPersonDeviceRecordID(2, 7)) + ";";
+        strOut += std::to_string(store.GetDeviceIdByNumber(1, "9901")) + ";";
+        return strOut;
+    };
+    const std::string strBefore = lookUps(*m_store);
+    EXPECT_EQ("Bob1;R101,R302Zoe,R302Zoe,R101,;11;0;", strBefore);
+    m_store.reset();
+
+    // (statement as the store runs it): each look-up, update and delete that filters by a column.
+    const std::vector<std::string> statements = {
+        "SELECT P.ID, P.Name, P.DepartmentID, P.Room, P.CardNumber, P.Type, P.Status, G.GroupID FROM Person "
+        "AS "
+        "P LEFT JOIN PersonRelateRightGroup AS G ON P.ID = G.PersonID WHERE P.CardNumber = ?",
+        "SELECT P.ID, P.Name, P.DepartmentID, P.Room, P.CardNumber, P.Type, P.Status, G.GroupID FROM Person "
+        "AS "
+        "P LEFT JOIN PersonRelateRightGroup AS G ON P.ID = G.PersonID WHERE P.ID = ?",
+        "SELECT count(*) FROM Person WHERE ID = ?",
+        "SELECT count(*) FROM Person WHERE CardNumber = ?",
+        "UPDATE Person SET Name = ?, DepartmentID = ?, Room = ?, CardNumber = ?, Type = ?, Status = ? WHERE "
+        "ID = "
+        "?",
+        "DELETE FROM PersonRelateRightGroup WHERE PersonID = ?",
+        // What the cascades of a person's and a department's delete run.
+        "DELETE FROM Person WHERE DepartmentID = ?",
+        "SELECT max(ID) FROM (SELECT max(ID) AS ID FROM Person UNION ALL SELECT max(PersonID) FROM "
+        "PersonRelateDevice UNION ALL SELECT max(PersonID) FROM AbnormalRight UNION ALL SELECT max(PersonID) "
+        "FROM AbnormalPerson)",
+        "SELECT max(ID) FROM (SELECT max(ID) AS ID FROM RightGroup UNION ALL SELECT max(GroupID) FROM "
+        "PersonRelateRightGroup)",
+        "SELECT max(ID) FROM (SELECT max(ID) AS ID FROM Department UNION ALL SELECT max(ParentID) FROM "
+        "Department)",
+        "SELECT RecordID FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
+        "DELETE FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
+        "DELETE FROM AbnormalRight WHERE PersonID = ? AND DeviceID = ?",
+        "DELETE FROM AbnormalPerson WHERE PersonID = ?",
+        "SELECT DeviceID FROM Room WHERE Number = ? AND DeviceID != -1",
+        "SELECT DeviceID FROM Supervisor WHERE Number = ? AND DeviceID != -1",
+        "UPDATE Supervisor SET DeviceID = -1, Priority = 0 WHERE DeviceID = ?",
+        "SELECT R.Number, R.DeviceID, R.Type, R.Building, R.Unit, R.Room, R.Extension, C.Username, "
+        "C.ContactWay FROM Room AS R LEFT JOIN Contacts AS C ON R.Number = C.Number WHERE R.DeviceID = ?",
+        "SELECT R.Number, R.DeviceID, R.Type, R.Building, R.Unit, R.Room, R.Extension, C.Username, "
+        "C.ContactWay FROM Room AS R LEFT JOIN Contacts AS C ON R.Number = C.Number WHERE R.Building = ? AND "
+        "R.Unit = ? AND R.Extension = 0 ORDER BY R.Room",
+        "DELETE FROM Room WHERE DeviceID = ?",
+        "SELECT G.ID, G.Name, D.DeviceID FROM RightGroup AS G LEFT JOIN RightGroupRelateDevice AS D ON G.ID "
+        "= "
+        "D.GroupID WHERE G.ID = ?",
+        "DELETE FROM RightGroupRelateDevice WHERE GroupID = ?",
+        "DELETE FROM DepartmentRelateDevice WHERE DepartmentID = ?",
+        "SELECT AlarmTime, AlarmType FROM VtoAlarm WHERE DeviceID = ? AND AlarmTime >= ? AND AlarmTime <= ? "
+        "ORDER BY AlarmTime DESC",
+    };
+    FileView view(Path());
+    const std::vector<std::string> indexes = kelvotest::StoreIndexes(view.Db());
+    ASSERT_EQ(0, kelvotest::DropStoreIndexes(view.Db()));
+    const std::string strRows = view.Dump();
+    int iScans = 0;
+    for (const std::string& strSql : statements)
+        iScans += kelvotest::PlanScans(kelvotest::QueryPlan(view.Db(), strSql));
+    EXPECT_GT(iScans, 10);
+
+    Reopen();
+    ASSERT_TRUE(m_store->IsOpen());
+    EXPECT_EQ(indexes, kelvotest::StoreIndexes(view.Db()));
+    EXPECT_EQ(strRows, view.Dump());
+    for (const std::string& strSql : statements) {
+        std::string strPlan = kelvotest::QueryPlan(view.Db(), strSql);
+        EXPECT_FALSE(kelvotest::PlanScans(strPlan)) << strSql << "\n" << strPlan;
+        EXPECT_EQ(std::string::npos, strPlan.find("TEMP B-TREE")) << strSql << "\n" << strPlan;
+    }
+    EXPECT_EQ(strBefore, lookUps(*m_store));
 }
 
 TEST_F(VideoTalkDB, RightGroupsFoldTheirDevices) {

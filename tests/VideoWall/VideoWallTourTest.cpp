@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "OrganizationTestSupport.h"
 #include "VideoWallTestSupport.h"
@@ -553,6 +554,92 @@ TEST(VideoWallTourTest, AValueUnderAnotherKeySurvivesLoadAndSaveByteForByte) {
     ASSERT_EQ(home->LoadXml(rig.m_dir.File("renamed.xml").c_str()), 0);
     ASSERT_EQ(home->FindScheme(kDecoder, 2, "later", scheme), 0);
     EXPECT_EQ(scheme.scenes[0].windows[0].source.address.password, "secret&<pw>");
+}
+
+// The protected values of a scheme file, in file order.
+std::vector<std::string> SealedValues(const std::string& strText) {
+    std::vector<std::string> vec;
+    size_t uAt = 0;
+    while ((uAt = strText.find("password=\"kv1:", uAt)) != std::string::npos) {
+        uAt += std::strlen("password=\"");
+        size_t uEnd = strText.find('"', uAt);
+        vec.push_back(strText.substr(uAt, uEnd - uAt));
+    }
+    return vec;
+}
+
+TEST(VideoWallTourTest, ASaveKeepsEverySealedPasswordNotSetAgainByteForByteAndEveryOneOpens) {
+    TourRig rig;
+    FillForFile(*rig.m_tour, rig);
+    ASSERT_EQ(rig.m_tour->SaveScheme(kDecoder, 3, "copy", {"S1"}), 0);
+    // A password of an older file is sealed at the first save and kept from then on too.
+    const std::string strLegacy = rig.m_dir.File("legacy.xml");
+    WriteFile(strLegacy,
+              "<VideoWall version=\"1.0\"><Scheme idDevice=\"1\" idLayout=\"2\" name=\"s\"><Scene><Window>"
+              "<Source enable=\"true\" password=\"cHc=\"/></Window></Scene></Scheme></VideoWall>");
+    ozl::DRef<VideoWallTour> legacy(new VideoWallTour(nullptr));
+    legacy->SetKeyPath(rig.m_dir.File("scheme.key"));
+    ASSERT_EQ(legacy->LoadXml(strLegacy.c_str()), 0);
+    ASSERT_EQ(legacy->SaveXml(strLegacy.c_str()), 0);
+    const std::string strLegacyOnce = ReadFile(strLegacy);
+    ASSERT_EQ(SealedValues(strLegacyOnce).size(), 1u);
+    ASSERT_EQ(legacy->SaveXml(strLegacy.c_str()), 0);
+    EXPECT_EQ(ReadFile(strLegacy), strLegacyOnce);
+
+    // The same tour saving twice writes the same file.
+    const std::string strFirst = rig.m_dir.File("first.xml");
+    ASSERT_EQ(rig.m_tour->SaveXml(strFirst.c_str()), 0);
+    const std::string strText = ReadFile(strFirst);
+    ASSERT_EQ(rig.m_tour->SaveXml(rig.m_dir.File("again.xml").c_str()), 0);
+    EXPECT_EQ(ReadFile(rig.m_dir.File("again.xml")), strText);
+    const std::vector<std::string> vecFirst = SealedValues(strText);
+    ASSERT_EQ(vecFirst.size(), 4u);  // "late" at layout 2, then "copy" at layout 3
+
+    // Another tour under the same key opens the file, sets "late" again and renames "copy".
+    ozl::DRef<VideoWallTour> next(new VideoWallTour(nullptr));
+    next->SetKeyPath(rig.m_dir.File("scheme.key"));
+    next->Init(rig.TvWall(), rig.m_wall.Get());
+    ASSERT_EQ(next->LoadXml(strFirst.c_str()), 0);
+    ShowWindows(rig, "new pw");
+    ASSERT_EQ(next->SaveScheme(kDecoder, 2, "late", {"S1"}), 0);
+    ASSERT_EQ(next->RenameScheme(kDecoder, 3, "copy", "renamed"), 0);
+    const std::string strSecond = rig.m_dir.File("second.xml");
+    ASSERT_EQ(next->SaveXml(strSecond.c_str()), 0);
+    const std::vector<std::string> vecSecond = SealedValues(ReadFile(strSecond));
+    ASSERT_EQ(vecSecond.size(), 4u);
+    EXPECT_NE(vecSecond[0], vecFirst[0]);
+    EXPECT_NE(vecSecond[1], vecFirst[1]);
+    EXPECT_EQ(vecSecond[2], vecFirst[2]);
+    EXPECT_EQ(vecSecond[3], vecFirst[3]);
+    next->UnInit();
+
+    // Every password opens.
+    ozl::DRef<VideoWallTour> reader(new VideoWallTour(nullptr));
+    reader->SetKeyPath(rig.m_dir.File("scheme.key"));
+    ASSERT_EQ(reader->LoadXml(strSecond.c_str()), 0);
+    const std::vector<std::tuple<int32_t, const char*, const char*>> expected = {
+        {2, "late", "new pw"}, {3, "renamed", "secret&<pw>"}};
+    for (const auto& e : expected) {
+        WallScheme scheme;
+        ASSERT_EQ(reader->FindScheme(kDecoder, std::get<0>(e), std::get<1>(e), scheme), 0);
+        ASSERT_EQ(scheme.scenes.at(0).windows.size(), 2u);
+        for (const SchemeWindow& window : scheme.scenes[0].windows)
+            EXPECT_EQ(window.source.address.password, std::get<2>(e)) << std::get<1>(e);
+    }
+    ASSERT_EQ(reader->LoadXml(strLegacy.c_str()), 0);
+    WallScheme scheme;
+    ASSERT_EQ(reader->FindScheme(1, 2, "s", scheme), 0);
+    EXPECT_EQ(scheme.scenes.at(0).windows.at(0).source.address.password, "pw");
+
+    // Under another key what opened before is sealed afresh, and opens under the new key.
+    reader->SetKeyPath(rig.m_dir.File("new.key"));
+    ASSERT_EQ(reader->SaveXml(strLegacy.c_str()), 0);
+    EXPECT_NE(SealedValues(ReadFile(strLegacy)), SealedValues(strLegacyOnce));
+    ozl::DRef<VideoWallTour> moved(new VideoWallTour(nullptr));
+    moved->SetKeyPath(rig.m_dir.File("new.key"));
+    ASSERT_EQ(moved->LoadXml(strLegacy.c_str()), 0);
+    ASSERT_EQ(moved->FindScheme(1, 2, "s", scheme), 0);
+    EXPECT_EQ(scheme.scenes.at(0).windows.at(0).source.address.password, "pw");
 }
 
 TEST(VideoWallTourTest, KeyFileIsMadeOnceOwnerOnlyInTheSettingsDirectory) {

@@ -167,4 +167,44 @@ TEST(SecurityTest, GenerateKeyGivesFreshKeysAndRefusesANullTarget) {
     EXPECT_EQ(std::string(szOut, uLen), "pw");
 }
 
+TEST(SecurityTest, OneCipherSealsAndOpensManyValuesAndGoesOnAfterAFailure) {
+    KelvoSecurity::AesCipher cipher(kKey);
+    const unsigned char kOther[AES_KEY_LEN] = {1};
+    const std::string strForeign = KelvoSecurity::AesEncrypt("x", 1, kOther);
+    // (clear text, stored text to open first, whether that opens): a failure in between leaves the
+    // cipher usable for the next value.
+    const std::vector<std::string> clears = {"", "a", std::string("a\0b", 3), std::string(300, 'z'), "pw"};
+    std::vector<std::string> sealed;
+    for (const std::string& strClear : clears) {
+        sealed.push_back(cipher.Encrypt(strClear.data(), strClear.size()));
+        ASSERT_FALSE(sealed.back().empty());
+        // The free function opens what the cipher sealed, and the other way round.
+        Decrypted out = Decrypt(sealed.back());
+        ASSERT_EQ(out.iResult, 0);
+        EXPECT_EQ(std::string(out.buffer.begin(), out.buffer.begin() + static_cast<long>(out.uLen)),
+                  strClear);
+        std::string strFree = KelvoSecurity::AesEncrypt(strClear.data(), strClear.size(), kKey);
+        std::vector<char> buffer(strFree.size());
+        size_t uLen = buffer.size();
+        ASSERT_EQ(cipher.Decrypt(strFree.data(), strFree.size(), buffer.data(), &uLen), 0);
+        EXPECT_EQ(std::string(buffer.data(), uLen), strClear);
+        // A foreign value fails cleanly in between.
+        uLen = buffer.size();
+        EXPECT_EQ(cipher.Decrypt(strForeign.data(), strForeign.size(), buffer.data(), &uLen), -1);
+        EXPECT_EQ(uLen, 0u);
+    }
+    for (size_t i = 0; i < clears.size(); ++i) {
+        std::vector<char> buffer(sealed[i].size());
+        size_t uLen = buffer.size();
+        ASSERT_EQ(cipher.Decrypt(sealed[i].data(), sealed[i].size(), buffer.data(), &uLen), 0) << i;
+        EXPECT_EQ(std::string(buffer.data(), uLen), clears[i]);
+    }
+    EXPECT_NE(cipher.Encrypt("pw", 2), sealed.back());  // a fresh nonce every time
+    KelvoSecurity::AesCipher none(nullptr);
+    EXPECT_EQ(none.Encrypt("pw", 2), "");
+    size_t uLen = 8;
+    char sz[8];
+    EXPECT_EQ(none.Decrypt(sealed.back().data(), sealed.back().size(), sz, &uLen), -1);
+}
+
 }  // namespace

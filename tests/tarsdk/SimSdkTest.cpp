@@ -599,4 +599,76 @@ TEST_F(SimSdkTest, JournalKeepsEveryCallInOrderWithoutPasswords) {
     EXPECT_TRUE(m_sim.Journal().empty());
 }
 
+TEST_F(SimSdkTest, AddressLookUpsFollowTheDevicesAndGiveTheFirstInIdOrder) {
+    const SimSdk::DeviceId a = m_sim.AddDevice(Nvr("10.0.0.1"));
+    const SimSdk::DeviceId b = m_sim.AddDevice(Nvr("10.0.0.1"));
+    ASSERT_TRUE(m_sim.AddAlias(b, "10.0.0.2", 37777));
+    // (step, address, device found there)
+    struct Step {
+        std::function<void()> fnDo;
+        std::vector<std::pair<std::string, SimSdk::DeviceId>> found;
+    };
+    const std::vector<Step> steps = {
+        {[] {}, {{"10.0.0.1", a}, {"10.0.0.2", b}, {"10.0.0.9", 0}}},
+        {[&] { m_sim.UpdateDevice(a, [](SimDeviceProfile& p) { p.strAddress = "10.0.0.9"; }); },
+         {{"10.0.0.1", b}, {"10.0.0.9", a}}},
+        {[&] { m_sim.UpdateDevice(b, [](SimDeviceProfile& p) { p.strAddress = "10.0.0.9"; }); },
+         {{"10.0.0.1", 0}, {"10.0.0.9", a}, {"10.0.0.2", b}}},
+        {[&] { m_sim.RemoveDevice(a); }, {{"10.0.0.9", b}}},
+        {[&] { m_sim.RemoveDevice(b); }, {{"10.0.0.9", 0}, {"10.0.0.2", 0}}},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].fnDo();
+        for (const auto& f : steps[i].found)
+            EXPECT_EQ(m_sim.FindDevice(f.first, 37777), f.second) << i << f.first;
+    }
+
+    // Sessions by address: a second log-in keeps the handle, a log-out or the device's removal ends it.
+    const SimDeviceProfile stDevice = Nvr("10.0.0.5");
+    SimSdk::DeviceId id = m_sim.AddDevice(stDevice);
+    auto handle = [&] {
+        m_recorder.Clear();
+        EXPECT_GT(Login(stDevice), 0);
+        EXPECT_TRUE(m_sim.WaitAllDelivered());
+        std::vector<Received> vec = m_recorder.OfType(SDK_MSG_DEVICE_STATUS);
+        EXPECT_EQ(vec.size(), 1u);
+        return vec.empty() ? std::make_pair(int64_t{0}, false)
+                           : std::make_pair(vec[0].As<SdkDeviceStatusMsg>().llLoginHandle,
+                                            vec[0].As<SdkDeviceStatusMsg>().bKeep);
+    };
+    const auto first = handle();
+    EXPECT_FALSE(first.second);
+    EXPECT_EQ(handle(), std::make_pair(first.first, true));
+    ASSERT_GT(Device().LogoutDevice(stDevice.strAddress.c_str(), stDevice.iPort), 0);
+    ASSERT_TRUE(m_sim.WaitAllDelivered());
+    const auto second = handle();
+    EXPECT_NE(second.first, first.first);
+    EXPECT_FALSE(second.second);
+    ASSERT_TRUE(m_sim.RemoveDevice(id));
+    id = m_sim.AddDevice(stDevice);
+    const auto third = handle();
+    EXPECT_NE(third.first, second.first);
+    EXPECT_FALSE(third.second);
+}
+
+TEST_F(SimSdkTest, TheJournalIsBoundedUnlessTheWholeHistoryIsAskedFor) {
+    const size_t uCalls = 2 * SimSdk::kJournalLimit;
+    for (size_t uLimit : {SimSdk::kJournalLimit, size_t{0}}) {
+        SCOPED_TRACE(uLimit);
+        if (uLimit == 0) m_sim.SetJournalLimit(0);
+        m_sim.ClearJournal();
+        for (size_t i = 0; i < uCalls; ++i) m_sim.DetachDevice(static_cast<int64_t>(i));
+        const std::vector<SimCall> vecJournal = m_sim.Journal();
+        if (uLimit == 0) {
+            EXPECT_EQ(vecJournal.size(), uCalls);
+        } else {
+            EXPECT_GE(vecJournal.size(), uLimit);
+            EXPECT_LE(vecJournal.size(), uLimit + uLimit / 2);
+        }
+        ASSERT_FALSE(vecJournal.empty());
+        EXPECT_EQ(vecJournal.back().llTarget, static_cast<int64_t>(uCalls) - 1);
+        EXPECT_EQ(vecJournal.front().llTarget, static_cast<int64_t>(uCalls - vecJournal.size()));
+    }
+}
+
 }  // namespace

@@ -51,6 +51,31 @@ protected:
         return iInstance;
     }
 
+    // The PC's client stack and instance, not yet registered.
+    int32_t StartClient(Recorder& client) {
+        EXPECT_EQ(VTC_InitStack(), 0);
+        int32_t iClient = 0;
+        EXPECT_EQ(VTC_CreateInstance(&Recorder::Callback, &client, &iClient), 0);
+        return iClient;
+    }
+    // The client's registration at the server of StartServer's default port.
+    static VTRegisterBlock ClientBlock() {
+        VTRegisterBlock stBlock{};
+        SetFieldText(stBlock.szNumber, "330103018000000054");
+        SetFieldText(stBlock.szServerAddress, "127.0.0.1");
+        stBlock.uServerPort = 12801;
+        return stBlock;
+    }
+    // The PC's client, registered (the server's recorder marks the register call); its instance.
+    int32_t RegisterClient(Recorder& client, Recorder& server, int32_t& iRegistration) {
+        const int32_t iClient = StartClient(client);
+        VTRegisterBlock stBlock = ClientBlock();
+        server.bInCall = true;
+        EXPECT_EQ(VTC_Register(iClient, &iRegistration, &stBlock), 0);
+        server.bInCall = false;
+        return iClient;
+    }
+
     VTStackSim::Sim m_sim;
 };
 
@@ -76,17 +101,8 @@ TEST_F(VTStackSimTest, CallbacksComeOnTheStacksOwnThreadsNeverInsideACall) {
     Recorder server;
     int32_t iServer = StartServer(server);
     Recorder client;
-    ASSERT_EQ(VTC_InitStack(), 0);
-    int32_t iClient = 0;
-    ASSERT_EQ(VTC_CreateInstance(&Recorder::Callback, &client, &iClient), 0);
-    VTRegisterBlock stBlock{};
-    SetFieldText(stBlock.szNumber, "330103018000000054");
-    SetFieldText(stBlock.szServerAddress, "127.0.0.1");
-    stBlock.uServerPort = 12801;
     int32_t iRegistration = 0;
-    server.bInCall = true;
-    ASSERT_EQ(VTC_Register(iClient, &iRegistration, &stBlock), 0);
-    server.bInCall = false;
+    const int32_t iClient = RegisterClient(client, server, iRegistration);
     ASSERT_NE(iRegistration, 0);
     ASSERT_TRUE(m_sim.WaitIdle());
     EXPECT_FALSE(server.bInsideCall);
@@ -118,13 +134,8 @@ TEST_F(VTStackSimTest, RegistrationNeedsTheServerAtItsPort) {
     Recorder server;
     int32_t iServer = StartServer(server, 12900);
     Recorder client;
-    ASSERT_EQ(VTC_InitStack(), 0);
-    int32_t iClient = 0;
-    ASSERT_EQ(VTC_CreateInstance(&Recorder::Callback, &client, &iClient), 0);
-    VTRegisterBlock stBlock{};
-    SetFieldText(stBlock.szNumber, "330103018000000054");
-    SetFieldText(stBlock.szServerAddress, "127.0.0.1");
-    stBlock.uServerPort = 12801;
+    const int32_t iClient = StartClient(client);
+    VTRegisterBlock stBlock = ClientBlock();
     int32_t iRegistration = 0;
     EXPECT_EQ(VTC_Register(iClient, &iRegistration, &stBlock), -1);
     EXPECT_EQ(static_cast<uint32_t>(VTC_GetLastError()),
@@ -181,6 +192,56 @@ TEST_F(VTStackSimTest, ADoorStationOfTheSimulatedSdkRegistersAtItsAddress) {
     EXPECT_TRUE(terminals[0].bRegistered);
     EXPECT_EQ(m_sim.RegisterDevice(&sdk, id + 100, "330103011010001052"), 0u);
     VTS_ReleaseInstance(iServer);
+}
+
+TEST_F(VTStackSimTest, ClosedCallsAreForgottenAndTheJournalIsBoundedUnlessTheHistoryIsKept) {
+    Recorder server;
+    int32_t iServer = StartServer(server);
+    Recorder client;
+    int32_t iRegistration = 0;
+    const int32_t iClient = RegisterClient(client, server, iRegistration);
+    ASSERT_NE(iRegistration, 0);
+    m_sim.Register("330103011010001052", "192.168.1.20");
+    ASSERT_TRUE(m_sim.WaitIdle());
+    // The bare recorder refuses the routing query, which closes each call.
+    for (bool bKeep : {false, true}) {
+        SCOPED_TRACE(bKeep);
+        m_sim.KeepHistory(bKeep);
+        const int32_t iCall = m_sim.Call("330103011010001052", 54, "0");
+        ASSERT_NE(iCall, 0);
+        ASSERT_TRUE(m_sim.WaitIdle());
+        const std::vector<VTStackSim::SimCall> vecCalls = m_sim.Calls();
+        ASSERT_EQ(vecCalls.size(), bKeep ? 1u : 0u);
+        if (bKeep) {
+            EXPECT_EQ(vecCalls[0].iCallID, iCall);
+            EXPECT_FALSE(vecCalls[0].bOpen);
+        }
+    }
+
+    // A long run keeps the newest blocks; the whole history keeps them all.
+    const size_t uCalls = 2 * VTStackSim::kJournalLimit;
+    for (bool bKeep : {false, true}) {
+        SCOPED_TRACE(bKeep);
+        m_sim.KeepHistory(bKeep);
+        m_sim.ClearJournal();
+        for (size_t i = 0; i < uCalls; ++i)
+            VTC_Hangup(iClient, iRegistration, static_cast<int32_t>(i) + 1000);
+        const std::vector<VTStackSim::Block> vecJournal = m_sim.Journal();
+        if (bKeep) {
+            EXPECT_EQ(vecJournal.size(), uCalls);
+        } else {
+            EXPECT_GE(vecJournal.size(), VTStackSim::kJournalLimit);
+            EXPECT_LE(vecJournal.size(), VTStackSim::kJournalLimit + VTStackSim::kJournalLimit / 2);
+        }
+        ASSERT_FALSE(vecJournal.empty());
+        EXPECT_EQ(vecJournal.back().strOperation, "VTC_Hangup");
+        EXPECT_EQ(vecJournal.back().i64ID, static_cast<int64_t>(uCalls) - 1 + 1000);
+        EXPECT_EQ(vecJournal.front().i64ID, static_cast<int64_t>(uCalls - vecJournal.size()) + 1000);
+    }
+    EXPECT_EQ(VTC_ReleaseInstance(iClient), 0);
+    EXPECT_EQ(VTS_ReleaseInstance(iServer), 0);
+    EXPECT_EQ(VTC_CleanupStack(), 0);
+    EXPECT_EQ(VTS_CleanupStack(), 0);
 }
 
 }  // namespace

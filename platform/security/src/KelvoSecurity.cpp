@@ -96,60 +96,93 @@ std::string Md5Digest(const void* pData, size_t uLen) {
     return strHex;
 }
 
-std::string AesEncrypt(const void* pClear, size_t uLen, const unsigned char* pKey) {
-    if (pKey == nullptr || (pClear == nullptr && uLen != 0) || uLen > kMaxClearLen) return {};
+struct AesCipher::State {
+    bool bHaveKey = false;
+    unsigned char aKey[AES_KEY_LEN] = {};
+    // Set up with the key on first use; each value then only sets its nonce.
+    CipherCtx seal;
+    CipherCtx open;
+    ~State() { OPENSSL_cleanse(aKey, sizeof aKey); }
+};
+
+AesCipher::AesCipher(const unsigned char* pKey) : m_pState(new State) {
+    if (pKey == nullptr) return;
+    std::memcpy(m_pState->aKey, pKey, AES_KEY_LEN);
+    m_pState->bHaveKey = true;
+}
+
+AesCipher::~AesCipher() = default;
+
+std::string AesCipher::Encrypt(const void* pClear, size_t uLen) {
+    State& st = *m_pState;
+    if (!st.bHaveKey || (pClear == nullptr && uLen != 0) || uLen > kMaxClearLen) return {};
+    if (!st.seal) {
+        CipherCtx ctx(EVP_CIPHER_CTX_new());
+        if (!ctx || EVP_EncryptInit_ex(ctx.get(), AesGcm(), nullptr, st.aKey, nullptr) != 1) return {};
+        st.seal = std::move(ctx);
+    }
     std::vector<unsigned char> raw(kNonceLen + uLen + kTagLen);
     if (RAND_bytes(raw.data(), static_cast<int>(kNonceLen)) != 1) return {};
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), AesGcm(), nullptr, pKey, raw.data()) != 1) return {};
+    EVP_CIPHER_CTX* pCtx = st.seal.get();
     unsigned char* pCipher = raw.data() + kNonceLen;
     int iOut = 0;
-    if (uLen != 0 && EVP_EncryptUpdate(ctx.get(), pCipher, &iOut, static_cast<const unsigned char*>(pClear),
-                                       static_cast<int>(uLen)) != 1) {
-        return {};
-    }
-    // GCM is a stream mode: everything came out of the update, the final step only makes the tag.
+    // GCM is a stream mode: everything comes out of the update, the final step only makes the tag.
     unsigned char tail[EVP_MAX_BLOCK_LENGTH];
     int iFinal = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), tail, &iFinal) != 1 || iFinal != 0 ||
-        static_cast<size_t>(iOut) != uLen ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLen), pCipher + uLen) !=
-            1) {
+    if (EVP_EncryptInit_ex(pCtx, nullptr, nullptr, nullptr, raw.data()) != 1 ||
+        (uLen != 0 && EVP_EncryptUpdate(pCtx, pCipher, &iOut, static_cast<const unsigned char*>(pClear),
+                                        static_cast<int>(uLen)) != 1) ||
+        EVP_EncryptFinal_ex(pCtx, tail, &iFinal) != 1 || iFinal != 0 || static_cast<size_t>(iOut) != uLen ||
+        EVP_CIPHER_CTX_ctrl(pCtx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLen), pCipher + uLen) != 1) {
+        st.seal.reset();  // set up afresh for the next value
         return {};
     }
     return EncodeBase64(raw);
 }
 
-int AesDecrypt(const char* pszStored, size_t uLen, const unsigned char* pKey, void* pOut, size_t* pOutLen) {
+int AesCipher::Decrypt(const char* pszStored, size_t uLen, void* pOut, size_t* pOutLen) {
     if (pOutLen == nullptr) return -1;
     const size_t uCapacity = *pOutLen;
     *pOutLen = 0;
-    if (pszStored == nullptr || pKey == nullptr) return -1;
+    State& st = *m_pState;
+    if (pszStored == nullptr || !st.bHaveKey) return -1;
     std::vector<unsigned char> raw;
     if (!DecodeBase64(pszStored, uLen, raw) || raw.size() < kNonceLen + kTagLen) return -1;
     const size_t uClearLen = raw.size() - kNonceLen - kTagLen;
     if (uClearLen > uCapacity || (uClearLen != 0 && pOut == nullptr)) return -1;
 
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), AesGcm(), nullptr, pKey, raw.data()) != 1) return -1;
+    if (!st.open) {
+        CipherCtx ctx(EVP_CIPHER_CTX_new());
+        if (!ctx || EVP_DecryptInit_ex(ctx.get(), AesGcm(), nullptr, st.aKey, nullptr) != 1) return -1;
+        st.open = std::move(ctx);
+    }
+    EVP_CIPHER_CTX* pCtx = st.open.get();
     // Decrypted apart from pOut: the bytes are only known to be genuine once the tag has been checked.
     SecretBuffer clear(uClearLen);
     int iOut = 0;
-    if (uClearLen != 0 && EVP_DecryptUpdate(ctx.get(), clear.bytes.data(), &iOut, raw.data() + kNonceLen,
-                                            static_cast<int>(uClearLen)) != 1) {
-        return -1;
-    }
     unsigned char tail[EVP_MAX_BLOCK_LENGTH];
     int iFinal = 0;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLen),
+    if (EVP_DecryptInit_ex(pCtx, nullptr, nullptr, nullptr, raw.data()) != 1 ||
+        (uClearLen != 0 && EVP_DecryptUpdate(pCtx, clear.bytes.data(), &iOut, raw.data() + kNonceLen,
+                                             static_cast<int>(uClearLen)) != 1) ||
+        EVP_CIPHER_CTX_ctrl(pCtx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLen),
                             raw.data() + kNonceLen + uClearLen) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), tail, &iFinal) != 1 || iFinal != 0 ||
+        EVP_DecryptFinal_ex(pCtx, tail, &iFinal) != 1 || iFinal != 0 ||
         static_cast<size_t>(iOut) != uClearLen) {
+        st.open.reset();  // set up afresh for the next value
         return -1;
     }
     if (uClearLen != 0) std::memcpy(pOut, clear.bytes.data(), uClearLen);
     *pOutLen = uClearLen;
     return 0;
+}
+
+std::string AesEncrypt(const void* pClear, size_t uLen, const unsigned char* pKey) {
+    return AesCipher(pKey).Encrypt(pClear, uLen);
+}
+
+int AesDecrypt(const char* pszStored, size_t uLen, const unsigned char* pKey, void* pOut, size_t* pOutLen) {
+    return AesCipher(pKey).Decrypt(pszStored, uLen, pOut, pOutLen);
 }
 
 }  // namespace KelvoSecurity

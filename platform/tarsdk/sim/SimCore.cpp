@@ -12,71 +12,119 @@ struct TypeRoute {
     int32_t iSubModule;
 };
 const TypeRoute kTypeRoutes[] = {
-    {SDK_MSG_SEARCH_STARTED, SDK_MODULE_DEVICE},  {SDK_MSG_SEARCH_STOPPED, SDK_MODULE_DEVICE},
-    {SDK_MSG_SEARCH_DIRECTED, SDK_MODULE_DEVICE}, {SDK_MSG_SEARCH_RESULT, SDK_MODULE_DEVICE},
-    {SDK_MSG_IP_MODIFIED, SDK_MODULE_DEVICE},     {SDK_MSG_LOGIN_ACCEPTED, SDK_MODULE_DEVICE},
-    {SDK_MSG_LOGOUT_DONE, SDK_MODULE_DEVICE},     {SDK_MSG_DEVICE_STATUS, SDK_MODULE_DEVICE},
-    {SDK_MSG_STATE_A_ON, SDK_MODULE_DEVICE},      {SDK_MSG_STATE_A_OFF, SDK_MODULE_DEVICE},
-    {SDK_MSG_STATE_B_ON, SDK_MODULE_DEVICE},      {SDK_MSG_STATE_B_OFF, SDK_MODULE_DEVICE},
-    {SDK_MSG_REBOOT_DONE, SDK_MODULE_CONFIG},     {SDK_MSG_TIME_SET, SDK_MODULE_CONFIG},
-    {SDK_MSG_TIME_ZONE_SET, SDK_MODULE_CONFIG},   {SDK_MSG_CHANNEL_NAME_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_SEARCH_STARTED, SDK_MODULE_DEVICE},
+    {SDK_MSG_SEARCH_STOPPED, SDK_MODULE_DEVICE},
+    {SDK_MSG_SEARCH_DIRECTED, SDK_MODULE_DEVICE},
+    {SDK_MSG_SEARCH_RESULT, SDK_MODULE_DEVICE},
+    {SDK_MSG_IP_MODIFIED, SDK_MODULE_DEVICE},
+    {SDK_MSG_LOGIN_ACCEPTED, SDK_MODULE_DEVICE},
+    {SDK_MSG_LOGOUT_DONE, SDK_MODULE_DEVICE},
+    {SDK_MSG_DEVICE_STATUS, SDK_MODULE_DEVICE},
+    {SDK_MSG_STATE_A_ON, SDK_MODULE_DEVICE},
+    {SDK_MSG_STATE_A_OFF, SDK_MODULE_DEVICE},
+    {SDK_MSG_STATE_B_ON, SDK_MODULE_DEVICE},
+    {SDK_MSG_STATE_B_OFF, SDK_MODULE_DEVICE},
+    {SDK_MSG_REBOOT_DONE, SDK_MODULE_CONFIG},
+    {SDK_MSG_TIME_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_TIME_ZONE_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_CHANNEL_NAME_SET, SDK_MODULE_CONFIG},
     {SDK_MSG_ALARM_OUT_SET, SDK_MODULE_CONFIG},
-    {SDK_MSG_IFRAME_MADE, SDK_MODULE_102},        {SDK_MSG_SNAPSHOT_STARTED, SDK_MODULE_CONFIG},
-    {SDK_MSG_SNAPSHOT_DATA, SDK_MODULE_CONFIG},   {SDK_MSG_PTZ_LOCATION, SDK_MODULE_CONFIG},
-    {SDK_MSG_FISHEYE_LINK_CFG, SDK_MODULE_CONFIG}, {SDK_MSG_FISHEYE_LINK_SET, SDK_MODULE_CONFIG},
-    {SDK_MSG_MASTER_SLAVE_CFG, SDK_MODULE_CONFIG}, {SDK_MSG_ALARM, SDK_MODULE_ALARM},
-    {SDK_MSG_DOOR_CONTROLLED, SDK_MODULE_CONFIG},  {SDK_MSG_DOOR_STATUS, SDK_MODULE_CONFIG},
-    {SDK_MSG_DOOR_STATUS_SET, SDK_MODULE_CONFIG},  {SDK_MSG_DOOR_STATE, SDK_MODULE_CONFIG},
-    {SDK_MSG_REPEAT_ENTER_ALARM, SDK_MODULE_CONFIG}, {SDK_MSG_REPEAT_ENTER_SET, SDK_MODULE_CONFIG},
-    {SDK_MSG_OPEN_DOOR_ROUTE, SDK_MODULE_CONFIG},  {SDK_MSG_OPEN_DOOR_ROUTE_SET, SDK_MODULE_CONFIG},
-    {SDK_MSG_CARD_QUERY_STARTED, SDK_MODULE_CONFIG}, {SDK_MSG_CARD_QUERY_STOPPED, SDK_MODULE_CONFIG},
-    {SDK_MSG_CARD_ROWS, SDK_MODULE_CONFIG},        {SDK_MSG_CARD_REC_QUERY_STARTED, SDK_MODULE_CONFIG},
-    {SDK_MSG_CARD_REC_QUERY_STOPPED, SDK_MODULE_CONFIG}, {SDK_MSG_CARD_REC_ROWS, SDK_MODULE_CONFIG},
-    {SDK_MSG_LOG_QUERY_STARTED, SDK_MODULE_CONFIG}, {SDK_MSG_LOG_QUERY_STOPPED, SDK_MODULE_CONFIG},
-    {SDK_MSG_LOG_ROWS, SDK_MODULE_CONFIG},         {SDK_MSG_HOLIDAY_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_IFRAME_MADE, SDK_MODULE_102},
+    {SDK_MSG_SNAPSHOT_STARTED, SDK_MODULE_CONFIG},
+    {SDK_MSG_SNAPSHOT_DATA, SDK_MODULE_CONFIG},
+    {SDK_MSG_PTZ_LOCATION, SDK_MODULE_CONFIG},
+    {SDK_MSG_FISHEYE_LINK_CFG, SDK_MODULE_CONFIG},
+    {SDK_MSG_FISHEYE_LINK_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_MASTER_SLAVE_CFG, SDK_MODULE_CONFIG},
+    {SDK_MSG_ALARM, SDK_MODULE_ALARM},
+    {SDK_MSG_DOOR_CONTROLLED, SDK_MODULE_CONFIG},
+    {SDK_MSG_DOOR_STATUS, SDK_MODULE_CONFIG},
+    {SDK_MSG_DOOR_STATUS_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_DOOR_STATE, SDK_MODULE_CONFIG},
+    {SDK_MSG_REPEAT_ENTER_ALARM, SDK_MODULE_CONFIG},
+    {SDK_MSG_REPEAT_ENTER_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_OPEN_DOOR_ROUTE, SDK_MODULE_CONFIG},
+    {SDK_MSG_OPEN_DOOR_ROUTE_SET, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_QUERY_STARTED, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_QUERY_STOPPED, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_ROWS, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_REC_QUERY_STARTED, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_REC_QUERY_STOPPED, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_REC_ROWS, SDK_MODULE_CONFIG},
+    {SDK_MSG_LOG_QUERY_STARTED, SDK_MODULE_CONFIG},
+    {SDK_MSG_LOG_QUERY_STOPPED, SDK_MODULE_CONFIG},
+    {SDK_MSG_LOG_ROWS, SDK_MODULE_CONFIG},
+    {SDK_MSG_HOLIDAY_SET, SDK_MODULE_CONFIG},
     {SDK_MSG_FINGERPRINT_CAPTURED, SDK_MODULE_CONFIG},
-    {SDK_MSG_TVWALL_WALLS, SDK_MODULE_TVWALL},    {SDK_MSG_TVWALL_WALL_STATUS, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WALL_ADDED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WALL_DELETED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WALL_MODIFIED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WALL_ENABLED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_SCENE, SDK_MODULE_TVWALL},    {SDK_MSG_TVWALL_SCENE_CLEARED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WALLS, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WALL_STATUS, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WALL_ADDED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WALL_DELETED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WALL_MODIFIED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WALL_ENABLED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCENE, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCENE_CLEARED, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_DECODER_SCENE, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_DECODER_SCENE_CLEARED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WINDOW_TOUR, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_TOUR, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_SPLIT_CAP, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SPLIT_MODE_SET, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WINDOWS_OPENED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_CLOSED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WINDOW_MOVED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_TOP, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WINDOW_BOTTOM, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_SOURCE_SET, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WINDOW_TOUR_GOT, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WINDOW_TOUR_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_TOUR, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_TOUR, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SPLIT_CAP, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SPLIT_MODE_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOWS_OPENED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_CLOSED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_MOVED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_TOP, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_BOTTOM, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_SOURCE_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_TOUR_GOT, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WINDOW_TOUR_SET, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_WINDOW_TOUR_ENABLED, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_WINDOW_TOUR_STATUS, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_DECODER_TOUR_GOT, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_DECODER_TOUR_SET, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_DECODER_TOUR_ENABLED, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_DECODER_TOUR_STATUS, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_SCHEME_NAMES, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_CURRENT_SCHEME, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_SCHEME_LOADED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_SAVED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_SCHEME_RENAMED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_DELETED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_SCHEME_TOUR_GOT, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_SCHEME_TOUR_SET, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_SCHEME_TOUR_ENABLED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_WORK_MODE, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_WORK_MODE_SET, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_INSTANCE, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_REPLAY_OPENED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_CLOSED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_REPLAY_LIST, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_STARTED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_REPLAY_STOPPED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_PAUSED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_REPLAY_RESUMED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_SEEKED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_REPLAY_STEPPED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_TIME, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_REPLAY_STATUS, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_SPEED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_REPLAY_SPEED_SET, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_REPLAY_VOLUME, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_NAMES, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_CURRENT_SCHEME, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_LOADED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_SAVED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_RENAMED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_DELETED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_TOUR_GOT, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_TOUR_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_SCHEME_TOUR_ENABLED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WORK_MODE, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_WORK_MODE_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_INSTANCE, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_OPENED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_CLOSED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_LIST, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_STARTED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_STOPPED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_PAUSED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_RESUMED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_SEEKED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_STEPPED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_TIME, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_STATUS, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_SPEED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_SPEED_SET, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_REPLAY_VOLUME, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_REPLAY_VOLUME_SET, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_OUTPUT_SCREEN_SHOWN, SDK_MODULE_TVWALL},
-    {SDK_MSG_TVWALL_POWER_CONTROLLED, SDK_MODULE_TVWALL}, {SDK_MSG_TVWALL_AUDIO_STATUS, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_POWER_CONTROLLED, SDK_MODULE_TVWALL},
+    {SDK_MSG_TVWALL_AUDIO_STATUS, SDK_MODULE_TVWALL},
     {SDK_MSG_TVWALL_AUDIO_ENABLED, SDK_MODULE_TVWALL},
-    {SDK_MSG_TALK_LOG_QUERY_STARTED, SDK_MODULE_CONFIG}, {SDK_MSG_TALK_LOG_QUERY_STOPPED, SDK_MODULE_CONFIG},
+    {SDK_MSG_TALK_LOG_QUERY_STARTED, SDK_MODULE_CONFIG},
+    {SDK_MSG_TALK_LOG_QUERY_STOPPED, SDK_MODULE_CONFIG},
     {SDK_MSG_TALK_LOG_ROWS, SDK_MODULE_CONFIG},
     {SDK_MSG_ALARM_RECORD_QUERY_STARTED, SDK_MODULE_CONFIG},
     {SDK_MSG_ALARM_RECORD_QUERY_STOPPED, SDK_MODULE_CONFIG},
     {SDK_MSG_ALARM_RECORD_ROWS, SDK_MODULE_CONFIG},
-    {SDK_MSG_CARD_ADDED, SDK_MODULE_CONFIG},      {SDK_MSG_CARD_DELETED, SDK_MODULE_CONFIG},
-    {SDK_MSG_CARD_MODIFIED, SDK_MODULE_CONFIG},   {SDK_MSG_ANNOUNCEMENT_SENT, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_ADDED, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_DELETED, SDK_MODULE_CONFIG},
+    {SDK_MSG_CARD_MODIFIED, SDK_MODULE_CONFIG},
+    {SDK_MSG_ANNOUNCEMENT_SENT, SDK_MODULE_CONFIG},
 };
 
 int32_t RouteOf(int32_t iType) {
@@ -226,16 +274,19 @@ int SimCore::DetachDevice(int64_t llDeviceID) {
 SimCore::DeviceId SimCore::AddDevice(const SimDeviceProfile& stProfile) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const DeviceId id = ++m_idLastDevice;
-    m_mapDevice[id].stProfile = stProfile;
+    Device& stDevice = m_mapDevice[id];
+    stDevice.stProfile = stProfile;
+    IndexDeviceLocked(id, stDevice);
     return id;
 }
 
 bool SimCore::RemoveDevice(DeviceId id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_mapDevice.erase(id) == 0) return false;
-    for (auto it = m_mapSession.begin(); it != m_mapSession.end();) {
-        it = it->second.idDevice == id ? m_mapSession.erase(it) : std::next(it);
-    }
+    auto itDevice = m_mapDevice.find(id);
+    if (itDevice == m_mapDevice.end()) return false;
+    UnindexDeviceLocked(id, itDevice->second);
+    m_mapDevice.erase(itDevice);
+    for (int64_t llHandle : SessionsOfLocked(id)) EraseSessionLocked(m_mapSession.find(llHandle));
     for (auto it = m_mapAlias.begin(); it != m_mapAlias.end();) {
         it = it->second == id ? m_mapAlias.erase(it) : std::next(it);
     }
@@ -255,6 +306,7 @@ bool SimCore::UpdateDevice(DeviceId id, const std::function<void(SimDeviceProfil
     auto it = m_mapDevice.find(id);
     if (it == m_mapDevice.end()) return false;
     fnChange(it->second.stProfile);
+    IndexDeviceLocked(id, it->second);
     return true;
 }
 
@@ -340,6 +392,11 @@ std::vector<SimCall> SimCore::Journal() {
 void SimCore::ClearJournal() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_vecJournal.clear();
+}
+
+void SimCore::SetJournalLimit(size_t uCalls) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_uJournalLimit = uCalls;
 }
 
 int SimCore::SubmitRequestLocked(int32_t iSubModule, const char* pszOperation, int64_t llTarget,
@@ -465,7 +522,13 @@ bool SimCore::TakeScript(const std::string& strOperation, DeviceId id, SimScript
     return true;
 }
 
-void SimCore::JournalLocked(SimCall stCall) { m_vecJournal.push_back(std::move(stCall)); }
+void SimCore::JournalLocked(SimCall stCall) {
+    m_vecJournal.push_back(std::move(stCall));
+    if (m_uJournalLimit != 0 && m_vecJournal.size() > m_uJournalLimit + m_uJournalLimit / 2) {
+        m_vecJournal.erase(m_vecJournal.begin(),
+                           m_vecJournal.end() - static_cast<std::ptrdiff_t>(m_uJournalLimit));
+    }
+}
 
 void SimCore::EnqueueLocked(Clock::time_point tDue, Delivery stDelivery) {
     m_mapQueue.emplace(QueueKey{tDue, ++m_ullQueueSeq}, std::move(stDelivery));
@@ -473,13 +536,64 @@ void SimCore::EnqueueLocked(Clock::time_point tDue, Delivery stDelivery) {
 }
 
 SimCore::DeviceId SimCore::FindDeviceLocked(const std::string& strAddress, int32_t iPort) const {
-    for (const auto& entry : m_mapDevice) {
-        if (entry.second.stProfile.strAddress == strAddress && entry.second.stProfile.iPort == iPort) {
-            return entry.first;
-        }
-    }
-    auto it = m_mapAlias.find({strAddress, iPort});
+    const Address key(strAddress, iPort);
+    auto itAt = m_mapDeviceAt.find(key);
+    if (itAt != m_mapDeviceAt.end() && !itAt->second.empty()) return *itAt->second.begin();
+    auto it = m_mapAlias.find(key);
     return it == m_mapAlias.end() ? 0 : it->second;
+}
+
+void SimCore::IndexDeviceLocked(DeviceId id, Device& stDevice) {
+    Address key(stDevice.stProfile.strAddress, stDevice.stProfile.iPort);
+    auto itOld = m_mapDeviceAt.find(stDevice.indexed);
+    if (itOld != m_mapDeviceAt.end() && itOld->second.count(id) != 0) {
+        if (stDevice.indexed == key) return;
+        UnindexDeviceLocked(id, stDevice);
+    }
+    m_mapDeviceAt[key].insert(id);
+    stDevice.indexed = std::move(key);
+}
+
+void SimCore::UnindexDeviceLocked(DeviceId id, const Device& stDevice) {
+    auto it = m_mapDeviceAt.find(stDevice.indexed);
+    if (it == m_mapDeviceAt.end()) return;
+    it->second.erase(id);
+    if (it->second.empty()) m_mapDeviceAt.erase(it);
+}
+
+SimCore::SessionMap::iterator SimCore::AddSessionLocked(const Session& stSession) {
+    auto it = m_mapSession.emplace(stSession.llHandle, stSession).first;
+    m_mapSessionAt[{stSession.strAddress, stSession.iPort}].insert(stSession.llHandle);
+    m_mapSessionOf[stSession.idDevice].insert(stSession.llHandle);
+    return it;
+}
+
+void SimCore::EraseSessionLocked(SessionMap::iterator it) {
+    if (it == m_mapSession.end()) return;
+    const Session& stSession = it->second;
+    auto itAt = m_mapSessionAt.find({stSession.strAddress, stSession.iPort});
+    if (itAt != m_mapSessionAt.end()) {
+        itAt->second.erase(stSession.llHandle);
+        if (itAt->second.empty()) m_mapSessionAt.erase(itAt);
+    }
+    auto itOf = m_mapSessionOf.find(stSession.idDevice);
+    if (itOf != m_mapSessionOf.end()) {
+        itOf->second.erase(stSession.llHandle);
+        if (itOf->second.empty()) m_mapSessionOf.erase(itOf);
+    }
+    m_mapSession.erase(it);
+}
+
+SimCore::SessionMap::iterator SimCore::SessionAtLocked(const std::string& strAddress, int32_t iPort) {
+    auto it = m_mapSessionAt.find({strAddress, iPort});
+    if (it == m_mapSessionAt.end() || it->second.empty()) return m_mapSession.end();
+    return m_mapSession.find(*it->second.begin());
+}
+
+std::vector<int64_t> SimCore::SessionsOfLocked(DeviceId id) const {
+    auto it = m_mapSessionOf.find(id);
+    if (it == m_mapSessionOf.end()) return {};
+    return std::vector<int64_t>(it->second.begin(), it->second.end());
 }
 
 SimCore::Device* SimCore::DeviceOfHandleLocked(int64_t llLoginHandle, int32_t* pError) {
@@ -546,9 +660,9 @@ SimMsgList SimCore::GoOfflineLocked(DeviceId id, bool bBooting) {
     auto itDevice = m_mapDevice.find(id);
     if (itDevice == m_mapDevice.end()) return vecMsgs;
     if (bBooting) itDevice->second.bBooting = true;
-    for (auto& entry : m_mapSession) {
-        Session& stSession = entry.second;
-        if (stSession.idDevice != id || !stSession.bOnline) continue;
+    for (int64_t llHandle : SessionsOfLocked(id)) {
+        Session& stSession = m_mapSession[llHandle];
+        if (!stSession.bOnline) continue;
         stSession.bOnline = false;
         // Offline with the session kept: the SDK goes on trying to reach the device.
         vecMsgs.push_back(StatusMsgLocked(stSession, false, true, false, SimSdk::kStatusUnreachable));
@@ -562,9 +676,9 @@ SimMsgList SimCore::ComeBackLocked(DeviceId id) {
     if (itDevice == m_mapDevice.end()) return vecMsgs;
     itDevice->second.bBooting = false;
     if (!itDevice->second.bReachable) return vecMsgs;
-    for (auto& entry : m_mapSession) {
-        Session& stSession = entry.second;
-        if (stSession.idDevice != id || stSession.bOnline) continue;
+    for (int64_t llHandle : SessionsOfLocked(id)) {
+        Session& stSession = m_mapSession[llHandle];
+        if (stSession.bOnline) continue;
         stSession.bOnline = true;
         // Back on the same session: keep the device object (keep), and say it is a reconnection
         // (reconnect), which makes the library hand a P2P device to its tunnel service again.

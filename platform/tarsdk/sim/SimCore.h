@@ -85,6 +85,7 @@ public:
 
     std::vector<SimCall> Journal();
     void ClearJournal();
+    void SetJournalLimit(size_t uCalls);
 
 private:
     friend class SimDeviceSubModule;
@@ -92,10 +93,12 @@ private:
     friend class SimSubModule102;
     friend class SimTvWallSubModule;
 
+    using Address = std::pair<std::string, int32_t>;
     struct Device {
         SimDeviceProfile stProfile;
         bool bReachable = true;
         bool bBooting = false;
+        Address indexed;  // the address and port m_mapDeviceAt holds the device under
     };
     struct Session {
         int64_t llHandle = 0;
@@ -152,6 +155,18 @@ private:
     void JournalLocked(SimCall stCall);
     void EnqueueLocked(Clock::time_point tDue, Delivery stDelivery);
     DeviceId FindDeviceLocked(const std::string& strAddress, int32_t iPort) const;
+    // Files the device under its profile's address and port (after the device was added or either
+    // changed), or takes it out of the index (before it is removed).
+    void IndexDeviceLocked(DeviceId id, Device& stDevice);
+    void UnindexDeviceLocked(DeviceId id, const Device& stDevice);
+    // The sessions, kept in step with their indexes by address and port and by device.
+    using SessionMap = std::map<int64_t, Session>;
+    SessionMap::iterator AddSessionLocked(const Session& stSession);
+    void EraseSessionLocked(SessionMap::iterator it);
+    // The first session (lowest handle) logged in at the address and port; m_mapSession.end() when none.
+    SessionMap::iterator SessionAtLocked(const std::string& strAddress, int32_t iPort);
+    // The handles of the device's sessions, lowest first (a copy: the caller may erase them).
+    std::vector<int64_t> SessionsOfLocked(DeviceId id) const;
     Device* DeviceOfHandleLocked(int64_t llLoginHandle, int32_t* pError);
     Device* DeviceOfLibraryIdLocked(int64_t llDeviceID, DeviceId* pId, int32_t* pError);
     std::shared_ptr<SdkDeviceStatusMsg> StatusMsgLocked(const Session& stSession, bool bOnline, bool bKeep,
@@ -210,8 +225,11 @@ private:
 
     std::map<DeviceId, Device> m_mapDevice;
     DeviceId m_idLastDevice = 0;
-    std::map<std::pair<std::string, int32_t>, DeviceId> m_mapAlias;
-    std::map<int64_t, Session> m_mapSession;  // by login handle
+    std::map<Address, std::set<DeviceId>> m_mapDeviceAt;  // by profile address and port, ids in order
+    std::map<Address, DeviceId> m_mapAlias;
+    SessionMap m_mapSession;                               // by login handle
+    std::map<Address, std::set<int64_t>> m_mapSessionAt;   // handles by the log-in's address and port
+    std::map<DeviceId, std::set<int64_t>> m_mapSessionOf;  // handles by device
     int64_t m_llLastHandle = 0;
     std::map<int64_t, int64_t> m_mapAttach;  // library device id -> login handle
     std::set<int64_t> m_setSearch;           // running searches
@@ -222,6 +240,7 @@ private:
     std::vector<Rule> m_vecRule;
     std::chrono::microseconds m_queryLatency{0};
     std::vector<SimCall> m_vecJournal;
+    size_t m_uJournalLimit = SimSdk::kJournalLimit;  // 0: every call is kept
 
     class TourTimer;
     std::unique_ptr<ozl::DTimerMgr> m_pTimers;

@@ -193,6 +193,7 @@ int SimDeviceSubModule::ModifyDeviceIp(const char* pszText1, int32_t iValue, con
             stDevice.stIpSettings = *pSettings;
             if (!pSettings->strText1.empty()) stDevice.strAddress = pSettings->strText1;
             if (pSettings->iValue > 0) stDevice.iPort = pSettings->iValue;
+            m_core.IndexDeviceLocked(id, it->second);
             return 0;
         });
 }
@@ -209,9 +210,7 @@ int SimDeviceSubModule::LoginDevice(const char* pszAddress, int32_t iPort, const
         {strAddress, std::to_string(iPort), strUserName, "***", std::to_string(iProtocol),
          std::to_string(iConnect)},
         id, AnswerOf<SdkMsg>(SDK_MSG_LOGIN_ACCEPTED), [&](std::vector<SimFollowUp>& vecFollowUps) {
-            auto itSession = std::find_if(
-                m_core.m_mapSession.begin(), m_core.m_mapSession.end(),
-                [&](const auto& e) { return e.second.strAddress == strAddress && e.second.iPort == iPort; });
+            auto itSession = m_core.SessionAtLocked(strAddress, iPort);
             SimCore::Session stProbe;
             stProbe.strAddress = strAddress;
             stProbe.iPort = iPort;
@@ -224,16 +223,15 @@ int SimDeviceSubModule::LoginDevice(const char* pszAddress, int32_t iPort, const
                 pStatus = m_core.StatusMsgLocked(stProbe, false, false, false, SimSdk::kStatusUnreachable);
             } else if (itDevice->second.stProfile.strUserName != strUserName ||
                        itDevice->second.stProfile.strPassword != strPassword) {
-                if (itSession != m_core.m_mapSession.end()) m_core.m_mapSession.erase(itSession);
+                m_core.EraseSessionLocked(itSession);
                 pStatus = m_core.StatusMsgLocked(stProbe, false, false, false, SimSdk::kStatusBadCredentials);
             } else {
                 // A log-in at an address and port already logged in keeps its session and handle.
                 const bool bKeep = itSession != m_core.m_mapSession.end();
                 if (!bKeep) {
-                    llHandle = ++m_core.m_llLastHandle;
-                    itSession = m_core.m_mapSession.emplace(llHandle, stProbe).first;
-                    itSession->second.llHandle = llHandle;
-                    itSession->second.idDevice = id;
+                    stProbe.llHandle = ++m_core.m_llLastHandle;
+                    stProbe.idDevice = id;
+                    itSession = m_core.AddSessionLocked(stProbe);
                 }
                 SimCore::Session& stSession = itSession->second;
                 llHandle = stSession.llHandle;
@@ -258,10 +256,9 @@ int SimDeviceSubModule::LogoutDevice(const char* pszAddress, int32_t iPort) {
     return m_core.SubmitRequestLocked(
         SDK_MODULE_DEVICE, "LogoutDevice", 0, {strAddress, std::to_string(iPort)}, id,
         AnswerOf<SdkMsg>(SDK_MSG_LOGOUT_DONE), [&](std::vector<SimFollowUp>&) {
-            auto& mapSession = m_core.m_mapSession;
-            for (auto it = mapSession.begin(); it != mapSession.end();) {
-                const bool bMatch = it->second.strAddress == strAddress && it->second.iPort == iPort;
-                it = bMatch ? mapSession.erase(it) : std::next(it);
+            for (auto it = m_core.SessionAtLocked(strAddress, iPort); it != m_core.m_mapSession.end();
+                 it = m_core.SessionAtLocked(strAddress, iPort)) {
+                m_core.EraseSessionLocked(it);
             }
             return 0;
         });

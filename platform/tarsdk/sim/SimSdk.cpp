@@ -84,4 +84,6 @@ std::vector<SimCall> SimSdk::Journal() const { return m_pCore->Journal(); }
 
 void SimSdk::ClearJournal() { m_pCore->ClearJournal(); }
 
+void SimSdk::SetJournalLimit(size_t uCalls) { m_pCore->SetJournalLimit(uCalls); }
+
 }  // namespace Tarsdk

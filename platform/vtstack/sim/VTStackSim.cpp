@@ -74,10 +74,31 @@ struct Sim::State {
     std::map<int32_t, std::string> monitors;
     int32_t iNextMonitor = 1;
     std::vector<Block> journal;
+    bool bKeepHistory = false;
 
-    void Record(Block b) {
+    // Journals the block; without the whole history asked for, the oldest blocks past the bound go, a
+    // batch at a time.
+    void Journal(Block b) {
         journal.push_back(std::move(b));
+        if (!bKeepHistory && journal.size() > kJournalLimit + kJournalLimit / 2)
+            journal.erase(journal.begin(), journal.end() - static_cast<std::ptrdiff_t>(kJournalLimit));
+    }
+    void Record(Block b) {
+        Journal(std::move(b));
         cv.notify_all();
+    }
+    // The call, when it is still known (a closed call is forgotten unless the whole history was asked for).
+    SimCall* FindCall(int32_t iCallID) {
+        auto it = calls.find(iCallID);
+        return it == calls.end() ? nullptr : &it->second;
+    }
+    void CloseCall(int32_t iCallID) {
+        auto it = calls.find(iCallID);
+        if (it == calls.end()) return;
+        if (bKeepHistory)
+            it->second.bOpen = false;
+        else
+            calls.erase(it);
     }
     int32_t Result(const char* pszOperation, int iSide, int32_t iError, std::vector<uint8_t> vecBytes = {},
                    const std::string& strNumber = "", int64_t i64ID = 0) {
@@ -164,7 +185,7 @@ void Sim::State::Worker(int iSide) {
         b.iResult = iResult;
         b.strNumber = job->strNumber;
         b.vecBytes = Bytes(&job->stMsg);
-        journal.push_back(std::move(b));
+        Journal(std::move(b));
         if (job->fnAfter) job->fnAfter(*this, iResult, *job);
         cv.notify_all();
     }
@@ -448,8 +469,8 @@ int32_t CallOp(const char* pszName, int32_t iInstance, int32_t iRegistration, in
     auto it = s->calls.find(iCall);
     if (it == s->calls.end() || !it->second.bOpen || (bIncomingOnly && !it->second.bIncoming))
         return s->Result(pszName, kClientSide, kErrNoCall, vecBytes, "", iCall);
-    if (bEnd) it->second.bOpen = false;
     std::string strNumber = it->second.bIncoming ? it->second.strCaller : it->second.strCallee;
+    if (bEnd) s->CloseCall(iCall);
     return s->Result(pszName, kClientSide, 0, std::move(vecBytes), strNumber, iCall);
 }
 
@@ -621,7 +642,7 @@ int32_t Sim::Call(const std::string& strCaller, uint8_t uCalledType, const std::
     VTCallbackMsg stSecond = job->stMsg;
     job->fnAfter = [iCallID, stSecond, strAudioAddress, uAudioPort](State& st, int32_t, Job& first) {
         if (PayloadAs<VTPayloadRoute>(&first.stMsg)->iFlag == 0) {
-            st.calls[iCallID].bOpen = false;
+            st.CloseCall(iCallID);
             return;
         }
         auto second = std::make_unique<Job>();
@@ -630,7 +651,9 @@ int32_t Sim::Call(const std::string& strCaller, uint8_t uCalledType, const std::
         second->i64ID = iCallID;
         second->strNumber = first.strNumber;
         second->fnAfter = [iCallID, strAudioAddress, uAudioPort](State& st2, int32_t, Job& routed) {
-            SimCall& c = st2.calls[iCallID];
+            SimCall* pCall2 = st2.FindCall(iCallID);
+            if (pCall2 == nullptr) return;
+            SimCall& c = *pCall2;
             c.strCallee = FieldText(routed.stTarget.szNumber);
             if (c.strCallee != kClientNumber) return;  // a call between two terminals: not the client's
             c.bIncoming = true;
@@ -646,17 +669,18 @@ int32_t Sim::Call(const std::string& strCaller, uint8_t uCalledType, const std::
             coming->i64ID = iCallID;
             coming->strNumber = c.strCaller;
             coming->fnAfter = [iCallID](State& st3, int32_t iAnswer, Job& delivered) {
-                SimCall& c3 = st3.calls[iCallID];
-                c3.iAnswer = iAnswer;
-                c3.stAnswerMedia = PayloadAs<VTPayloadCall>(&delivered.stMsg)->stMedia;
-                if (iAnswer != 0) c3.bOpen = false;
+                SimCall* pCall3 = st3.FindCall(iCallID);
+                if (pCall3 == nullptr) return;
+                pCall3->iAnswer = iAnswer;
+                pCall3->stAnswerMedia = PayloadAs<VTPayloadCall>(&delivered.stMsg)->stMedia;
+                if (iAnswer != 0) st3.CloseCall(iCallID);
             };
-            if (!st2.bClientRegistered || !st2.Queue(kClientSide, std::move(coming))) c.bOpen = false;
+            if (!st2.bClientRegistered || !st2.Queue(kClientSide, std::move(coming))) st2.CloseCall(iCallID);
         };
         st.Queue(kServerSide, std::move(second));
     };
     if (!s.Queue(kServerSide, std::move(job))) {
-        s.calls[iCallID].bOpen = false;
+        s.CloseCall(iCallID);
         return 0;
     }
     return iCallID;
@@ -682,14 +706,14 @@ bool Sim::Answer(int32_t iCallID, const std::string& strAudioAddress, uint16_t u
 bool Sim::End(int32_t iCallID, int32_t iReason) {
     std::lock_guard<std::mutex> lock(m_pState->mutex);
     if (!m_pState->QueueCallEvent(iCallID, 4, [&](VTPayloadCall& p) { p.iReason = iReason; })) return false;
-    m_pState->calls[iCallID].bOpen = false;
+    m_pState->CloseCall(iCallID);
     return true;
 }
 
 bool Sim::Release(int32_t iCallID) {
     std::lock_guard<std::mutex> lock(m_pState->mutex);
     if (!m_pState->QueueCallEvent(iCallID, 11, nullptr)) return false;
-    m_pState->calls[iCallID].bOpen = false;
+    m_pState->CloseCall(iCallID);
     return true;
 }
 
@@ -755,6 +779,11 @@ std::vector<Block> Sim::Blocks(const std::string& strOperation) const {
     for (const Block& b : m_pState->journal)
         if (b.strOperation == strOperation) vec.push_back(b);
     return vec;
+}
+
+void Sim::KeepHistory(bool bKeep) {
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    m_pState->bKeepHistory = bKeep;
 }
 
 void Sim::ClearJournal() {

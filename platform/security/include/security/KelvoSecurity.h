@@ -1,8 +1,10 @@
 // The product's security library: MD5 digests and authenticated AES for the stored device credentials.
-// Stateless free functions; any thread may call them at any time.
+// The free functions are stateless; any thread may call them at any time. An AesCipher belongs to one
+// caller, who serialises its use.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace KelvoSecurity {
@@ -28,5 +30,23 @@ std::string AesEncrypt(const void* pClear, size_t uLen, const unsigned char* pKe
 // (wrong key, damaged or foreign text, buffer too small, null argument) the result is -1, *pOutLen is 0
 // and pOut is left untouched.
 int AesDecrypt(const char* pszStored, size_t uLen, const unsigned char* pKey, void* pOut, size_t* pOutLen);
+
+// AesEncrypt and AesDecrypt under one key kept set up in one cipher context for each direction, for a
+// caller that seals or opens many values at once (a whole file). Same texts and results as the free
+// functions; a null key fails every call. Not thread-safe.
+class AesCipher {
+public:
+    explicit AesCipher(const unsigned char* pKey);
+    ~AesCipher();
+    AesCipher(const AesCipher&) = delete;
+    AesCipher& operator=(const AesCipher&) = delete;
+
+    std::string Encrypt(const void* pClear, size_t uLen);
+    int Decrypt(const char* pszStored, size_t uLen, void* pOut, size_t* pOutLen);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_pState;
+};
 
 }  // namespace KelvoSecurity

@@ -313,8 +313,12 @@ public:
     // meanwhile and delayed answers; false on time-out or when called from a call-back.
     bool WaitAllDelivered(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
+    // The journal keeps the last kJournalLimit calls or so (older ones go a batch at a time), so that a
+    // long run does not grow; a test that reads the whole history asks for it with a limit of 0.
+    static constexpr size_t kJournalLimit = 10000;
     std::vector<SimCall> Journal() const;
     void ClearJournal();
+    void SetJournalLimit(size_t uCalls);
 
 private:
     std::unique_ptr<SimCore> m_pCore;

@@ -5,6 +5,7 @@
 // object is the one Api() reaches; thread-safe throughout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ constexpr int32_t kErrUnreachable = 4;  // the called or monitored terminal is n
 constexpr int32_t kErrNoCall = 5;       // no such call or monitoring
 constexpr int32_t kErrBadBlock = 6;     // a null block or a text without its NUL
 constexpr uint32_t kErrorBit = 0x80000000u;
+
+// The journal blocks a simulation keeps at least, unless the whole history is asked for.
+constexpr size_t kJournalLimit = 10000;
 
 // One entry point call or one call-back, with the block passed (the raw bytes).
 struct Block {
@@ -98,6 +102,7 @@ public:
     bool MonitorEvent(int32_t iMonitorID, int32_t iEvent, const std::string& strAudioAddress = "127.0.0.1",
                       uint16_t uAudioPort = 31000);
 
+    // The known calls: the open ones, and the closed ones too while the whole history is kept.
     std::vector<SimCall> Calls() const;
     // The open call from the client to that number (0 when none).
     int32_t CallTo(const std::string& strCallee) const;
@@ -107,6 +112,9 @@ public:
     std::vector<Block> Journal() const;
     std::vector<Block> Blocks(const std::string& strOperation) const;
     void ClearJournal();
+    // A long run keeps the last kJournalLimit blocks or so and forgets each call once it is closed; a test
+    // that reads the whole history asks for it here (from then on nothing is dropped).
+    void KeepHistory(bool bKeep = true);
     // Waits (real time, bounded) until both stacks delivered everything queued and the journal satisfies
     // the predicate (when one is given); false on time-out.
     bool WaitFor(const std::function<bool(const std::vector<Block>&)>& fnDone = nullptr,
