@@ -94,8 +94,10 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     }
     std::string strPath(pszPath);
     if (!AtomicFile::PathFits(strPath)) return -1;
-    // A save cut short is finished or dropped before anything is read.
-    if (FileSetCommit::Recover(FolderOf(strPath), SetNamesOf(strPath)) != 0) {
+    // A save cut short is finished or dropped before anything is read; the set's lock stays held while the
+    // files are read, so another process's save never gives a mix of two sets.
+    FileLock setLock;
+    if (FileSetCommit::Recover(FolderOf(strPath), SetNamesOf(strPath), &setLock) != 0) {
         OZL_LOG(6, "load_file %s failed.", strPath.c_str());
         return -1;
     }
@@ -913,7 +915,7 @@ int OrganizationManager::WriteDocument(const pugi::xml_document& doc, const std:
         size_t uSlash = strPath.find_last_of('/');
         pFile = m_pCommit->Open(uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1));
         if (pFile == nullptr) return -1;
-    } else if (single.Open(strPath) != 0) {
+    } else if (single.Open(strPath, true) != 0) {
         return -1;
     }
     AtomicFileWriter writer(*pFile);
