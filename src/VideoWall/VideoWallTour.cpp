@@ -264,7 +264,7 @@ int VideoWallTour::SaveXml(const char* pszPath) {
         }
     }
     // A password that cannot be protected is never written in the clear: the old file stays.
-    if (!bProtected || Save(doc, pszPath) != 0) {
+    if (!bProtected || Save(doc, pszPath, true) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
     }

@@ -79,12 +79,13 @@ private:
 };
 
 // Tab-indented UTF-8 without a byte-order mark, written through a temporary file renamed over the
-// target, so a failed or interrupted save leaves the old file whole. 0 or -1.
-inline int Save(const pugi::xml_document& doc, const char* pszPath) {
+// target, so a failed or interrupted save leaves the old file whole; bOwnerOnly for a file that holds
+// credentials. 0 or -1.
+inline int Save(const pugi::xml_document& doc, const char* pszPath, bool bOwnerOnly = false) {
     if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return -1;
     StringWriter writer;
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size());
+    return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size(), bOwnerOnly);
 }
 
 }  // namespace VideoWallXml

@@ -1,6 +1,7 @@
 // The organisation files: their exact shapes, loading every listed case, saving, round trips and the
 // guards of what a file may make the store do.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <boost/filesystem.hpp>
 #include <functional>
@@ -562,6 +563,19 @@ TEST(OrganizationFiles, TwoProcessesSavingOneOrganisationLeaveOneWholeSave) {
     EXPECT_EQ(0, writers.Failures());
     EXPECT_GE(writers.RunKills(60, std::chrono::seconds(20)), 20);
     std::printf("loads %d, saves %lld\n", iLoads, static_cast<long long>(writers.Saves()));
+}
+
+TEST(OrganizationFiles, TheFilesAreOwnerOnlyWhateverTheyReplace) {
+    SavedFolder f;
+    for (const char* psz : {"Organization.xml", "OrganizationDevice.xml"}) ::chmod(f.File(psz).c_str(), 0644);
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml(f.Index().c_str()));
+    ASSERT_EQ(0, s->SaveOrganizationXml(f.Index().c_str()));
+    for (const char* psz : {"Organization.xml", "OrganizationDevice.xml"}) {
+        struct stat st;
+        ASSERT_EQ(0, ::stat(f.File(psz).c_str(), &st)) << psz;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << psz;
+    }
 }
 
 TEST(OrganizationFiles, DeeplyNestedFilesNeedNoRecursion) {
