@@ -133,6 +133,8 @@ int FileLock::SetText(const std::string& strText) {
     return WriteAllAt(m_iFd, strText, 0);
 }
 
+long long FileLock::ProcessId() { return static_cast<long long>(::getpid()); }
+
 std::string FileLock::ReadText(const std::string& strPath) {
     int iFd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (iFd < 0) return std::string();

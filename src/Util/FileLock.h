@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace KelvoLogic {
@@ -29,6 +30,11 @@ public:
     // Lets the lock go and removes the lock file; nothing when none is held.
     void Unlock();
     bool Held() const { return m_iFd >= 0; }
+    // Exchanges the held locks of two objects.
+    void Swap(FileLock& other) {
+        std::swap(m_iFd, other.m_iFd);
+        m_strPath.swap(other.m_strPath);
+    }
 
     // Adds a file name to the names noted in the lock file: 0, or -1.
     int Note(const std::string& strName);
@@ -37,6 +43,8 @@ public:
     void RemoveNoted(const std::string& strFolder);
     // Replaces the lock file's whole text (the holder's process id of a directory lock): 0, or -1.
     int SetText(const std::string& strText);
+    // This process's id, as a holder writes it into a lock file.
+    static long long ProcessId();
     // The text of a lock file, held or not; empty when it cannot be read. Bounded in size.
     static std::string ReadText(const std::string& strPath);
 
