@@ -167,6 +167,14 @@ int AtomicFile::WriteThrough(const std::string& strPath, const void* pData, size
     return iRet;
 }
 
+int AtomicFile::KeepAside(const std::string& strPath, const std::string& strKept) {
+    if (::link(strPath.c_str(), strKept.c_str()) != 0) {
+        if (errno == EEXIST) return KEEP_EXISTS;
+        return errno == ENOENT ? KEEP_NO_FILE : KEEP_FAILED;
+    }
+    return SyncFolder(FolderOf(strKept)) == 0 ? KEEP_DONE : KEEP_FAILED;
+}
+
 int AtomicFile::FlushFolder(const std::string& strFolder) { return SyncFolder(strFolder); }
 
 bool AtomicFile::PathFits(const std::string& strPath) {

@@ -61,6 +61,11 @@ public:
     static std::string LockPath(const std::string& strPath) { return strPath + ".lock"; }
     // The temporary file this object writes (empty before Open).
     const std::string& TempFile() const { return m_strTemp; }
+    // Results of KeepAside.
+    enum { KEEP_DONE = 0, KEEP_EXISTS = 1, KEEP_NO_FILE = 2, KEEP_FAILED = -1 };
+    // Gives the file strPath a second name strKept (it stays under both), never replacing a file already
+    // there: KEEP_DONE (on disk), KEEP_EXISTS, KEEP_NO_FILE when strPath is missing, or KEEP_FAILED.
+    static int KeepAside(const std::string& strPath, const std::string& strKept);
     // Flushes a folder's entries (renames, removals) to the disk: 0, or -1.
     static int FlushFolder(const std::string& strFolder);
 
