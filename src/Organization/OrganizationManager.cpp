@@ -162,8 +162,10 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
             }
         }
     }
-    RepairTree();
-    if (!m_strDamagedFolder.empty() && m_strDamagedFolder == NormalFolder(FolderOf(strPath))) {
+    if (RepairTree()) {
+        // Something read was left out: the files as loaded are kept aside before the next save replaces them.
+        m_strDamagedFolder = NormalFolder(FolderOf(strPath));
+    } else if (!m_strDamagedFolder.empty() && m_strDamagedFolder == NormalFolder(FolderOf(strPath))) {
         m_strDamagedFolder.clear();
     }
     return 0;
@@ -223,7 +225,21 @@ std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children childre
 
 }  // namespace
 
-void OrganizationManager::RepairTree() {
+bool OrganizationManager::RepairTree() {
+    // A channel belongs to its device: with the device missing it cannot be shown or used, so it is left
+    // out (its region no longer lists it).
+    bool bLeftOut = false;
+    for (auto it = m_mapChannelNode.begin(); it != m_mapChannelNode.end();) {
+        if (m_mapDeviceNode.count(it->second.idDevice) != 0) {
+            ++it;
+            continue;
+        }
+        OZL_LOG(6, "channel %lld named no device; it is left out", static_cast<long long>(it->first));
+        auto itRegion = m_mapRegionNode.find(it->second.idRegion);
+        if (itRegion != m_mapRegionNode.end()) itRegion->second.channelIds.erase(it->first);
+        it = m_mapChannelNode.erase(it);
+        bLeftOut = true;
+    }
     for (int64_t id :
          AttachUnreachable(m_mapGroupNode, &GroupNode::idGroup, &GroupNode::childGroupIds, DEFAULT_NODE_ID)) {
         OZL_LOG(6, "group %lld hung below no group; it is now in the default group",
@@ -274,6 +290,7 @@ void OrganizationManager::RepairTree() {
         entry.second.idRegion = DEFAULT_NODE_ID;
         defaultRegion.channelIds.insert(entry.first);
     }
+    return bLeftOut;
 }
 
 int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken) {
