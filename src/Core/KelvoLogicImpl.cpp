@@ -33,6 +33,30 @@ int KelvoLogicImpl::Init(const Tarsdk::ITARSDKEntity* pEntity, const char* pszCo
     OZL_LOG(ozl::LOG_INFO, "%s", pszConfigDir ? pszConfigDir : "");
     {
         ozl::DMutexGuard guard(*m_pMutex);
+        std::string strDir = pszConfigDir ? pszConfigDir : "";
+        if (!strDir.empty() && (!m_directoryLock.Held() || strDir != m_strConfigDir)) {
+            std::string strLock = strDir + (strDir.back() == '/' ? "" : "/") + DIRECTORY_LOCK;
+            FileLock lock;
+            int iLock = lock.TryLock(strLock);
+            if (iLock == FileLock::LOCK_BUSY) {
+                std::string strHolder = FileLock::ReadText(strLock);
+                while (!strHolder.empty() && (strHolder.back() == '\n' || strHolder.back() == '\0')) {
+                    strHolder.pop_back();
+                }
+                OZL_LOG(ozl::LOG_ERROR, "the configuration directory %s is in use by process %.32s",
+                        strDir.c_str(), strHolder.empty() ? "(unknown)" : strHolder.c_str());
+                return -1;
+            }
+            m_directoryLock.Unlock();
+            if (iLock == FileLock::LOCK_HELD) {
+                lock.SetText(std::to_string(FileLock::ProcessId()) + "\n");
+                m_directoryLock.Swap(lock);
+            } else {
+                // A directory that cannot hold the lock file (missing, read-only) cannot be shared by
+                // writers.
+                OZL_LOG(ozl::LOG_ERROR, "the configuration directory %s cannot be locked", strDir.c_str());
+            }
+        }
         m_pEntity.store(pEntity);
         m_strConfigDir = pszConfigDir ? pszConfigDir : "";
     }
@@ -62,6 +86,10 @@ int KelvoLogicImpl::UnInit() {
         m_mapHandlerID.clear();
     }
     vecRelease.clear();
+    {
+        ozl::DMutexGuard guard(*m_pMutex);
+        m_directoryLock.Unlock();
+    }
     return 0;
 }
 

@@ -2,7 +2,8 @@
 // counter shared by every module, and the module table (six modules made on first request, each a
 // handler on the bus). GetHandlerID, NextSeq, GetBus and GetEntity may be called from any thread;
 // module creation and UnInit run under the module-table mutex. A module is handed out only once its Init
-// has returned.
+// has returned. From Init to UnInit the object holds the configuration directory's lock (DIRECTORY_LOCK):
+// a second client, in another process, that starts on the same directory is refused.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "FileLock.h"
 #include "IKelvoLogic.h"
 #include "ModuleCatalog.h"
 #include "ozl/DMsgBus.h"
@@ -32,6 +34,10 @@ public:
     KelvoLogicImpl(const KelvoLogicImpl&) = delete;
     KelvoLogicImpl& operator=(const KelvoLogicImpl&) = delete;
 
+    // The lock file in the configuration directory: held by the running client, holding its process id.
+    static constexpr const char* DIRECTORY_LOCK = "KelvoLogic.lock";
+
+    // 0; -1 (logged with the process that holds it) when another client holds the directory's lock.
     int Init(const Tarsdk::ITARSDKEntity* pEntity, const char* pszConfigDir);
     int UnInit();
     // The module of the type, made and started on the first call. Null for an unknown type, and for a call
@@ -58,6 +64,7 @@ private:
     const ModuleCatalog* m_pCatalog;  // null: no modules
     std::atomic<const Tarsdk::ITARSDKEntity*> m_pEntity;
     std::string m_strConfigDir;
+    FileLock m_directoryLock;  // Init to UnInit (module-table mutex)
     std::unique_ptr<ozl::DMsgBus> m_pBus;
     std::unique_ptr<ozl::DAtomic> m_pSeq;
     std::unique_ptr<ozl::DMutex> m_pMutex;

@@ -23,15 +23,9 @@ namespace {
 
 const char* const kLiveFolder = "/Organization/";
 const char* const kBackupFolder = "/OrganizationBackup/";
-const char* const kTempSuffix = ".tmp";
 
 std::string ConfigDir() {
     return Common::CSingleton<Common::CGlobalDataCenter>::GetInstance()->GetConfigDirPath();
-}
-
-bool IsTempFile(const std::string& strName) {
-    const size_t uLen = std::char_traits<char>::length(kTempSuffix);
-    return strName.size() >= uLen && strName.compare(strName.size() - uLen, uLen, kTempSuffix) == 0;
 }
 
 // The part after the last '/' (the whole path when it has none).
@@ -209,8 +203,9 @@ std::vector<std::string> DeviceManager::ListFiles(const std::string& strFolder) 
     do {
         if ((stFind.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         std::string strName = stFind.cFileName;
-        // A temporary file is a write that has not finished: never a copy to pass on; nor is a commit record.
-        if (IsTempFile(strName) || strName == FileSetCommit::RECORD_FILE) continue;
+        // A temporary file is a write that has not finished: never a copy to pass on; nor is a commit record
+        // or a lock file.
+        if (FileSetCommit::IsWorkFile(strName)) continue;
         vecFiles.push_back(strName);
     } while (FindNextFileA(hFind, &stFind));
     FindClose(hFind);

@@ -93,8 +93,10 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     }
     std::string strPath(pszPath);
     if (!AtomicFile::PathFits(strPath)) return -1;
-    // A save cut short is finished or dropped before anything is read.
-    if (FileSetCommit::Recover(FolderOf(strPath), SetNamesOf(strPath)) != 0) {
+    // A save cut short is finished or dropped before anything is read; the set's lock stays held while the
+    // files are read, so another process's save never gives a mix of two sets.
+    FileLock setLock;
+    if (FileSetCommit::Recover(FolderOf(strPath), SetNamesOf(strPath), &setLock) != 0) {
         OZL_LOG(6, "load_file %s failed.", strPath.c_str());
         return -1;
     }
@@ -159,8 +161,10 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
             }
         }
     }
-    RepairTree();
-    if (!m_strDamagedFolder.empty() && m_strDamagedFolder == NormalFolder(FolderOf(strPath))) {
+    if (RepairTree()) {
+        // Something read was left out: the files as loaded are kept aside before the next save replaces them.
+        m_strDamagedFolder = NormalFolder(FolderOf(strPath));
+    } else if (!m_strDamagedFolder.empty() && m_strDamagedFolder == NormalFolder(FolderOf(strPath))) {
         m_strDamagedFolder.clear();
     }
     return 0;
@@ -220,7 +224,21 @@ std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children childre
 
 }  // namespace
 
-void OrganizationManager::RepairTree() {
+bool OrganizationManager::RepairTree() {
+    // A channel belongs to its device: with the device missing it cannot be shown or used, so it is left
+    // out (its region no longer lists it).
+    bool bLeftOut = false;
+    for (auto it = m_mapChannelNode.begin(); it != m_mapChannelNode.end();) {
+        if (m_mapDeviceNode.count(it->second.idDevice) != 0) {
+            ++it;
+            continue;
+        }
+        OZL_LOG(6, "channel %lld named no device; it is left out", static_cast<long long>(it->first));
+        auto itRegion = m_mapRegionNode.find(it->second.idRegion);
+        if (itRegion != m_mapRegionNode.end()) itRegion->second.channelIds.erase(it->first);
+        it = m_mapChannelNode.erase(it);
+        bLeftOut = true;
+    }
     for (int64_t id :
          AttachUnreachable(m_mapGroupNode, &GroupNode::idGroup, &GroupNode::childGroupIds, DEFAULT_NODE_ID)) {
         OZL_LOG(6, "group %lld hung below no group; it is now in the default group",
@@ -271,6 +289,7 @@ void OrganizationManager::RepairTree() {
         entry.second.idRegion = DEFAULT_NODE_ID;
         defaultRegion.channelIds.insert(entry.first);
     }
+    return bLeftOut;
 }
 
 int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken) {
@@ -998,7 +1017,7 @@ int OrganizationManager::WriteDocument(const std::string& strPath,
 
 int OrganizationManager::WriteBytes(const std::string& strPath,
                                     const std::shared_ptr<const std::string>& pBytes) {
-    if (m_stCommit.pCommit == nullptr) return AtomicFile::Replace(strPath, pBytes->data(), pBytes->size());
+    if (m_stCommit.pCommit == nullptr) return AtomicFile::Replace(strPath, pBytes->data(), pBytes->size(), true);
     size_t uSlash = strPath.find_last_of('/');
     const std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
     if (WriteInto(m_stCommit, strName, pBytes) != 0) return -1;

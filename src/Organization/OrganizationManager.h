@@ -189,8 +189,9 @@ private:
     void StoreDevice(DeviceNode&& node);
 
     // After a load: records that hang below nothing reachable, or name a missing group or region, are
-    // attached to the default group, the default region or the e-map root (logged).
-    void RepairTree();
+    // attached to the default group, the default region or the e-map root (logged); a channel whose device
+    // is missing is left out (logged). True when something was left out.
+    bool RepairTree();
 
     void V_1_13_0(ozl::pugi::xml_node root);
     std::string DecodeOldPassword(const char* pszText);

@@ -41,20 +41,40 @@ int SyncFolder(const std::string& strFolder) {
 
 AtomicFile::~AtomicFile() { Abort(); }
 
-int AtomicFile::Open(const std::string& strPath) {
+int AtomicFile::Open(const std::string& strPath, bool bOwnerOnly) {
     Abort();
     if (!PathFits(strPath)) return -1;
-    std::string strTemp = TempPath(strPath);
-    int iFd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (iFd < 0) {
-        OZL_LOG(6, "cannot create %s: %s", strTemp.c_str(), std::strerror(errno));
-        return -1;
+    if (m_lock.Lock(LockPath(strPath)) != 0) return -1;
+    // Held now: no other writer of this file is running, so any temporary of it is a dead writer's.
+    m_lock.RemoveNoted(FolderOf(strPath) + "/");
+    ::unlink(TempPath(strPath).c_str());
+    const std::string strName = strPath.substr(strPath.find_last_of('/') + 1);
+    for (int iTry = 0; iTry < 4; ++iTry) {
+        std::string strTempName = FileLock::UniqueTempName(strName);
+        if (m_lock.Note(strTempName) != 0) {
+            OZL_LOG(6, "cannot note %s in %s", strTempName.c_str(), LockPath(strPath).c_str());
+        }
+        int iRet = OpenTemp(strPath, FolderOf(strPath) + "/" + strTempName, bOwnerOnly);
+        if (iRet == 0) return 0;
+        if (iRet != EEXIST) break;
     }
-    // New files are private to the user (the device file holds credentials); a replaced file keeps its
-    // permissions. Set every time: a stale temporary keeps its old mode through O_CREAT.
+    m_lock.Unlock();
+    return -1;
+}
+
+int AtomicFile::OpenTemp(const std::string& strPath, const std::string& strTemp, bool bOwnerOnly) {
+    int iFd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (iFd < 0) {
+        int iErr = errno;
+        OZL_LOG(6, "cannot create %s: %s", strTemp.c_str(), std::strerror(iErr));
+        return iErr == EEXIST ? EEXIST : -1;
+    }
+    // New files are private to the user; a replaced file keeps its permissions unless it holds credentials.
     struct stat st;
-    ::fchmod(iFd, ::stat(strPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600);
+    bool bKeep = !bOwnerOnly && ::stat(strPath.c_str(), &st) == 0;
+    ::fchmod(iFd, bKeep ? (st.st_mode & 07777) : 0600);
     m_strPath = strPath;
+    m_strTemp = strTemp;
     m_iFd = iFd;
     m_bFailed = false;
     m_bFlushed = false;
@@ -65,7 +85,7 @@ int AtomicFile::Write(const void* pData, size_t uLen) {
     if (m_iFd < 0 || m_bFailed) return -1;
     if (uLen == 0) return 0;
     if (WriteAll(m_iFd, pData, uLen) != 0) {
-        OZL_LOG(6, "cannot write %s: %s", TempPath(m_strPath).c_str(), std::strerror(errno));
+        OZL_LOG(6, "cannot write %s: %s", m_strTemp.c_str(), std::strerror(errno));
         m_bFailed = true;
         return -1;
     }
@@ -74,42 +94,27 @@ int AtomicFile::Write(const void* pData, size_t uLen) {
 
 int AtomicFile::Commit() {
     if (m_iFd < 0) return -1;
-    if (m_bFailed) {
+    if (Flush() != 0) return -1;
+    if (Publish() != 0) {
         Abort();
-        return -1;
-    }
-    std::string strTemp = TempPath(m_strPath);
-    int iFd = m_iFd;
-    m_iFd = -1;
-    if (::fsync(iFd) != 0) {
-        OZL_LOG(6, "cannot flush %s: %s", strTemp.c_str(), std::strerror(errno));
-        ::close(iFd);
-        ::unlink(strTemp.c_str());
-        return -1;
-    }
-    if (::close(iFd) != 0) {
-        OZL_LOG(6, "cannot close %s: %s", strTemp.c_str(), std::strerror(errno));
-        ::unlink(strTemp.c_str());
-        return -1;
-    }
-    if (::rename(strTemp.c_str(), m_strPath.c_str()) != 0) {
-        OZL_LOG(6, "cannot rename %s: %s", strTemp.c_str(), std::strerror(errno));
-        ::unlink(strTemp.c_str());
         return -1;
     }
     // The rename is in place; a folder that cannot be flushed only weakens durability, not the content.
     if (SyncFolder(FolderOf(m_strPath)) != 0) {
         OZL_LOG(6, "cannot flush the folder of %s: %s", m_strPath.c_str(), std::strerror(errno));
     }
+    m_lock.Unlock();
     return 0;
 }
 
 void AtomicFile::Abort() {
-    if (m_iFd < 0 && !m_bFlushed) return;
-    if (m_iFd >= 0) ::close(m_iFd);
-    m_iFd = -1;
-    m_bFlushed = false;
-    ::unlink(TempPath(m_strPath).c_str());
+    if (m_iFd >= 0 || m_bFlushed) {
+        if (m_iFd >= 0) ::close(m_iFd);
+        m_iFd = -1;
+        m_bFlushed = false;
+        ::unlink(m_strTemp.c_str());
+    }
+    m_lock.Unlock();
 }
 
 int AtomicFile::Flush() {
@@ -118,18 +123,17 @@ int AtomicFile::Flush() {
         Abort();
         return -1;
     }
-    std::string strTemp = TempPath(m_strPath);
     int iFd = m_iFd;
     m_iFd = -1;
     m_bFlushed = true;
     if (::fsync(iFd) != 0) {
-        OZL_LOG(6, "cannot flush %s: %s", strTemp.c_str(), std::strerror(errno));
+        OZL_LOG(6, "cannot flush %s: %s", m_strTemp.c_str(), std::strerror(errno));
         ::close(iFd);
         Abort();
         return -1;
     }
     if (::close(iFd) != 0) {
-        OZL_LOG(6, "cannot close %s: %s", strTemp.c_str(), std::strerror(errno));
+        OZL_LOG(6, "cannot close %s: %s", m_strTemp.c_str(), std::strerror(errno));
         Abort();
         return -1;
     }
@@ -138,18 +142,17 @@ int AtomicFile::Flush() {
 
 int AtomicFile::Publish() {
     if (!m_bFlushed) return -1;
-    std::string strTemp = TempPath(m_strPath);
-    if (::rename(strTemp.c_str(), m_strPath.c_str()) != 0) {
-        OZL_LOG(6, "cannot rename %s: %s", strTemp.c_str(), std::strerror(errno));
+    if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+        OZL_LOG(6, "cannot rename %s: %s", m_strTemp.c_str(), std::strerror(errno));
         return -1;
     }
     m_bFlushed = false;
     return 0;
 }
 
-int AtomicFile::Replace(const std::string& strPath, const void* pData, size_t uLen) {
+int AtomicFile::Replace(const std::string& strPath, const void* pData, size_t uLen, bool bOwnerOnly) {
     AtomicFile file;
-    if (file.Open(strPath) != 0) return -1;
+    if (file.Open(strPath, bOwnerOnly) != 0) return -1;
     if (file.Write(pData, uLen) != 0) return -1;
     return file.Commit();
 }
@@ -164,10 +167,19 @@ int AtomicFile::WriteThrough(const std::string& strPath, const void* pData, size
     return iRet;
 }
 
+int AtomicFile::KeepAside(const std::string& strPath, const std::string& strKept) {
+    if (::link(strPath.c_str(), strKept.c_str()) != 0) {
+        if (errno == EEXIST) return KEEP_EXISTS;
+        return errno == ENOENT ? KEEP_NO_FILE : KEEP_FAILED;
+    }
+    return SyncFolder(FolderOf(strKept)) == 0 ? KEEP_DONE : KEEP_FAILED;
+}
+
 int AtomicFile::FlushFolder(const std::string& strFolder) { return SyncFolder(strFolder); }
 
 bool AtomicFile::PathFits(const std::string& strPath) {
-    static const size_t kSuffix = std::strlen(".tmp");
+    // The longest name made beside a target: its unique temporary (longer than ".tmp" and ".lock").
+    static const size_t kSuffix = FileLock::TEMP_SUFFIX_LENGTH;
     bool bFits = !strPath.empty() && strPath.size() + kSuffix < static_cast<size_t>(PATH_MAX);
     size_t uStart = 0;
     while (bFits && uStart <= strPath.size()) {

@@ -16,6 +16,9 @@ namespace KelvoLogic {
 namespace {
 
 const char* const kHeader = "KelvoFileSet 1";
+// A record that names the set's temporary suffix on its second line.
+const char* const kHeaderWithSuffix = "KelvoFileSet 2";
+const char* const kLegacySuffix = ".tmp";
 const char* const kTrailer = "end";
 
 std::string WithSlash(const std::string& strFolder) {
@@ -46,7 +49,23 @@ bool ReadSmall(const std::string& strPath, std::string& strText) {
 
 FileSetCommit::FileSetCommit(const std::string& strFolder) : m_strFolder(WithSlash(strFolder)) {}
 
-FileSetCommit::~FileSetCommit() = default;
+// The files go before the lock: a set not committed is dropped while no other writer can start.
+FileSetCommit::~FileSetCommit() {
+    m_vecFiles.clear();
+    m_lock.Unlock();
+}
+
+int FileSetCommit::Begin() {
+    if (m_lock.Held()) return 0;
+    const std::string strLock = LockPath(m_strFolder);
+    if (!AtomicFile::PathFits(strLock) || m_lock.Lock(strLock) != 0) return -1;
+    if (RecoverLocked(m_strFolder, {}, m_lock) != 0) {
+        m_lock.Unlock();
+        return -1;
+    }
+    m_strSuffix = FileLock::UniqueTempName("");
+    return 0;
+}
 
 AtomicFile* FileSetCommit::Open(const std::string& strName) {
     if (!IsSetName(strName)) {
@@ -61,8 +80,23 @@ AtomicFile* FileSetCommit::Open(const std::string& strName) {
         m_vecFiles.erase(m_vecFiles.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
+    if (Begin() != 0) {
+        m_bFailed = true;
+        return nullptr;
+    }
+    const std::string strTarget = m_strFolder + strName;
+    // Found now rather than at the rename, where the record would already name the set.
+    struct stat st;
+    if (::lstat(strTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        OZL_LOG(6, "cannot replace the folder %s with a file", strTarget.c_str());
+        m_bFailed = true;
+        return nullptr;
+    }
     std::unique_ptr<AtomicFile> file(new AtomicFile);
-    if (file->Open(m_strFolder + strName) != 0) {
+    // An earlier writer's fixed temporary of this file is left over from a crash: nobody writes it now.
+    ::unlink(AtomicFile::TempPath(strTarget).c_str());
+    m_lock.Note(strName + m_strSuffix);
+    if (!AtomicFile::PathFits(strTarget) || file->OpenTemp(strTarget, strTarget + m_strSuffix, true) != 0) {
         m_bFailed = true;
         return nullptr;
     }
@@ -77,9 +111,16 @@ int FileSetCommit::Commit() {
         if (file->Flush() != 0) return -1;
     }
     const std::string strRecord = m_strFolder + RECORD_FILE;
-    const std::string strText = RecordText(m_vecNames);
+    const std::string strText = RecordText(m_vecNames, m_strSuffix);
     // The record and the folder entry of every new file reach the disk before any target is replaced.
-    if (AtomicFile::Replace(strRecord, strText.data(), strText.size()) != 0) return -1;
+    {
+        AtomicFile record;
+        m_lock.Note(std::string(RECORD_FILE) + m_strSuffix);
+        if (record.OpenTemp(strRecord, strRecord + m_strSuffix, false) != 0 ||
+            record.Write(strText.data(), strText.size()) != 0 || record.Commit() != 0) {
+            return -1;
+        }
+    }
     int iRet = 0;
     for (auto& file : m_vecFiles) {
         if (file->Publish() != 0) {
@@ -99,23 +140,36 @@ int FileSetCommit::Commit() {
         OZL_LOG(6, "cannot remove the commit record %s: %s", strRecord.c_str(), std::strerror(errno));
         return -1;
     }
+    m_vecFiles.clear();
+    m_lock.Unlock();
     return 0;
 }
 
-int FileSetCommit::Recover(const std::string& strFolder, const std::vector<std::string>& vecNames) {
+int FileSetCommit::Recover(const std::string& strFolder, const std::vector<std::string>& vecNames,
+                           FileLock* pHold) {
     const std::string strDir = WithSlash(strFolder);
+    const std::string strLock = LockPath(strDir);
+    if (!AtomicFile::PathFits(strDir + RECORD_FILE) || !AtomicFile::PathFits(strLock)) return -1;
+    FileLock own;
+    FileLock& lock = pHold != nullptr ? *pHold : own;
+    if (lock.Lock(strLock) != 0) return -1;
+    return RecoverLocked(strDir, vecNames, lock);
+}
+
+int FileSetCommit::RecoverLocked(const std::string& strDir, const std::vector<std::string>& vecNames,
+                                 FileLock& lock) {
     const std::string strRecord = strDir + RECORD_FILE;
-    if (!AtomicFile::PathFits(strRecord)) return -1;
     // A record that never got its name is no record.
     ::unlink(AtomicFile::TempPath(strRecord).c_str());
     if (Exists(strRecord)) {
         std::string strText;
         std::vector<std::string> vecSet;
-        if (ReadSmall(strRecord, strText) && ParseRecord(strText, vecSet)) {
+        std::string strSuffix;
+        if (ReadSmall(strRecord, strText) && ParseRecord(strText, vecSet, strSuffix)) {
             int iRet = 0;
             for (const std::string& strName : vecSet) {
                 std::string strTarget = strDir + strName;
-                std::string strTemp = AtomicFile::TempPath(strTarget);
+                std::string strTemp = strTarget + strSuffix;
                 if (!Exists(strTemp)) continue;  // renamed before the interruption
                 if (::rename(strTemp.c_str(), strTarget.c_str()) != 0) {
                     OZL_LOG(6, "cannot finish the commit of %s: %s", strTarget.c_str(), std::strerror(errno));
@@ -127,6 +181,7 @@ int FileSetCommit::Recover(const std::string& strFolder, const std::vector<std::
             OZL_LOG(4, "finished the interrupted commit of %zu files in %s", vecSet.size(), strDir.c_str());
             ::unlink(strRecord.c_str());
             AtomicFile::FlushFolder(strDir);
+            lock.RemoveNoted(strDir);
             return 0;
         }
         OZL_LOG(6, "the commit record %s cannot be read; its set is dropped", strRecord.c_str());
@@ -134,6 +189,7 @@ int FileSetCommit::Recover(const std::string& strFolder, const std::vector<std::
         for (const std::string& strName : vecNames) {
             if (IsSetName(strName)) ::unlink(AtomicFile::TempPath(strDir + strName).c_str());
         }
+        lock.RemoveNoted(strDir);
         ::unlink(strRecord.c_str());
         AtomicFile::FlushFolder(strDir);
         return 0;
@@ -145,7 +201,15 @@ int FileSetCommit::Recover(const std::string& strFolder, const std::vector<std::
         if (::unlink(strTemp.c_str()) == 0) bRemoved = true;
     }
     if (bRemoved) OZL_LOG(4, "dropped the files of an unfinished commit in %s", strDir.c_str());
+    lock.RemoveNoted(strDir);
     return 0;
+}
+
+std::string FileSetCommit::LockPath(const std::string& strFolder) {
+    std::string strPath = strFolder;
+    while (strPath.size() > 1 && strPath.back() == '/') strPath.pop_back();
+    if (strPath.empty()) strPath = ".";
+    return strPath + ".lock";
 }
 
 bool FileSetCommit::Pending(const std::string& strFolder) {
@@ -153,14 +217,31 @@ bool FileSetCommit::Pending(const std::string& strFolder) {
 }
 
 std::string FileSetCommit::RecordText(const std::vector<std::string>& vecNames) {
-    std::string strText = std::string(kHeader) + "\n";
+    return RecordText(vecNames, kLegacySuffix);
+}
+
+std::string FileSetCommit::RecordText(const std::vector<std::string>& vecNames,
+                                      const std::string& strSuffix) {
+    std::string strText;
+    if (strSuffix == kLegacySuffix) {
+        strText = std::string(kHeader) + "\n";
+    } else {
+        strText = std::string(kHeaderWithSuffix) + "\n" + strSuffix + "\n";
+    }
     for (const std::string& strName : vecNames) strText += strName + "\n";
     strText += std::string(kTrailer) + "\n";
     return strText;
 }
 
 bool FileSetCommit::ParseRecord(const std::string& strText, std::vector<std::string>& vecNames) {
+    std::string strSuffix;
+    return ParseRecord(strText, vecNames, strSuffix);
+}
+
+bool FileSetCommit::ParseRecord(const std::string& strText, std::vector<std::string>& vecNames,
+                                std::string& strSuffix) {
     vecNames.clear();
+    strSuffix.clear();
     std::vector<std::string> vecLines;
     size_t uStart = 0;
     while (uStart < strText.size()) {
@@ -169,15 +250,24 @@ bool FileSetCommit::ParseRecord(const std::string& strText, std::vector<std::str
         vecLines.push_back(strText.substr(uStart, uEnd - uStart));
         uStart = uEnd + 1;
     }
-    if (vecLines.size() < 2 || vecLines.front() != kHeader || vecLines.back() != kTrailer) return false;
+    if (vecLines.size() < 2 || vecLines.back() != kTrailer) return false;
+    size_t uFirst = 1;
+    if (vecLines.front() == kHeaderWithSuffix) {
+        // The suffix is the one a writer makes: ".tmp." and 8 hex digits, nothing that reaches elsewhere.
+        if (vecLines.size() < 3 || !FileLock::IsUniqueTempName("f" + vecLines[1])) return false;
+        uFirst = 2;
+    } else if (vecLines.front() != kHeader) {
+        return false;
+    }
     std::set<std::string> setSeen;
-    for (size_t i = 1; i + 1 < vecLines.size(); ++i) {
+    for (size_t i = uFirst; i + 1 < vecLines.size(); ++i) {
         if (!IsSetName(vecLines[i]) || !setSeen.insert(vecLines[i]).second) {
             vecNames.clear();
             return false;
         }
         vecNames.push_back(vecLines[i]);
     }
+    strSuffix = uFirst == 2 ? vecLines[1] : kLegacySuffix;
     return true;
 }
 
@@ -186,6 +276,15 @@ bool FileSetCommit::IsSetName(const std::string& strName) {
     if (strName.find('/') != std::string::npos || strName.find('\0') != std::string::npos) return false;
     const std::string strRecord = RECORD_FILE;
     return strName != strRecord && strName != AtomicFile::TempPath(strRecord);
+}
+
+bool FileSetCommit::IsWorkFile(const std::string& strName) {
+    auto endsWith = [&strName](const char* pszEnd) {
+        const size_t uLen = std::strlen(pszEnd);
+        return strName.size() >= uLen && strName.compare(strName.size() - uLen, uLen, pszEnd) == 0;
+    };
+    return strName == RECORD_FILE || endsWith(kLegacySuffix) || endsWith(".lock") ||
+           FileLock::IsUniqueTempName(strName);
 }
 
 }  // namespace KelvoLogic

@@ -1,10 +1,13 @@
 // Replaces a set of files of one folder together: after a crash at any moment the folder holds all old
-// files or all new ones, never a mix. Every new file is written beside its target (name + ".tmp") and
-// flushed; a small commit record naming the set is then put in place atomically, the files are renamed
-// over their targets and the record is removed. Recover, run before a folder is read or written again,
-// finishes a set whose record exists (roll forward) or removes the new files of one that has none.
-// One object writes one set and is not shared between threads; the caller keeps other writers of the
-// same set out (the organisation store's mutex, the backup mutex).
+// files or all new ones, never a mix. Every new file is written beside its target under a temporary name
+// unique to the writer (name + the set's own ".tmp.XXXXXXXX") and flushed; a small commit record naming
+// the set is then put in place atomically, the files are renamed over their targets and the record is
+// removed. Recover, run before a folder is read or written again, finishes a set whose record exists
+// (roll forward) or removes the new files of one that has none. Writers of a folder's set, in this
+// process and in others, exclude each other through the lock file beside the folder (LockPath), held from the
+// first Open to the end of Commit (or destruction), and by Recover; a reader that must see one whole set
+// holds it through Recover's pHold while it reads. The files are written owner-only (0600): the set holds
+// credentials. One object writes one set and is not shared between threads.
 #pragma once
 
 #include <memory>
@@ -19,6 +22,9 @@ class FileSetCommit {
 public:
     // The record's name inside the folder; never one of the set's own names.
     static constexpr const char* RECORD_FILE = "Organization.commit";
+    // The lock file of a folder's set: beside the folder, its name + ".lock" ("/c/Organization.lock" for
+    // "/c/Organization/"), so that the folder holds the set's files only.
+    static std::string LockPath(const std::string& strFolder);
 
     // strFolder: the folder of the set, with or without a trailing '/'.
     explicit FileSetCommit(const std::string& strFolder);
@@ -35,20 +41,39 @@ public:
     // after it the next Recover finishes the new one.
     int Commit();
 
-    // Finishes or drops what an interrupted commit left in strFolder for the files vecNames: 0 when the
-    // folder holds a whole set (or none), -1 (logged) when a roll forward failed.
-    static int Recover(const std::string& strFolder, const std::vector<std::string>& vecNames);
+    // Waits for the folder's lock, then finishes or drops what an interrupted commit left in strFolder for
+    // the files vecNames (and removes the temporaries of a writer that died): 0 when the folder holds a
+    // whole set (or none), -1 (logged) when a roll forward failed. With pHold the lock stays held there
+    // (also after a failure) until the caller lets it go; without it, it is let go before returning. A
+    // thread that holds the folder's lock must not call it again for that folder.
+    static int Recover(const std::string& strFolder, const std::vector<std::string>& vecNames,
+                       FileLock* pHold = nullptr);
     // Whether an interrupted commit is waiting in the folder.
     static bool Pending(const std::string& strFolder);
 
-    // The record's text for a set of names and its reading back; false for anything else.
+    // The record's text for a set of names and its reading back; false for anything else. Without a
+    // suffix the record is of the form earlier writers used, whose temporaries are name + ".tmp";
+    // strSuffix is the set's temporary suffix (".tmp." and 8 hex digits), given back by ParseRecord.
     static std::string RecordText(const std::vector<std::string>& vecNames);
+    static std::string RecordText(const std::vector<std::string>& vecNames, const std::string& strSuffix);
     static bool ParseRecord(const std::string& strText, std::vector<std::string>& vecNames);
+    static bool ParseRecord(const std::string& strText, std::vector<std::string>& vecNames,
+                            std::string& strSuffix);
     // A name the set may hold: not empty, no '/', not "." or "..", not the record's own names.
     static bool IsSetName(const std::string& strName);
+    // Whether a name in a folder is part of the writing rather than a file of the set: a temporary, a
+    // lock file or the commit record. Copies of a folder skip these.
+    static bool IsWorkFile(const std::string& strName);
 
 private:
+    // Takes the folder's lock and clears what a dead writer left: 0 or -1.
+    int Begin();
+    static int RecoverLocked(const std::string& strDir, const std::vector<std::string>& vecNames,
+                             FileLock& lock);
+
     std::string m_strFolder;  // with a trailing '/'
+    std::string m_strSuffix;  // this set's temporary suffix
+    FileLock m_lock;
     std::vector<std::string> m_vecNames;
     std::vector<std::unique_ptr<AtomicFile>> m_vecFiles;
     bool m_bFailed = false;

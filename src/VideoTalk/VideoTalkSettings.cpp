@@ -64,9 +64,15 @@ std::string VideoTalkSettings::GetRingSound() const {
     return m_strRingSound;
 }
 
-void VideoTalkSettings::SetAddress(const std::string& strAddress) {
+bool VideoTalkSettings::SetAddress(const std::string& strAddress) {
+    // Written into the file, the text would end at the NUL: refused, the old address stays.
+    if (strAddress.find('\0') != std::string::npos) {
+        OZL_LOG(ozl::LOG_ERROR, "an address holding a NUL character is refused");
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_strAddress = strAddress;
+    return true;
 }
 
 bool VideoTalkSettings::Load(const std::string& strPath) {

@@ -23,7 +23,8 @@ public:
     int32_t GetMaxTalkTime() const;
     std::string GetCallSound() const;
     std::string GetRingSound() const;
-    void SetAddress(const std::string& strAddress);
+    // False (logged, the old address kept) for a text holding a NUL.
+    bool SetAddress(const std::string& strAddress);
 
     // Reads the file: false (nothing changed) when it cannot be read or parsed or has no "VideoTalk" root;
     // elements that are missing leave their values as they were.

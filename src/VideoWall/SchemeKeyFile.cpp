@@ -1,15 +1,16 @@
 #include "SchemeKeyFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "AtomicFile.h"
+#include "PathText.h"
 #include "SettingsDirectory.h"
 #include "ozl/DPrintLog.h"
 #include "security/KelvoSecurity.h"
@@ -21,23 +22,6 @@ namespace {
 void Wipe(unsigned char* p, size_t uLen) {
     volatile unsigned char* pv = p;
     while (uLen-- > 0) *pv++ = 0;
-}
-
-std::string FolderOf(const std::string& strPath) {
-    size_t uSlash = strPath.find_last_of('/');
-    if (uSlash == std::string::npos) return ".";
-    return uSlash == 0 ? "/" : strPath.substr(0, uSlash);
-}
-
-int WriteAll(int iFd, const unsigned char* p, size_t uLen) {
-    while (uLen > 0) {
-        ssize_t n = ::write(iFd, p, uLen);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        p += n;
-        uLen -= static_cast<size_t>(n);
-    }
-    return 0;
 }
 
 }  // namespace
@@ -66,9 +50,10 @@ int SchemeKeyFile::Read(const std::string& strPath, unsigned char* pKey) {
     return iResult;
 }
 
-// The new key is written whole to a private temporary file, flushed, and then linked under the key's
-// name: link never replaces an existing file, so a process that loses the race reads the winner's key,
-// and no reader ever sees a half-written key.
+// Makers of the key exclude each other through the key's writer lock (AtomicFile): under it the key is
+// read again (a maker that held the lock first has made it), what killed makers left is removed, and only
+// then is a key written whole to a private temporary file, flushed and renamed into place. No reader ever
+// sees a half-written key, and two processes that start together both get the first one's key.
 int SchemeKeyFile::ReadOrCreate(const std::string& strPath, unsigned char* pKey) {
     int iRead = Read(strPath, pKey);
     if (iRead == 0) return 0;
@@ -76,39 +61,59 @@ int SchemeKeyFile::ReadOrCreate(const std::string& strPath, unsigned char* pKey)
         OZL_LOG(6, "scheme key file %s unusable.", strPath.c_str());
         return -1;
     }
-    if (!AtomicFile::PathFits(strPath + ".XXXXXX")) return -1;
-    std::vector<char> tempName(strPath.begin(), strPath.end());
-    const char kSuffix[] = ".XXXXXX";
-    tempName.insert(tempName.end(), kSuffix, kSuffix + sizeof kSuffix);
-    int iFd = ::mkstemp(tempName.data());  // created with owner-only permissions
-    if (iFd < 0) {
+    AtomicFile file;
+    if (file.Open(strPath, true) != 0) {
         OZL_LOG(6, "scheme key file %s cannot be created.", strPath.c_str());
         return -1;
     }
+    iRead = Read(strPath, pKey);
+    if (iRead != -1) {
+        if (iRead == 0) return 0;
+        OZL_LOG(6, "scheme key file %s unusable.", strPath.c_str());
+        return -1;
+    }
+    RemoveLeftovers(strPath);
     unsigned char key[kKeyLen];
-    bool bWritten = ::fchmod(iFd, S_IRUSR | S_IWUSR) == 0 && KelvoSecurity::GenerateKey(key, kKeyLen) == 0 &&
-                    WriteAll(iFd, key, kKeyLen) == 0 && ::fsync(iFd) == 0;
+    bool bWritten =
+        KelvoSecurity::GenerateKey(key, kKeyLen) == 0 && file.Write(key, kKeyLen) == 0 && file.Commit() == 0;
     Wipe(key, kKeyLen);
-    bWritten = ::close(iFd) == 0 && bWritten;
-    int iLinked = bWritten ? ::link(tempName.data(), strPath.c_str()) : -1;
-    int iLinkError = errno;
-    ::unlink(tempName.data());
-    if (!bWritten || (iLinked != 0 && iLinkError != EEXIST)) {
+    if (!bWritten) {
         OZL_LOG(6, "scheme key file %s cannot be created.", strPath.c_str());
         return -1;
-    }
-    if (iLinked == 0) {
-        int iDir = ::open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (iDir >= 0) {
-            ::fsync(iDir);
-            ::close(iDir);
-        }
     }
     if (Read(strPath, pKey) != 0) {
         OZL_LOG(6, "scheme key file %s unusable.", strPath.c_str());
         return -1;
     }
     return 0;
+}
+
+// Earlier makers wrote through "<key>.XXXXXX" (six letters or digits); a maker killed before it was done
+// left one holding key bytes.
+void SchemeKeyFile::RemoveLeftovers(const std::string& strPath) {
+    const std::string strFolder = FolderOf(strPath);
+    const std::string strPrefix = strPath.substr(strPath.find_last_of('/') + 1) + ".";
+    DIR* pDir = ::opendir(strFolder.c_str());
+    if (pDir == nullptr) return;
+    std::vector<std::string> vecLeft;
+    while (struct dirent* pEntry = ::readdir(pDir)) {
+        const std::string strName = pEntry->d_name;
+        if (strName.size() != strPrefix.size() + 6 || strName.compare(0, strPrefix.size(), strPrefix) != 0) {
+            continue;
+        }
+        bool bTemp = true;
+        for (size_t i = strPrefix.size(); i < strName.size(); ++i) {
+            bTemp = bTemp && std::isalnum(static_cast<unsigned char>(strName[i])) != 0;
+        }
+        if (bTemp) vecLeft.push_back(strName);
+    }
+    ::closedir(pDir);
+    for (const std::string& strName : vecLeft) {
+        if (::unlink((strFolder + "/" + strName).c_str()) == 0) {
+            OZL_LOG(4, "removed %s/%s, left by a key maker that did not finish", strFolder.c_str(),
+                    strName.c_str());
+        }
+    }
 }
 
 }  // namespace KelvoLogic

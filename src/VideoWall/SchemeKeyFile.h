@@ -1,6 +1,7 @@
 // The key that protects the source passwords of the scheme file: 16 random bytes in a file of their own
 // in the settings directory, readable by the owner only. Made once and never replaced: two processes that
-// start together both end up with the first one's key. Stateless; any thread (the file system arbitrates).
+// start together both end up with the first one's key, and no key bytes are left in any other file.
+// Stateless; any thread (the key's writer lock arbitrates).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,9 @@ public:
     static int Read(const std::string& strPath, unsigned char* pKey);
     // Reads the key, making the file first when there is none. 0, or -1 (logged at level 6).
     static int ReadOrCreate(const std::string& strPath, unsigned char* pKey);
+
+private:
+    static void RemoveLeftovers(const std::string& strPath);
 };
 
 }  // namespace KelvoLogic

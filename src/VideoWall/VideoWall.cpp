@@ -1191,8 +1191,7 @@ int VideoWall::OnRequestScheme(const ozl::DRef<KelvoLogicMsg>& msg) {
                     return p->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, pNames);
                 });
             }
-            m_pTour->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, *pNames);
-            e->m_iResult = 0;
+            e->m_iResult = m_pTour->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, *pNames) != 0 ? 1 : 0;
             return AnswerNow(msg);
         }
         default: {  // 1092

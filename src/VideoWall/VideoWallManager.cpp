@@ -114,6 +114,26 @@ void WriteMultiple(pugi::xml_node& multiple, const MultipleWall& stWall) {
     }
 }
 
+bool IsStorable(const SingleWall& stWall) {
+    const WallLayout& layout = stWall.layout;
+    bool bStorable = Storable(layout.name);
+    for (const WallScreen& screen : layout.screens) {
+        bStorable = bStorable && Storable(screen.idComposite) && Storable(screen.name);
+        for (const WallOutput& output : screen.outputs) bStorable = bStorable && Storable(output.name);
+    }
+    return bStorable;
+}
+
+bool IsStorable(const MultipleWall& stWall) { return Storable(stWall.name); }
+
+// A wall with a NUL in a name is refused (logged): stored, it could only be saved cut.
+template <class Wall>
+bool Refused(const Wall& stWall) {
+    if (IsStorable(stWall)) return false;
+    OZL_LOG(6, "a wall name holds a NUL character; the wall is refused");
+    return true;
+}
+
 bool SamePair(const SingleWall& stWall, int64_t idDevice, int32_t idLayout) {
     return stWall.idDevice == idDevice && stWall.layout.idLayout == idLayout;
 }
@@ -148,6 +168,7 @@ int VideoWallManager::LoadXml(const char* pszPath) {
     pugi::xml_document doc;
     pugi::xml_node root;
     int iParse = Parse(pszPath, doc, root);
+    m_foreign.Loaded(pszPath, root);
     if (iParse == PARSE_FAILED) {
         OZL_LOG(6, "load_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
@@ -166,11 +187,21 @@ int VideoWallManager::LoadXml(const char* pszPath) {
             ReadMultiple(child, m_vecMultiple);
         }
     }
+    // A file without the counter (or with one too low) must not make the next wall take a loaded id.
+    for (const MultipleWall& stWall : m_vecMultiple) m_i64IdCount = std::max(m_i64IdCount, stWall.id);
     return 0;
 }
 
 int VideoWallManager::SaveXml(const char* pszPath) {
     ozl::DMutexGuard guard(m_pMutex);
+    bool bStorable = std::all_of(m_vecSingle.begin(), m_vecSingle.end(),
+                                 [](const SingleWall& stWall) { return IsStorable(stWall); }) &&
+                     std::all_of(m_vecMultiple.begin(), m_vecMultiple.end(),
+                                 [](const MultipleWall& stWall) { return IsStorable(stWall); });
+    if (!bStorable || m_foreign.KeepBeforeSave(pszPath) != 0) {
+        OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
+        return -1;
+    }
     pugi::xml_document doc;
     pugi::xml_node root = NewDocument(doc);
     pugi::xml_node single = root.append_child("Single");
@@ -239,6 +270,9 @@ int VideoWallManager::GetMultipleWall(int64_t id, MultipleWall& stWall) {
 }
 
 int VideoWallManager::SetDeviceWalls(int64_t idDevice, const std::vector<SingleWall>& vecWalls) {
+    for (const SingleWall& stWall : vecWalls) {
+        if (Refused(stWall)) return -1;
+    }
     ozl::DMutexGuard guard(m_pMutex);
     EraseAll(m_vecSingle, [&](const SingleWall& stWall) { return stWall.idDevice == idDevice; });
     m_vecSingle.insert(m_vecSingle.end(), vecWalls.begin(), vecWalls.end());
@@ -247,6 +281,7 @@ int VideoWallManager::SetDeviceWalls(int64_t idDevice, const std::vector<SingleW
 
 int VideoWallManager::AddSingleWall(int64_t idDevice, const SingleWall& stWall) {
     ozl::DMutexGuard guard(m_pMutex);
+    if (Refused(stWall)) return -1;
     SingleWall stCopy = stWall;  // the argument may be a wall of this very list
     EraseAll(m_vecSingle, [&](const SingleWall& stStored) {
         return SamePair(stStored, idDevice, stCopy.layout.idLayout);
@@ -293,6 +328,7 @@ int VideoWallManager::EnableSingleWallByName(int64_t idDevice, const char* pszNa
 
 int64_t VideoWallManager::AddMultipleWall(const MultipleWall& stWall) {
     ozl::DMutexGuard guard(m_pMutex);
+    if (Refused(stWall)) return -1;
     MultipleWall stCopy = stWall;
     stCopy.id = ++m_i64IdCount;
     m_vecMultiple.push_back(std::move(stCopy));
@@ -309,6 +345,7 @@ int VideoWallManager::DelMultipleWall(int64_t id) {
 
 int VideoWallManager::ModifyMultipleWall(const MultipleWall& stWall) {
     ozl::DMutexGuard guard(m_pMutex);
+    if (Refused(stWall)) return -1;
     MultipleWall stCopy = stWall;
     auto it = std::find_if(m_vecMultiple.begin(), m_vecMultiple.end(),
                            [&](const MultipleWall& stStored) { return stStored.id == stCopy.id; });

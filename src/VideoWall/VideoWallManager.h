@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VideoWallRecords.h"
+#include "VideoWallXml.h"
 #include "ozl/DMutex.h"
 
 namespace KelvoLogic {
@@ -50,6 +51,7 @@ private:
     ozl::DMutex* m_pMutex;
     std::vector<SingleWall> m_vecSingle;  // insertion order; new and replaced walls go to the end
     std::vector<MultipleWall> m_vecMultiple;
+    VideoWallXml::ForeignFile m_foreign;  // a file of another version last loaded
 };
 
 }  // namespace KelvoLogic

@@ -198,6 +198,7 @@ int VideoWallTour::LoadXml(const char* pszPath) {
     pugi::xml_document doc;
     pugi::xml_node root;
     int iParse = Parse(pszPath, doc, root);
+    m_foreign.Loaded(pszPath, root);
     if (iParse == PARSE_FAILED) {
         OZL_LOG(6, "load_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
@@ -220,6 +221,10 @@ int VideoWallTour::LoadXml(const char* pszPath) {
 
 int VideoWallTour::SaveXml(const char* pszPath) {
     ozl::DMutexGuard guard(m_pMutex);
+    if (!StorableLocked() || m_foreign.KeepBeforeSave(pszPath) != 0) {
+        OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
+        return -1;
+    }
     pugi::xml_document doc;
     pugi::xml_node root = NewDocument(doc);
     bool bProtected = true;
@@ -278,7 +283,7 @@ int VideoWallTour::SaveXml(const char* pszPath) {
         }
     }
     // A password that cannot be protected is never written in the clear: the old file stays.
-    if (!bProtected || Save(doc, pszPath) != 0) {
+    if (!bProtected || Save(doc, pszPath, true) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
     }
@@ -286,6 +291,36 @@ int VideoWallTour::SaveXml(const char* pszPath) {
 }
 
 // ---- Stored schemes and tours ----
+
+bool VideoWallTour::StorableLocked() const {
+    for (const auto& device : m_mapSchemes) {
+        for (const auto& layout : device.second) {
+            for (const StoredScheme& stored : layout.second) {
+                if (!IsStorable(stored.scheme)) return false;
+            }
+        }
+    }
+    for (const auto& device : m_mapTours) {
+        for (const auto& layout : device.second) {
+            if (!std::all_of(layout.second.schemes.begin(), layout.second.schemes.end(), Storable))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool VideoWallTour::IsStorable(const WallScheme& scheme) {
+    bool bStorable = Storable(scheme.name);
+    for (const SchemeScene& scene : scheme.scenes) {
+        bStorable = bStorable && Storable(scene.idComposite);
+        for (const SchemeWindow& window : scene.windows) {
+            // The password is written protected, which keeps every byte.
+            const SourceAddress& address = window.source.address;
+            bStorable = bStorable && Storable(address.domain) && Storable(address.username);
+        }
+    }
+    return bStorable;
+}
 
 VideoWallTour::StoredScheme* VideoWallTour::FindLocked(int64_t idDevice, int32_t idLayout,
                                                        const char* pszName) {
@@ -392,6 +427,10 @@ int VideoWallTour::GetSchemeTour(int64_t idDevice, int32_t idLayout, int32_t& iI
 
 int VideoWallTour::SetSchemeTour(int64_t idDevice, int32_t idLayout, int32_t iInterval,
                                  const std::vector<std::string>& vecNames) {
+    if (!std::all_of(vecNames.begin(), vecNames.end(), Storable)) {
+        OZL_LOG(6, "a scheme name holds a NUL character; the tour is refused");
+        return -1;
+    }
     ozl::DMutexGuard guard(m_pMutex);
     SchemeTour& tour = m_mapTours[idDevice][idLayout];
     tour.interval = iInterval;
@@ -479,6 +518,10 @@ int VideoWallTour::SaveScheme(int64_t idDevice, int32_t idLayout, const char* ps
             scene.windows.push_back(std::move(window));
         }
         stored.scheme.scenes.push_back(std::move(scene));
+    }
+    if (!IsStorable(stored.scheme)) {
+        OZL_LOG(6, "a text of scheme %s holds a NUL character; the scheme is refused", pszName);
+        return -1;
     }
     ozl::DMutexGuard guard(m_pMutex);
     SchemeList& list = m_mapSchemes[idDevice][idLayout];

@@ -13,6 +13,7 @@
 
 #include "SchemeKeyFile.h"
 #include "VideoWallRecords.h"
+#include "VideoWallXml.h"
 #include "ozl/DMsgBus.h"
 #include "ozl/DMutex.h"
 #include "ozl/DTimer.h"
@@ -92,6 +93,9 @@ private:
     using SchemeList = std::vector<StoredScheme>;
 
     StoredScheme* FindLocked(int64_t idDevice, int32_t idLayout, const char* pszName);
+    // False when a stored name or text holds a NUL: the file would hold it cut.
+    bool StorableLocked() const;
+    static bool IsStorable(const WallScheme& scheme);
     void ReadSchemeLocked(const ozl::pugi::xml_node& xmlScheme);
     void ReadTourLocked(const ozl::pugi::xml_node& xmlTour);
     // The password as the file keeps it; false when it cannot be protected (no key).
@@ -107,6 +111,7 @@ private:
     ozl::DMutex* m_pMutex;
     std::map<int64_t, std::map<int32_t, SchemeList>> m_mapSchemes;
     std::map<int64_t, std::map<int32_t, SchemeTour>> m_mapTours;
+    VideoWallXml::ForeignFile m_foreign;  // a file of another version last loaded
     ozl::DTimerMgr m_timerMgr;
     uint32_t m_uTimerID;
     TourState* m_pState;

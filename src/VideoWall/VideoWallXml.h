@@ -1,8 +1,10 @@
 // What the wall store and the scheme engine share of their XML files: the document frame, attribute
-// reading with the files' defaults, and the crash-safe save. Free functions on the caller's document;
+// reading with the files' defaults, the names that can be stored, the keeping of another version's file,
+// and the crash-safe save. Free functions on the caller's document;
 // the caller holds its own store's mutex.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -66,6 +68,52 @@ inline bool KnownVersion(const pugi::xml_node& root) {
     return std::string(root.attribute("version").value()) == "1.0";
 }
 
+// False for a text with a NUL inside: an attribute would end at it, so such names are refused, never cut.
+inline bool Storable(const std::string& strText) { return strText.find('\0') == std::string::npos; }
+
+// The file of another version that a store last loaded (as empty): the first save over it keeps it
+// beside itself as "<file>.v<version>", never replaced later, so that a newer client's file is never
+// destroyed. Guarded by the owning store's mutex.
+class ForeignFile {
+public:
+    // After a load of pszPath (whose root is root, or null when it did not parse).
+    void Loaded(const char* pszPath, const pugi::xml_node& root) {
+        m_strPath.clear();
+        m_strVersion.clear();
+        if (pszPath == nullptr || !root || KnownVersion(root)) return;
+        m_strPath = pszPath;
+        // The version goes into a file name: only letters, digits, '.', '-' and '_', and not too long.
+        for (const char* p = root.attribute("version").value(); *p != '\0' && m_strVersion.size() < 32; ++p) {
+            bool bPlain =
+                std::isalnum(static_cast<unsigned char>(*p)) != 0 || *p == '.' || *p == '-' || *p == '_';
+            m_strVersion += bPlain ? *p : '_';
+        }
+        if (m_strVersion.empty()) m_strVersion = "_";
+    }
+    // Before a save to pszPath: 0 when nothing is to be kept or it is kept now; -1 (logged) when the file
+    // could not be kept, and the save must not replace it.
+    int KeepBeforeSave(const char* pszPath) {
+        if (m_strPath.empty() || pszPath == nullptr || m_strPath != pszPath) return 0;
+        const std::string strKept = m_strPath + ".v" + m_strVersion;
+        int iKept = AtomicFile::PathFits(strKept) ? AtomicFile::KeepAside(m_strPath, strKept) : -1;
+        if (iKept < 0) {
+            OZL_LOG(6, "cannot keep %s of version %s as %s", m_strPath.c_str(), m_strVersion.c_str(),
+                    strKept.c_str());
+            return -1;
+        }
+        if (iKept == AtomicFile::KEEP_DONE) {
+            OZL_LOG(4, "kept %s of version %s as %s", m_strPath.c_str(), m_strVersion.c_str(),
+                    strKept.c_str());
+        }
+        m_strPath.clear();
+        return 0;
+    }
+
+private:
+    std::string m_strPath;
+    std::string m_strVersion;
+};
+
 // pugixml's output, gathered in memory.
 class StringWriter : public pugi::xml_writer {
 public:
@@ -79,12 +127,13 @@ private:
 };
 
 // Tab-indented UTF-8 without a byte-order mark, written through a temporary file renamed over the
-// target, so a failed or interrupted save leaves the old file whole. 0 or -1.
-inline int Save(const pugi::xml_document& doc, const char* pszPath) {
+// target, so a failed or interrupted save leaves the old file whole; bOwnerOnly for a file that holds
+// credentials. 0 or -1.
+inline int Save(const pugi::xml_document& doc, const char* pszPath, bool bOwnerOnly = false) {
     if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return -1;
     StringWriter writer;
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size());
+    return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size(), bOwnerOnly);
 }
 
 }  // namespace VideoWallXml

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <boost/filesystem.hpp>
 #include <cstdio>
 #include <functional>
 #include <sstream>
 
+#include "FileSetCommit.h"
 #include "OrganizationTestSupport.h"
+#include "PathText.h"
+#include "SharedWriters.h"
 #include "TempDir.h"
 
 using namespace KelvoLogic;
@@ -455,14 +459,22 @@ TEST(OrganizationFiles, AFailedKindFileLeavesEveryFileAsItWas) {
     ASSERT_EQ(0, s->LoadOrganizationXml(f.Index().c_str()));
     s->AddGroup(-1, "new group");
     s->AddDevice(1, "new device", "", 0, "", "", 0, 0, 0);
-    orgtest::MakeDir(f.File("OrganizationRegion.xml.tmp/blocker"));
+    // A folder in the region file's place cannot be replaced by a file.
+    ASSERT_EQ(0, std::remove(f.File("OrganizationRegion.xml").c_str()));
+    orgtest::MakeDir(f.File("OrganizationRegion.xml/blocker"));
     orgtest::LogCapture log;
     EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
     EXPECT_TRUE(log.Has(6, "SaveRegionXml failed."));
     EXPECT_EQ(strIndex, ReadFile(f.Index()));
     EXPECT_EQ(strGroups, ReadFile(f.File("OrganizationGroup.xml")));
-    EXPECT_FALSE(orgtest::Exists(f.File("OrganizationGroup.xml.tmp")));
-    EXPECT_EQ(strRegions, ReadFile(f.File("OrganizationRegion.xml")));
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(f.File(""), ec), end; !ec && it != end; it.increment(ec)) {
+        EXPECT_TRUE(FileSetCommit::IsSetName(it->path().filename().string()) &&
+                    !FileSetCommit::IsWorkFile(it->path().filename().string()))
+            << "left behind: " << it->path();
+    }
+    boost::filesystem::remove_all(f.File("OrganizationRegion.xml"), ec);
+    orgtest::WriteFile(f.File("OrganizationRegion.xml"), strRegions);
     EXPECT_EQ(strDevices, ReadFile(f.File("OrganizationDevice.xml")));
     EXPECT_EQ(strChannels, ReadFile(f.File("OrganizationChannel.xml")));
     EXPECT_EQ(strEmaps, ReadFile(f.File("OrganizationEmap.xml")));
@@ -477,13 +489,95 @@ TEST(OrganizationFiles, FailedIndexWriteTouchesNoKindFile) {
     Store s;
     ASSERT_EQ(0, s->LoadOrganizationXml(f.Index().c_str()));
     s->AddGroup(-1, "new group");
-    orgtest::MakeDir(f.File("Organization.xml.tmp/blocker"));
-    orgtest::LogCapture log;
-    EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
-    EXPECT_TRUE(log.Has(6, "OrganizationManager saveXMLFile Fail: " + f.Index()));
-    EXPECT_TRUE(log.Has(6, "save_file " + f.Index() + " failed."));
+    // A folder in the place of the set's lock file: no writer can start.
+    const std::string strLock = FileSetCommit::LockPath(FolderOf(f.Index()));
+    orgtest::MakeDir(strLock + "/blocker");
+    {
+        orgtest::LogCapture log;
+        EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
+        EXPECT_TRUE(log.Has(6, "save_file " + f.Index() + " failed."));
+    }
     EXPECT_EQ(strIndex, ReadFile(f.Index())) << "never truncated";
     EXPECT_EQ(strGroups, ReadFile(f.File("OrganizationGroup.xml")));
+    boost::system::error_code ec;
+    boost::filesystem::remove_all(strLock, ec);
+    // A folder in the index's place: the index write fails, and with it the set.
+    ASSERT_EQ(0, std::remove(f.Index().c_str()));
+    orgtest::MakeDir(f.Index() + "/blocker");
+    {
+        orgtest::LogCapture log;
+        EXPECT_EQ(-1, s->SaveOrganizationXml(f.Index().c_str()));
+        EXPECT_TRUE(log.Has(6, "OrganizationManager saveXMLFile Fail: " + f.Index()));
+        EXPECT_TRUE(log.Has(6, "save_file " + f.Index() + " failed."));
+    }
+    EXPECT_EQ(strGroups, ReadFile(f.File("OrganizationGroup.xml")));
+}
+
+// Writer w's organisation: every kind names the writer, and there are enough records that a save takes a
+// moment.
+void FillAsWriter(OrganizationManager& store, int iWriter) {
+    const std::string strName = "writer " + std::to_string(iWriter);
+    int64_t g = store.AddGroup(-1, strName.c_str());
+    int64_t r = store.AddRegion(-1, strName.c_str());
+    for (int i = 0; i < 150; ++i) {
+        int64_t d = store.AddDevice(g, strName.c_str(), "10.0.0.1", 37777, "admin", "secret", 1, 0, 2);
+        store.AddChannel(d, r, strName.c_str(), 0, 1);
+    }
+    store.AddEmap(-1, g, r, strName.c_str(), "", "");
+}
+
+TEST(OrganizationFiles, TwoProcessesSavingOneOrganisationLeaveOneWholeSave) {
+    kelvotest::TempDir dir;
+    const std::string strIndex = dir.File("Organization/Organization.xml");
+    orgtest::MakeDir(dir.File("Organization"));
+    // What a load of each writer's save gives.
+    std::string astrDump[2];
+    for (int iWriter = 0; iWriter < 2; ++iWriter) {
+        Store s;
+        s->LoadOrganizationXml(dir.File("none/Organization.xml").c_str());
+        FillAsWriter(s.store, iWriter);
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        Store loaded;
+        ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+        astrDump[iWriter] = Dump(loaded.store);
+    }
+    ASSERT_NE(astrDump[0], astrDump[1]);
+    kelvotest::SharedWriters writers(
+        [&strIndex, &dir](int iWriter, int64_t) {
+            static Store* s_pStore = nullptr;  // one per writer process, made at its first save
+            if (s_pStore == nullptr) {
+                s_pStore = new Store;
+                (*s_pStore)->LoadOrganizationXml(dir.File("none/Organization.xml").c_str());
+                FillAsWriter(s_pStore->store, iWriter);
+            }
+            return (*s_pStore)->SaveOrganizationXml(strIndex.c_str());
+        },
+        [&strIndex, &astrDump] {
+            Store loaded;
+            if (loaded->LoadOrganizationXml(strIndex.c_str()) != 0) return false;
+            std::string strDump = Dump(loaded.store);
+            return strDump == astrDump[0] || strDump == astrDump[1];
+        });
+    int iLoads = writers.RunConcurrent(std::chrono::milliseconds(2000));
+    EXPECT_GT(iLoads, 20);
+    EXPECT_GT(writers.Saves(0), 5);
+    EXPECT_GT(writers.Saves(1), 5);
+    EXPECT_EQ(0, writers.Failures());
+    EXPECT_GE(writers.RunKills(60, std::chrono::seconds(20)), 20);
+    std::printf("loads %d, saves %lld\n", iLoads, static_cast<long long>(writers.Saves()));
+}
+
+TEST(OrganizationFiles, TheFilesAreOwnerOnlyWhateverTheyReplace) {
+    SavedFolder f;
+    for (const char* psz : {"Organization.xml", "OrganizationDevice.xml"}) ::chmod(f.File(psz).c_str(), 0644);
+    Store s;
+    ASSERT_EQ(0, s->LoadOrganizationXml(f.Index().c_str()));
+    ASSERT_EQ(0, s->SaveOrganizationXml(f.Index().c_str()));
+    for (const char* psz : {"Organization.xml", "OrganizationDevice.xml"}) {
+        struct stat st;
+        ASSERT_EQ(0, ::stat(f.File(psz).c_str(), &st)) << psz;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << psz;
+    }
 }
 
 TEST(OrganizationFiles, DeeplyNestedFilesNeedNoRecursion) {

@@ -233,6 +233,50 @@ TEST(OrganizationSafeFile, DamagedFilesAreKeptBeforeTheFirstSave) {
     }
 }
 
+// A channel whose device is missing is left out of the tree (logged), and the files as loaded are kept
+// aside before the first save, as damaged files are.
+TEST(OrganizationSafeFile, AChannelWithoutItsDeviceIsLeftOutAndTheFilesAreKept) {
+    kelvotest::TempDir dir;
+    std::string strFolder = dir.File("Organization");
+    orgtest::MakeDir(strFolder);
+    std::string strIndex = strFolder + "/Organization.xml";
+    int64_t idRegion = 0, idKept = 0, idDangling = 0;
+    {
+        Store s;
+        s->LoadOrganizationXml(dir.File("none/Organization.xml").c_str());  // the default group and region
+        idRegion = s->AddRegion(-1, "hall");
+        int64_t idDevice = s->AddDevice(1, "camera", "h", 1, "u", "p", 0, 0, 0);
+        ASSERT_GT(idDevice, 0);
+        idKept = s->AddChannel(idDevice, idRegion, "kept", 0, 1);
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        // A channel naming a device that is not in the device file.
+        idDangling = s->AddChannel(idDevice + 100, idRegion, "dangling", 1, 1);
+        ASSERT_GT(idDangling, 0);
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    }
+    const std::string strChannels = ReadFile(strFolder + "/OrganizationChannel.xml");
+    ASSERT_NE(std::string::npos, strChannels.find("dangling")) << strChannels;
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        orgtest::LogCapture log;
+        Store s;
+        ASSERT_EQ(0, s->LoadOrganizationXml(strIndex.c_str()));
+        ChannelNode channel;
+        EXPECT_EQ(-1, s->GetChannel(idDangling, channel)) << iRound;
+        EXPECT_EQ(0, s->GetChannel(idKept, channel)) << iRound;
+        RegionNode region;
+        ASSERT_EQ(0, s->GetRegion(idRegion, region));
+        EXPECT_EQ((std::set<int64_t>{idKept}), region.channelIds) << iRound;
+        EXPECT_EQ(iRound == 0,
+                  log.Has(6, "channel " + std::to_string(idDangling) + " named no device; it is left out"))
+            << iRound;
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        std::vector<std::string> kept = DamagedFolders(dir.Path(), "Organization");
+        ASSERT_EQ(1u, kept.size()) << iRound << ": kept once, by the first save after the faulty load";
+        EXPECT_EQ(strChannels, ReadFile(kept[0] + "/OrganizationChannel.xml"));
+        EXPECT_EQ(std::string::npos, ReadFile(strFolder + "/OrganizationChannel.xml").find("dangling"));
+    }
+}
+
 TEST(OrganizationSafeFile, TheCallersOwnCopyKeepsTheDamagedFilesFirst) {
     kelvotest::TempDir dir;
     std::string strFolder = dir.File("Organization");

@@ -5,6 +5,7 @@
 #include "AtomicFile.h"
 #include "InstallationSettings.h"
 #include "OrganizationTestSupport.h"
+#include "SharedWriters.h"
 #include "TempDir.h"
 
 using namespace KelvoLogic;
@@ -37,18 +38,77 @@ TEST(AtomicFile, AFailureLeavesTheOldContent) {
     kelvotest::TempDir dir;
     std::string strPath = dir.File("f.xml");
     WriteFile(strPath, "old");
-    orgtest::MakeDir(strPath + ".tmp/x");
+    orgtest::MakeDir(AtomicFile::LockPath(strPath) + "/x");
     EXPECT_EQ(-1, AtomicFile::Replace(strPath, "new", 3));
     EXPECT_EQ("old", ReadFile(strPath));
     EXPECT_EQ(-1, AtomicFile::Replace(dir.File("missing/f.xml"), "new", 3));
+    std::string strTemp;
     {
         AtomicFile file;
         ASSERT_EQ(0, file.Open(dir.File("g.xml")));
         ASSERT_EQ(0, file.Write("partial", 7));
-        EXPECT_TRUE(Exists(dir.File("g.xml.tmp")));
+        strTemp = file.TempFile();
+        EXPECT_TRUE(Exists(strTemp));
     }
-    EXPECT_FALSE(Exists(dir.File("g.xml.tmp"))) << "an abandoned file is dropped";
+    EXPECT_FALSE(Exists(strTemp)) << "an abandoned file is dropped";
     EXPECT_FALSE(Exists(dir.File("g.xml")));
+    EXPECT_FALSE(Exists(AtomicFile::LockPath(dir.File("g.xml"))));
+}
+
+// Writer w's save n: it names both and is long enough that a write takes a moment.
+std::string SaveText(int iWriter, int64_t iRound) {
+    std::string strText = "writer " + std::to_string(iWriter) + " save " + std::to_string(iRound) + "\n";
+    strText.append(40000 + static_cast<size_t>(iRound % 7) * 5000, static_cast<char>('a' + iWriter));
+    return strText + "end\n";
+}
+
+bool IsOneWholeSave(const std::string& strText) {
+    int iWriter = -1;
+    long long iRound = -1;
+    if (std::sscanf(strText.c_str(), "writer %d save %lld\n", &iWriter, &iRound) != 2) return false;
+    return iWriter >= 0 && iWriter < 2 && iRound >= 0 && strText == SaveText(iWriter, iRound);
+}
+
+std::vector<std::string> NamesIn(const std::string& strFolder) {
+    std::vector<std::string> vecNames;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(strFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        vecNames.push_back(it->path().filename().string());
+    }
+    return vecNames;
+}
+
+TEST(AtomicFile, TwoProcessesSavingOneFileLeaveOneWholeSave) {
+    kelvotest::TempDir dir;
+    const std::string strPath = dir.File("Wall.xml");
+    const std::string strFirst = SaveText(0, 0);
+    ASSERT_EQ(0, AtomicFile::Replace(strPath, strFirst.data(), strFirst.size()));
+    kelvotest::SharedWriters writers(
+        [&strPath](int iWriter, int64_t iRound) {
+            std::string strText = SaveText(iWriter, iRound);
+            return AtomicFile::Replace(strPath, strText.data(), strText.size());
+        },
+        [&strPath] { return IsOneWholeSave(ReadFile(strPath)); });
+    int iLoads = writers.RunConcurrent(std::chrono::milliseconds(1500));
+    EXPECT_GT(iLoads, 100);
+    EXPECT_GT(writers.Saves(0), 10);
+    EXPECT_GT(writers.Saves(1), 10);
+    EXPECT_EQ(0, writers.Failures());
+    EXPECT_GE(writers.RunKills(150, std::chrono::seconds(15)), 40);
+    // The next writer removes what the killed ones left: the folder holds the file alone.
+    ASSERT_EQ(0, AtomicFile::Replace(strPath, strFirst.data(), strFirst.size()));
+    EXPECT_EQ(std::vector<std::string>{"Wall.xml"}, NamesIn(dir.Path()));
+    std::printf("loads %d, saves %lld\n", iLoads, static_cast<long long>(writers.Saves()));
+}
+
+TEST(AtomicFile, ACredentialFileIsOwnerOnlyWhateverItReplaces) {
+    kelvotest::TempDir dir;
+    std::string strPath = dir.File("Device.xml");
+    WriteFile(strPath, "old");
+    ::chmod(strPath.c_str(), 0644);
+    ASSERT_EQ(0, AtomicFile::Replace(strPath, "secret", 6, true));
+    EXPECT_EQ("secret", ReadFile(strPath));
+    EXPECT_EQ(0600, ModeOf(strPath));
 }
 
 TEST(AtomicFile, WriteThroughResults) {
@@ -68,8 +128,8 @@ TEST(AtomicFile, PathFits) {
     };
     const Case cases[] = {
         {"a", true},
-        {"/x/" + std::string(251, 'n'), true},
-        {"/x/" + std::string(252, 'n'), false},  // with ".tmp" past the name limit
+        {"/x/" + std::string(242, 'n'), true},
+        {"/x/" + std::string(243, 'n'), false},  // with the writer's temporary suffix past the name limit
         {"/" + std::string(256, 'd') + "/f", false},
         {std::string(4000, '/') + "f", true},
         {std::string(4100, '/') + "f", false},

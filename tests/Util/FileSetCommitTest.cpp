@@ -115,6 +115,11 @@ TEST(FileSetCommit, TheRecordReaderTakesOnlyWhatTheWriterWrites) {
     std::vector<std::string> vecNames;
     EXPECT_TRUE(FileSetCommit::ParseRecord(FileSetCommit::RecordText(kNames), vecNames));
     EXPECT_EQ(kNames, vecNames);
+    std::string strSuffix;
+    EXPECT_TRUE(
+        FileSetCommit::ParseRecord(FileSetCommit::RecordText(kNames, ".tmp.0a1b2c3d"), vecNames, strSuffix));
+    EXPECT_EQ(kNames, vecNames);
+    EXPECT_EQ(".tmp.0a1b2c3d", strSuffix);
     const struct {
         const char* pszName;
         std::string strText;
@@ -131,6 +136,9 @@ TEST(FileSetCommit, TheRecordReaderTakesOnlyWhatTheWriterWrites) {
         {"the record itself", "KelvoFileSet 1\nOrganization.commit\nend\n"},
         {"a NUL", std::string("KelvoFileSet 1\na\0b\nend\n", 22)},
         {"huge name", "KelvoFileSet 1\n" + std::string(300, 'n') + "\nend\n"},
+        {"a suffix that is a path", "KelvoFileSet 2\n/../x\na.xml\nend\n"},
+        {"a suffix not of hex digits", "KelvoFileSet 2\n.tmp.zzzzzzzz\na.xml\nend\n"},
+        {"a short suffix", "KelvoFileSet 2\n.tmp.0123456\na.xml\nend\n"},
     };
     for (const auto& c : kBad) {
         EXPECT_FALSE(FileSetCommit::ParseRecord(c.strText, vecNames)) << c.pszName;

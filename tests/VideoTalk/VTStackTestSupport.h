@@ -33,7 +33,7 @@ class VTStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VTStack::SetApi(VTStackSim::Api());
-        m_impl.Init(nullptr, ".");
+        m_impl.Init(nullptr, "");  // no configuration directory: the stacks' tests run side by side
         m_probe = ozl::DRef<ProbeHandler>(new ProbeHandler);
         m_impl.SetHandlerIDForTest(KelvoLogic::LOGIC_MDL_VIDEO_TALK,
                                    m_impl.GetBus()->AddHandler(ozl::DRef<ozl::DMsgHandler>(m_probe.Get())));

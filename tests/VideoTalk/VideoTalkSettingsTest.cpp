@@ -113,8 +113,8 @@ TEST_F(VideoTalkSettingsTest, SaveWritesEveryValueInItsPlaceAndLoadReadsItBack) 
 TEST_F(VideoTalkSettingsTest, AFailedSaveKeepsTheOldFile) {
     Write("<VideoTalk version=\"1.0\"/>");
     const std::string strOld = Read();
-    // A folder where the temporary file must go makes the replacement fail.
-    ASSERT_EQ(mkdir((m_strPath + ".tmp").c_str(), 0755), 0);
+    // A folder where the writers' lock file must go makes the replacement fail.
+    ASSERT_EQ(mkdir((m_strPath + ".lock").c_str(), 0755), 0);
     Settings().SetAddress("192.168.0.9");
     EXPECT_FALSE(Settings().Save(m_strPath));
     EXPECT_EQ(Read(), strOld);

@@ -1,6 +1,7 @@
 // The scheme key file: made once with owner-only permissions, never over an existing file, and the same
 // key for processes that race to make it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,7 +9,9 @@
 
 #include <boost/filesystem.hpp>
 #include <cstring>
+#include <thread>
 
+#include "KillTimer.h"
 #include "SchemeKeyFile.h"
 #include "TempDir.h"
 #include "VideoWallTestSupport.h"
@@ -85,6 +88,59 @@ TEST(SchemeKeyFileTest, RacingProcessesAllGetTheFirstKey) {
         ++iEntries;
     }
     EXPECT_EQ(iEntries, 1);
+}
+
+// A maker killed at any moment leaves no key bytes in another file: after the next ReadOrCreate the folder
+// holds the key and nothing that holds it or another key (an earlier maker's "<key>.XXXXXX" included).
+TEST(SchemeKeyFileTest, AMakerKilledLeavesNoKeyBytesElsewhere) {
+    kelvotest::TempDir dir;
+    const std::string strPath = dir.File(SchemeKeyFile::kFileName);
+    vwtest::WriteFile(strPath + ".Ab12Z9", std::string(16, 'k'));
+    vwtest::WriteFile(strPath + ".notmp", "kept");
+    auto* pMade = static_cast<int*>(
+        mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pMade, MAP_FAILED);
+    kelvotest::KillTimer timer(std::chrono::microseconds(2000));
+    int iRounds = 0;
+    int iWithout = 0;
+    auto start = std::chrono::steady_clock::now();
+    while (iRounds < 200 && std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+        *pMade = 0;
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            unsigned char key[SchemeKeyFile::kKeyLen];
+            for (;;) {
+                ::unlink(strPath.c_str());
+                if (SchemeKeyFile::ReadOrCreate(strPath, key) == 0) ++*pMade;
+            }
+        }
+        std::this_thread::sleep_for(timer.Next());
+        ASSERT_EQ(0, kill(pid, SIGKILL));
+        ASSERT_EQ(pid, waitpid(pid, nullptr, 0));
+        timer.Landed(*pMade > 0);
+        iWithout += vwtest::ReadFile(strPath).empty() ? 1 : 0;
+        unsigned char key[SchemeKeyFile::kKeyLen];
+        ASSERT_EQ(0, SchemeKeyFile::ReadOrCreate(strPath, key));
+        ++iRounds;
+        for (auto& entry : boost::filesystem::directory_iterator(dir.Path())) {
+            const std::string strName = entry.path().filename().string();
+            if (strName == SchemeKeyFile::kFileName ||
+                strName == std::string(SchemeKeyFile::kFileName) + ".notmp") {
+                continue;
+            }
+            // A lock file a killed maker held names temporaries, never a key.
+            const std::string strText = vwtest::ReadFile(entry.path().string());
+            ASSERT_EQ(strName, std::string(SchemeKeyFile::kFileName) + ".lock") << "round " << iRounds;
+            EXPECT_EQ(strText.find(std::string(reinterpret_cast<char*>(key), sizeof key)), std::string::npos);
+        }
+    }
+    std::printf("rounds %d, killed before the key was in place %d\n", iRounds, iWithout);
+    EXPECT_GE(iRounds, 50);
+    EXPECT_GT(iWithout, 0);
+    EXPECT_FALSE(boost::filesystem::exists(strPath + ".Ab12Z9"));
+    EXPECT_EQ("kept", vwtest::ReadFile(strPath + ".notmp"));
+    munmap(pMade, sizeof(int));
 }
 
 }  // namespace

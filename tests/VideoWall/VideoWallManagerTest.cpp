@@ -1,12 +1,15 @@
 // The wall store: its operations and first-match rules, the composed-wall id counter, the exact wall file
-// and the load cases of bad or foreign files.
+// and the load cases of bad or foreign files; with the scheme file, a newer file kept, and the names with
+// a NUL that the wall, scheme and settings stores refuse.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "OrganizationTestSupport.h"
 #include "TempDir.h"
+#include "VideoTalkSettings.h"
 #include "VideoWallManager.h"
 #include "VideoWallTestSupport.h"
+#include "VideoWallTour.h"
 
 namespace {
 
@@ -184,10 +187,11 @@ TEST(VideoWallManagerTest, CounterOnlyGrowsAndSurvivesSaveAndLoad) {
     ASSERT_EQ(store.SaveXml(dir.File("wall.xml").c_str()), 0);
     VideoWallManager reloaded;
     ASSERT_EQ(reloaded.LoadXml(dir.File("wall.xml").c_str()), 0);
-    EXPECT_EQ(reloaded.AddMultipleWall(Composed("d", 1)), 4);
+    // Loaded, the counter is above every id in the file: 77 is never given a second time.
+    EXPECT_EQ(reloaded.AddMultipleWall(Composed("d", 1)), 78);
     std::vector<int64_t> ids;
     for (const MultipleWall& stWall : AllMultiple(reloaded)) ids.push_back(stWall.id);
-    EXPECT_EQ(ids, (std::vector<int64_t>{1, 3, 77, 4}));
+    EXPECT_EQ(ids, (std::vector<int64_t>{1, 3, 77, 78}));
 }
 
 TEST(VideoWallManagerTest, SingleWallOperationsFollowFirstMatchAndMoveReplacedToTheEnd) {
@@ -260,6 +264,134 @@ TEST(VideoWallManagerTest, FailedSaveLeavesTheOldFileWhole) {
     }
     EXPECT_EQ(store.SaveXml(dir.File("no/such/folder/wall.xml").c_str()), -1);
     EXPECT_EQ(AllSingle(store).size(), 2u);  // the store is unchanged
+}
+
+// A wall or scheme file of another version loads as empty; the first save over it keeps it beside itself
+// as "<file>.v<version>", and no later save replaces that copy.
+TEST(VideoWallFilesTest, AFileOfAnotherVersionIsKeptBesideItselfBeforeTheFirstSave) {
+    kelvotest::TempDir dir(true);  // the scheme key goes to the settings directory, here
+    struct Case {
+        const char* pszName;
+        bool bScheme;
+        const char* pszVersion;
+        const char* pszKept;  // the suffix the kept file gets
+    };
+    const Case cases[] = {
+        {"newer wall file", false, "2.0", ".v2.0"},
+        {"newer scheme file", true, "2.0", ".v2.0"},
+        {"a version that is no file name", false, "../x y", ".v.._x_y"},
+    };
+    for (const Case& c : cases) {
+        const std::string strPath = dir.File(std::string(c.bScheme ? "scheme" : "wall") + ".xml");
+        const std::string strNewer = std::string("<VideoWall version=\"") + c.pszVersion +
+                                     "\"><Multiple idCount=\"4\"><Wall id=\"4\" name=\"newer\"/></Multiple>"
+                                     "<Scheme idDevice=\"1\" idLayout=\"0\" name=\"newer\"/></VideoWall>";
+        WriteFile(strPath, strNewer);
+        ::unlink((strPath + c.pszKept).c_str());
+        VideoWallManager walls;
+        ozl::DRef<VideoWallTour> schemes(new VideoWallTour(nullptr));
+        auto load = [&] {
+            return c.bScheme ? schemes->LoadXml(strPath.c_str()) : walls.LoadXml(strPath.c_str());
+        };
+        auto save = [&] {
+            return c.bScheme ? schemes->SaveXml(strPath.c_str()) : walls.SaveXml(strPath.c_str());
+        };
+        ASSERT_EQ(0, load()) << c.pszName;
+        EXPECT_TRUE(AllMultiple(walls).empty()) << c.pszName;
+        {
+            orgtest::LogCapture log;
+            ASSERT_EQ(0, save()) << c.pszName;
+            EXPECT_FALSE(log.Lines().empty()) << c.pszName << ": the keeping is logged";
+        }
+        EXPECT_EQ(strNewer, ReadFile(strPath + c.pszKept)) << c.pszName;
+        EXPECT_EQ(std::string::npos, ReadFile(strPath).find("newer")) << c.pszName;
+        // Loaded again (now of this version) and saved: the kept file stays as it was.
+        ASSERT_EQ(0, load()) << c.pszName;
+        walls.AddMultipleWall(Composed("later", 1));
+        ASSERT_EQ(0, save()) << c.pszName;
+        EXPECT_EQ(strNewer, ReadFile(strPath + c.pszKept)) << c.pszName;
+    }
+}
+
+// A name with a NUL would be written cut: every store that keeps it refuses it and writes nothing.
+TEST(VideoWallFilesTest, NamesWithANulAreRefusedAndNothingIsWritten) {
+    kelvotest::TempDir dir(true);
+    const std::string strNul("nu\0ll", 5);
+    const std::string strWallFile = dir.File("wall.xml");
+    VideoWallManager walls;
+    ASSERT_EQ(1, walls.AddMultipleWall(Composed("kept", 1)));
+    ASSERT_EQ(0, walls.AddSingleWall(1, Wall(1, 0, "kept")));
+    ASSERT_EQ(0, walls.SaveXml(strWallFile.c_str()));
+    const std::string strWalls = ReadFile(strWallFile);
+    ozl::DRef<VideoWallTour> schemes(new VideoWallTour(nullptr));
+    const std::string strSchemeFile = dir.File("scheme.xml");
+    ASSERT_EQ(0, schemes->SetSchemeTour(1, 0, 10, {"kept"}));
+    ASSERT_EQ(0, schemes->SaveXml(strSchemeFile.c_str()));
+    const std::string strSchemes = ReadFile(strSchemeFile);
+
+    SingleWall stScreenName = Wall(1, 1, "fine");
+    stScreenName.layout.screens[0].name = strNul;
+    SingleWall stOutputName = Wall(1, 1, "fine");
+    stOutputName.layout.screens[1].outputs = {{strNul, 1}};
+    MultipleWall stModified = Composed(strNul, 1);
+    stModified.id = 1;
+    struct Case {
+        const char* pszName;
+        std::function<bool()> refused;
+    };
+    const Case cases[] = {
+        {"single wall name", [&] { return walls.AddSingleWall(1, Wall(1, 1, strNul)) == -1; }},
+        {"screen name", [&] { return walls.AddSingleWall(1, stScreenName) == -1; }},
+        {"output name",
+         [&] {
+             return walls.SetDeviceWalls(1, {Wall(1, 2, "fine"), stOutputName}) == -1;
+         }},
+        {"composed wall name", [&] { return walls.AddMultipleWall(Composed(strNul, 1)) == -1; }},
+        {"modified composed wall", [&] { return walls.ModifyMultipleWall(stModified) == -1; }},
+        {"tour scheme name",
+         [&] {
+             return schemes->SetSchemeTour(1, 0, 10, {"fine", strNul}) == -1;
+         }},
+        {"intercom server address", [&] { return !VideoTalkSettings::Instance()->SetAddress(strNul); }},
+    };
+    const std::string strAddress = VideoTalkSettings::Instance()->GetAddress();
+    for (const Case& c : cases) {
+        orgtest::LogCapture log;
+        EXPECT_TRUE(c.refused()) << c.pszName;
+        EXPECT_FALSE(log.Lines().empty()) << c.pszName;
+        ASSERT_EQ(0, walls.SaveXml(strWallFile.c_str())) << c.pszName;
+        ASSERT_EQ(0, schemes->SaveXml(strSchemeFile.c_str())) << c.pszName;
+        EXPECT_EQ(strWalls, ReadFile(strWallFile)) << c.pszName;
+        EXPECT_EQ(strSchemes, ReadFile(strSchemeFile)) << c.pszName;
+        EXPECT_EQ(strAddress, VideoTalkSettings::Instance()->GetAddress()) << c.pszName;
+    }
+    VideoTalkSettings::DestroyInstance();
+}
+
+// After a load the counter is above every id in the file, whatever idCount says or whether it is there.
+TEST(VideoWallManagerTest, TheCounterAfterALoadIsAboveEveryLoadedId) {
+    kelvotest::TempDir dir;
+    struct Case {
+        const char* pszName;
+        const char* pszMultiple;
+        int64_t i64Next;
+    };
+    const Case cases[] = {
+        {"no idCount", "<Multiple><Wall id=\"1\"/><Wall id=\"5\"/></Multiple>", 6},
+        {"idCount below an id", "<Multiple idCount=\"2\"><Wall id=\"5\"/><Wall id=\"1\"/></Multiple>", 6},
+        {"idCount above every id", "<Multiple idCount=\"9\"><Wall id=\"5\"/></Multiple>", 10},
+        {"no walls", "<Multiple/>", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string strPath = dir.File("wall.xml");
+        WriteFile(strPath, std::string("<VideoWall version=\"1.0\">") + c.pszMultiple + "</VideoWall>");
+        VideoWallManager store;
+        ASSERT_EQ(0, store.LoadXml(strPath.c_str())) << c.pszName;
+        EXPECT_EQ(c.i64Next, store.AddMultipleWall(Composed("new", 1))) << c.pszName;
+        MultipleWall stWall;
+        ASSERT_EQ(0, store.GetMultipleWall(c.i64Next, stWall)) << c.pszName;
+        EXPECT_EQ("new", stWall.name) << c.pszName;
+    }
 }
 
 }  // namespace

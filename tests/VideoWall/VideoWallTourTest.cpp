@@ -656,6 +656,11 @@ TEST(VideoWallTourTest, KeyFileIsMadeOnceOwnerOnlyInTheSettingsDirectory) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 16);
     const std::string strKey = ReadFile(SchemeKeyFile::kFileName);
+    // The scheme file holds the source passwords: owner-only whatever the file it replaces allowed.
+    ::chmod("scheme.xml", 0644);
+    ASSERT_EQ(tour->SaveXml("scheme.xml"), 0);
+    ASSERT_EQ(::stat("scheme.xml", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(tour->SaveXml("scheme2.xml"), 0);
     ozl::DRef<VideoWallTour> second(new VideoWallTour(nullptr));
     ASSERT_EQ(second->LoadXml("scheme.xml"), 0);
