@@ -243,6 +243,38 @@ TEST(DeviceManagerBackupConcurrencyTest, ALiveOrganisationThatFailedToLoadIsKept
     EXPECT_TRUE(check.CheckOrganizationXml(w.LiveIndex().c_str()));
 }
 
+// The start's copy repairs a live organisation that does not read: its files are kept aside first, and two
+// warnings name the kept folder and what was restored from where. A live set that reads is replaced
+// without a word (the test above).
+TEST(DeviceManagerBackupConcurrencyTest, ADamagedLiveOrganisationRestoredFromTheBackupIsKeptAndTold) {
+    World w(true, false);
+    orgtest::MakeDir(w.LiveFolder());
+    orgtest::WriteFile(w.LiveIndex(), "<Organization version=\"1.0\"><Group>");
+    WriteOrganization(w.Dir(), w.BackupRoot() + OrganizationManager::INDEX_FILE, "Backed up");
+    orgtest::LogCapture log;
+    w.Start();
+    EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), dmtest::FolderFiles(w.BackupRoot()));
+    std::string strKept;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(w.Dir(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string strName = it->path().filename().string();
+        if (strName.rfind("Organization.damaged-", 0) == 0) strKept = it->path().string();
+    }
+    ASSERT_FALSE(strKept.empty());
+    EXPECT_EQ(orgtest::ReadFile(strKept + "/" + OrganizationManager::INDEX_FILE),
+              "<Organization version=\"1.0\"><Group>");
+    std::string strLive = w.LiveFolder();
+    strLive.pop_back();
+    EXPECT_TRUE(
+        log.Has(ozl::LOG_WARN, "kept the damaged organisation files of " + strLive + " in " + strKept));
+    EXPECT_TRUE(log.Has(ozl::LOG_WARN, "the organisation in " + w.LiveFolder() +
+                                           " could not be read; restored from the backup in " +
+                                           w.BackupRoot()));
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    EXPECT_TRUE(HasGroupNamed(w, "Backed up"));
+}
+
 TEST(DeviceManagerBackupConcurrencyTest, LongPathsAreUsedWholeAndTooLongOnesRefused) {
     World w(true, false);
     // A configuration directory deeper than 260 characters.
