@@ -35,6 +35,17 @@ bool HasGroupNamed(World& w, const std::string& strName) {
     return false;
 }
 
+// The folder the damaged live files were kept in ("Organization.damaged-<stamp>"), or empty.
+std::string KeptDamagedFolder(const std::string& strDir) {
+    std::string strKept;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(strDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string strName = it->path().filename().string();
+        if (strName.rfind("Organization.damaged-", 0) == 0) strKept = it->path().string();
+    }
+    return strKept;
+}
+
 TEST(DeviceManagerBackupConcurrencyTest, AFirstStartCopiesNothingAndTheFirstBackupMakesTheRoot) {
     World w(true, false);
     WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
@@ -230,12 +241,7 @@ TEST(DeviceManagerBackupConcurrencyTest, ALiveOrganisationThatFailedToLoadIsKept
     EXPECT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 1);
     EXPECT_EQ(w->GetDevice(1), nullptr);
     w.Stop();  // its last backup is copied over the live folder
-    std::string strKept;
-    boost::system::error_code ec;
-    for (boost::filesystem::directory_iterator it(w.Dir(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string strName = it->path().filename().string();
-        if (strName.rfind("Organization.damaged-", 0) == 0) strKept = it->path().string();
-    }
+    const std::string strKept = KeptDamagedFolder(w.Dir());
     ASSERT_FALSE(strKept.empty());
     EXPECT_EQ(orgtest::ReadFile(strKept + "/" + OrganizationManager::INDEX_FILE),
               "<Organization version=\"1.0\"><Group>");
@@ -254,12 +260,7 @@ TEST(DeviceManagerBackupConcurrencyTest, ADamagedLiveOrganisationRestoredFromThe
     orgtest::LogCapture log;
     w.Start();
     EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), dmtest::FolderFiles(w.BackupRoot()));
-    std::string strKept;
-    boost::system::error_code ec;
-    for (boost::filesystem::directory_iterator it(w.Dir(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string strName = it->path().filename().string();
-        if (strName.rfind("Organization.damaged-", 0) == 0) strKept = it->path().string();
-    }
+    const std::string strKept = KeptDamagedFolder(w.Dir());
     ASSERT_FALSE(strKept.empty());
     EXPECT_EQ(orgtest::ReadFile(strKept + "/" + OrganizationManager::INDEX_FILE),
               "<Organization version=\"1.0\"><Group>");
