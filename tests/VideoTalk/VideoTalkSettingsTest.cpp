@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,7 +88,11 @@ TEST_F(VideoTalkSettingsTest, ADamagedFileIsKeptAsideWithAWarningNamingBoth) {
         for (boost::filesystem::directory_iterator it(dir.Path()), end; it != end; ++it)
             vecFiles.push_back(it->path().filename().string());
         ASSERT_EQ(vecFiles.size(), 1u);
-        EXPECT_TRUE(std::regex_match(vecFiles[0], std::regex(R"(VideoTalk\.xml\.damaged-\d{14})")))
+        const std::string strPrefix = "VideoTalk.xml.damaged-";
+        const std::string strStamp = vecFiles[0].substr(std::min(strPrefix.size(), vecFiles[0].size()));
+        EXPECT_TRUE(
+            vecFiles[0].rfind(strPrefix, 0) == 0 && strStamp.size() == 14 &&
+            std::all_of(strStamp.begin(), strStamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
             << vecFiles[0];
         const std::string strKept = dir.File(vecFiles[0]);
         std::ifstream in(strKept);
