@@ -6,6 +6,7 @@
 // Exits 0 when every answer was success, 1 otherwise.
 //   kelvo-consumer [DIR]   (default: a fresh directory under /tmp, removed at the end)
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
     const bool bTemporary = argc < 2;
     std::string strDir = argc > 1 ? argv[1] : "/tmp/kelvo-consumer-XXXXXX";
     if (bTemporary && mkdtemp(strDir.data()) == nullptr) return 1;
+    strDir = std::filesystem::absolute(strDir).string();
     std::filesystem::create_directories(strDir + "/Organization");
+    // The intercom module keeps its settings and directory in the settings directory, on Linux the working
+    // directory: the configuration directory here, as for the example host.
+    if (chdir(strDir.c_str()) != 0) return 1;
     // Backups of the organisation go under the common library's configuration directory.
     Common::CSingleton<Common::CGlobalDataCenter>::GetInstance()->SetConfigDirPath(strDir);
 
