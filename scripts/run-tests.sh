@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tree and runs the test suite.
-#   scripts/run-tests.sh          plain build, whole suite           (build/)
+# Builds the tree and runs the test suite, each mode in a folder of its own, so that neither this script
+# nor scripts/run-host.sh (build/) ever rebuilds the other's tree.
+#   scripts/run-tests.sh          plain build, whole suite           (build-tests/)
 #   scripts/run-tests.sh asan     ASan + UBSan build, whole suite     (build-asan/)
 #   scripts/run-tests.sh tsan     TSan build, tests labelled concurrency (build-tsan/)
 set -euo pipefail
@@ -9,7 +10,7 @@ mode="${1:-plain}"
 jobs="${KELVO_JOBS:-$(nproc)}"
 bash scripts/install-deps.sh
 case "$mode" in
-  plain) dir=build; flags=(-DKELVO_THREAD_CHECKS=ON); filter=() ;;
+  plain) dir=build-tests; flags=(-DKELVO_THREAD_CHECKS=ON); filter=() ;;
   asan)  dir=build-asan; flags=(-DKELVO_SANITIZE=address,undefined); filter=() ;;
   tsan)  dir=build-tsan; flags=(-DKELVO_SANITIZE=thread); filter=(-L concurrency) ;;
   *) echo "unknown mode: $mode" >&2; exit 2 ;;

@@ -1,10 +1,14 @@
 // kelvo-consumer: the smallest program of one's own on the installed library. It initialises the library
 // with a configuration directory, takes device management, saves and loads an empty organisation, adds a
 // group, saves, loads again and checks that the group came back, then shuts the library down. It passes no
-// device SDK, so no device is reached. Exits 0 when every answer was success, 1 otherwise.
+// device SDK, so no device is reached. Its intercom part installs the program's own intercom stack table
+// (a real host fills it from its stack libraries) and checks that the intercom module called into it.
+// Exits 0 when every answer was success, 1 otherwise.
 //   kelvo-consumer [DIR]   (default: a fresh directory under /tmp, removed at the end)
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -21,8 +25,18 @@
 #include "KelvoLogic.h"
 #include "KelvoLogicEvent.h"
 #include "common/CGlobalDataCenter.h"
+#include "vtstack/VTStack.h"
 
 namespace {
+
+// The intercom stack as this program provides it: it has no intercom network, so both stacks refuse to
+// start (the intercom module logs that); the count shows that the library reached the program's table.
+std::atomic<int> g_iStackStarts{0};
+int32_t RefuseStart() {
+    ++g_iStackStarts;
+    return VTStack::VT_NOT_LOADED;
+}
+int32_t NoError() { return 0; }
 
 // Keeps each response's code and result by sequence number; called on the library's bus thread.
 class Answers final : public KelvoLogic::IKelvoLogicObserver {
@@ -61,9 +75,20 @@ int main(int argc, char** argv) {
     const bool bTemporary = argc < 2;
     std::string strDir = argc > 1 ? argv[1] : "/tmp/kelvo-consumer-XXXXXX";
     if (bTemporary && mkdtemp(strDir.data()) == nullptr) return 1;
+    strDir = std::filesystem::absolute(strDir).string();
     std::filesystem::create_directories(strDir + "/Organization");
+    // The intercom module keeps its settings and directory in the settings directory, on Linux the working
+    // directory: the configuration directory here, as for the example host.
+    if (chdir(strDir.c_str()) != 0) return 1;
     // Backups of the organisation go under the common library's configuration directory.
     Common::CSingleton<Common::CGlobalDataCenter>::GetInstance()->SetConfigDirPath(strDir);
+
+    VTStack::VTStackApi stStack{};
+    stStack.pfnVTC_InitStack = &RefuseStart;
+    stStack.pfnVTS_InitStack = &RefuseStart;
+    stStack.pfnVTC_GetLastError = &NoError;
+    stStack.pfnVTS_GetLastError = &NoError;
+    VTStack::SetApi(&stStack);
 
     const KelvoLogic::KelvoLogic* pLogic = KelvoLogic::KelvoLogic::Instance();
     bool bOk = pLogic != nullptr && pLogic->Init(nullptr, strDir.c_str()) == 0;
@@ -90,8 +115,15 @@ int main(int argc, char** argv) {
         bOk = bOk && bFound;
         pDevices->DelObserver(&answers);
     }
+    if (bOk) {
+        const bool bIntercom = pLogic->GetLogicMdl(KelvoLogic::LOGIC_MDL_VIDEO_TALK) != nullptr;
+        std::printf("kelvo-consumer: the intercom module started on the program's stack table: %s\n",
+                    bIntercom && g_iStackStarts > 0 ? "yes" : "NO");
+        bOk = bIntercom && g_iStackStarts > 0;
+    }
     if (pLogic != nullptr) bOk = pLogic->UnInit() == 0 && bOk;
     bOk = KelvoLogic::KelvoLogic::UnInstance() == 0 && bOk;
+    VTStack::SetApi(nullptr);
     if (bTemporary) std::filesystem::remove_all(strDir);
     std::printf("kelvo-consumer: %s\n", bOk ? "every step succeeded" : "a step FAILED");
     return bOk ? 0 : 1;

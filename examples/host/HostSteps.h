@@ -4,6 +4,7 @@
 // as a failure, and the host then exits non-zero. Called on the host's main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "IKelvoLogic.h"
@@ -26,14 +27,21 @@ public:
     virtual const std::string& ConfigDir() const = 0;
 
     // Waits for the response to a request (iSequence as its request operation returned it; -1, a request
-    // refused at once, fails the step) and checks that its result is iExpected. A step meant to fail
-    // passes the non-zero result it must get and says so in strWhat ("... (refused on purpose)").
+    // refused at once, fails the step) and checks that its result is iExpected (0, success).
     virtual bool Expect(const std::string& strWhat, int iSequence, int iExpected = 0) = 0;
+    // A step meant to fail: makes the request and expects the non-zero result iExpected. The library's log
+    // lines while it runs are printed on stdout, marked as lines of a step meant to fail, not as faults;
+    // strWhat says why it must fail ("... (refused on purpose)").
+    virtual bool ExpectRefused(const std::string& strWhat, const std::function<int()>& fnRequest,
+                               int iExpected = 1) = 0;
     // Waits until at least iCount notifications of the code have come since the host started.
     virtual bool ExpectNotify(const std::string& strWhat, int iCode, int iCount = 1,
                               int iTimeoutMs = 10000) = 0;
     // A check of something the host reads itself (a synchronous result, a file); counted like a step.
     virtual bool Check(const std::string& strWhat, bool bOk, const std::string& strDetail = "") = 0;
+    // A step that cannot run because one it depends on failed (or the run was interrupted): printed as
+    // "[not run]" with the reason, never counted as passed.
+    virtual void NotRun(const std::string& strWhat, const std::string& strWhy) = 0;
     // One line of progress while the scenario waits for something outside a step.
     virtual void Progress(const std::string& strLine) = 0;
     // Puts the simulated device on the network and, unless the organisation already holds a device at its

@@ -97,8 +97,10 @@ void RunMonitorSteps(HostSteps& steps) {
         steps.Check("snapshot file holds the picture", bWritten, vecPaths.empty() ? "" : vecPaths.back());
         steps.Expect("ask for an I-frame", pMonitor->MakeIFrame(idCamera, 1, 1));
         steps.Expect("read the PTZ position", pMonitor->GetPTZLocationInfo(idCamera, 1));
-        steps.Expect("read the PTZ position of a missing channel (refused on purpose)",
-                     pMonitor->GetPTZLocationInfo(idCamera, 9), 1);
+        steps.ExpectRefused("read the PTZ position of a missing channel (refused on purpose)",
+                            [&] { return pMonitor->GetPTZLocationInfo(idCamera, 9); });
+    } else {
+        steps.NotRun("the snapshot and PTZ steps", "the gate camera is not online");
     }
     if (idStation != -1 && idServer != -1) {
         pAlarms->EnableAlarmNotify(1);
@@ -114,6 +116,8 @@ void RunMonitorSteps(HostSteps& steps) {
         const bool bBoth =
             watcher.WaitAlarms(2, &vecTypes) && vecTypes.size() >= 2 && vecTypes[0] == 0 && vecTypes[1] == 1;
         steps.Check("alarm records of the door station and the server", bBoth);
+    } else {
+        steps.NotRun("the alarm steps", "the gate station or the intercom server is not online");
     }
     pMonitor->DelObserver(&watcher);
     pAlarms->DelObserver(&watcher);

@@ -40,7 +40,10 @@ void RunVideoTalkSteps(HostSteps& steps) {
     stProfile.stVtoInfo = {"5", "1", "1", 0, false};
     Tarsdk::SimSdk::DeviceId idSim = 0;
     const int64_t id = steps.AddDevice("Lobby door station", stProfile, &idSim);
-    if (id == -1) return;
+    if (id == -1) {
+        steps.NotRun("the call steps", "the lobby door station is not online");
+        return;
+    }
     steps.ExpectNotify("the door station's rooms are written", EventCode::VideoTalkNotifyUpdateContacts);
     std::vector<VTRoomRecord> vecRooms;
     const bool bRooms = Eventually([&] {
@@ -57,8 +60,8 @@ void RunVideoTalkSteps(HostSteps& steps) {
     if (!steps.Check("the door station is online",
                      Eventually([&] { return pTalk->IsOnline(strNumber.c_str()); })))
         return;
-    steps.Expect("shout to a terminal nobody registered (refused on purpose)",
-                 pTalk->Shout("330103011099000152"), 1);
+    steps.ExpectRefused("shout to a terminal nobody registered (refused on purpose)",
+                        [&] { return pTalk->Shout("330103011099000152"); });
 
     if (!steps.Expect("call the door station", pTalk->Call(strNumber.c_str()))) return;
     const int32_t iCall = steps.Intercom().CallTo(strNumber);

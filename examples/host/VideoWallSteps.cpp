@@ -43,13 +43,17 @@ void RunVideoWallSteps(HostSteps& steps) {
                              stWall.layout.screens.size() == 4;
         steps.Check("local decoder's wall has one screen per output", bStored);
         steps.Expect("read the scene of the local decoder", pWall->GetScene(idLocal, 0));
-        steps.Expect("read the scene of a layout the local decoder lacks (refused on purpose)",
-                     pWall->GetScene(idLocal, 9), 1);
+        steps.ExpectRefused("read the scene of a layout the local decoder lacks (refused on purpose)",
+                            [&] { return pWall->GetScene(idLocal, 9); });
+    } else {
+        steps.NotRun("the local decoder's wall steps", "the hall decoder is not online");
     }
     if (idNvd != -1) {
         steps.Expect("read the walls of the decoder", pWall->UpdateSingleWall(idNvd));
         steps.Expect("read the layout status of the decoder", pWall->QuerySingleWallStatus(idNvd));
         steps.Expect("read the scene of the decoder", pWall->GetScene(idNvd, 1));
+    } else {
+        steps.NotRun("the decoder's wall steps", "the control room decoder is not online");
     }
     std::vector<KelvoLogic::SingleWall> vecSingle;
     std::vector<KelvoLogic::MultipleWall> vecMultiple;
@@ -66,10 +70,13 @@ void RunVideoWallSteps(HostSteps& steps) {
     if (std::ifstream(strSchemes).good()) {
         steps.Expect("read the scheme file of the earlier run", pWall->LoadAllScheme(strSchemes.c_str()));
     } else {
-        steps.Expect("read the scheme file (none yet, refused on purpose)",
-                     pWall->LoadAllScheme(strSchemes.c_str()), 1);
+        steps.ExpectRefused("read the scheme file (none yet, refused on purpose)",
+                            [&] { return pWall->LoadAllScheme(strSchemes.c_str()); });
     }
-    if (idLocal == -1) return;
+    if (idLocal == -1) {
+        steps.NotRun("the scheme steps", "the hall decoder is not online");
+        return;
+    }
     KelvoLogic::SingleWall stWall;
     if (!steps.Check("local decoder's wall for the schemes",
                      pWall->GetSingleWall(idLocal, 0, stWall) == 0 && !stWall.layout.screens.empty()))

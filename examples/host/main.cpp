@@ -4,6 +4,7 @@
 // response and notification, runs the scenario of each module that is built and exits 0 only when every
 // step got the result it expected.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,13 +13,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
@@ -49,6 +54,8 @@ const char* const kModuleNames[] = {"",          "DeviceManager", "Monitor",    
 constexpr int kModuleTypes = 6;
 const char* const kP2PSerial = "SN-KELVO-0001";
 const char* const kRelayPassword = "relay-one-password-1";
+// The address of the recorder the first organisation holds.
+const char* const kFirstRecorder = "192.168.1.10";
 
 void Say(const std::string& strLine) {
     std::printf("kelvo-host: %s\n", strLine.c_str());
@@ -60,11 +67,60 @@ bool Exists(const std::string& strPath) {
     return stat(strPath.c_str(), &st) == 0;
 }
 
-// Writes the file only when it is missing: what the user (or an earlier run) put there stays.
-bool WriteIfMissing(const std::string& strPath, const std::string& strText) {
-    if (Exists(strPath)) return false;
-    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strText;
-    return true;
+// Set by the first Ctrl-C (or SIGTERM): the steps still to come are not run, and the host shuts the
+// library down and removes its temporary directory as at a normal end. A second Ctrl-C ends it at once.
+std::atomic<bool> g_bInterrupted{false};
+
+void OnInterrupt(int) { g_bInterrupted.store(true); }
+
+void CatchInterrupts() {
+    struct sigaction stAction {};
+    stAction.sa_handler = &OnInterrupt;
+    stAction.sa_flags = SA_RESETHAND;
+    sigemptyset(&stAction.sa_mask);
+    sigaction(SIGINT, &stAction, nullptr);
+    sigaction(SIGTERM, &stAction, nullptr);
+}
+
+// Writes the whole text to the file and flushes it; empty when done, else the reason.
+std::string WriteFile(const std::string& strPath, const std::string& strText) {
+    std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
+    if (!out) return std::string("cannot create it: ") + std::strerror(errno);
+    out << strText;
+    out.flush();
+    if (!out) return std::string("cannot write it: ") + std::strerror(errno);
+    return std::string();
+}
+
+// Writes the file only when it is missing: what the user (or an earlier run) put there stays. The word
+// the host says of it: "written", "kept", or "NOT written (<reason>)".
+std::string WriteIfMissing(const std::string& strPath, const std::string& strText, bool& bFailed) {
+    if (Exists(strPath)) return "kept";
+    const std::string strError = WriteFile(strPath, strText);
+    bFailed = bFailed || !strError.empty();
+    return strError.empty() ? "written" : "NOT written (" + strError + ")";
+}
+
+// Empty when the configuration directory can be used: it is made when missing, and a file can be
+// created, written and removed in it. Otherwise the reason.
+std::string ProbeDirectory(const std::string& strDir) {
+    if (strDir.empty()) return "the name is empty";
+    std::error_code ec;
+    if (std::filesystem::exists(strDir, ec) && !std::filesystem::is_directory(strDir, ec))
+        return "it is not a directory";
+    std::filesystem::create_directories(strDir, ec);
+    if (ec) return "cannot make it: " + ec.message();
+    const std::string strProbe = strDir + "/.kelvo-host-probe-" + std::to_string(getpid());
+    const int iFd = open(strProbe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (iFd < 0) return std::string("cannot create a file in it: ") + std::strerror(errno);
+    const char szProbe[] = "probe";
+    const bool bWritten = write(iFd, szProbe, sizeof(szProbe)) == static_cast<ssize_t>(sizeof(szProbe));
+    const int iWriteError = errno;
+    close(iFd);
+    if (unlink(strProbe.c_str()) != 0)
+        return std::string("cannot remove a file in it: ") + std::strerror(errno);
+    if (!bWritten) return std::string("cannot write a file in it: ") + std::strerror(iWriteError);
+    return std::string();
 }
 
 // The simulated cloud registry on 127.0.0.1: answers every port lookup with the port of its one serial.
@@ -146,16 +202,20 @@ int RegistryPortInSettings(const std::string& strPath) {
 
 // The P2P service's settings in the settings directory (the working directory here): the relay and the
 // registry both on 127.0.0.1, the registry at the stub's port and without the long pauses. Each file is
-// written only when missing.
-void WriteP2PSettings(int iRegistryPort) {
-    const bool bServer = WriteIfMissing("P2PServer.xml",
-                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P2PServer>\n  <Server "
-                                        "ip=\"127.0.0.1\"/>\n</P2PServer>\n");
-    const bool bFarvoy =
+// written only when missing; false when one could not be written.
+bool WriteP2PSettings(int iRegistryPort) {
+    bool bFailed = false;
+    const std::string strServer =
+        WriteIfMissing("P2PServer.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P2PServer>\n  <Server "
+                       "ip=\"127.0.0.1\"/>\n</P2PServer>\n",
+                       bFailed);
+    const std::string strFarvoy =
         WriteIfMissing("FarvoyServer.xml",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FarvoyServer>\n  <Server "
-                       "ip=\"127.0.0.1\"/>\n</FarvoyServer>\n");
-    const bool bInstallation =
+                       "ip=\"127.0.0.1\"/>\n</FarvoyServer>\n",
+                       bFailed);
+    const std::string strInstallation =
         WriteIfMissing("Installation.xml",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Installation version=\"1.0\">\n"
                        "  <Setting name=\"P2PRegistryHost1\" value=\"127.0.0.1\"/>\n"
@@ -165,15 +225,33 @@ void WriteP2PSettings(int iRegistryPort) {
                            "  <Setting name=\"P2PRegistryPauseMs\" value=\"0\"/>\n"
                            "  <Setting name=\"P2PRegistryConnectTimeoutMs\" value=\"1000\"/>\n"
                            "  <Setting name=\"P2PRegistryAnswerWaitMs\" value=\"1000\"/>\n"
-                           "</Installation>\n");
-    Say(std::string("settings: P2PServer.xml ") + (bServer ? "written" : "kept") + ", FarvoyServer.xml " +
-        (bFarvoy ? "written" : "kept") + ", Installation.xml " + (bInstallation ? "written" : "kept"));
+                           "</Installation>\n",
+                       bFailed);
+    Say("settings: P2PServer.xml " + strServer + ", FarvoyServer.xml " + strFarvoy + ", Installation.xml " +
+        strInstallation);
+    return !bFailed;
+}
+
+// Installation.xml as the library reads it: a file it refuses (not XML, another root or version) means
+// built-in defaults for every key. The host says so, and which of its parts fall back. Empty when the
+// file is taken or missing.
+std::string InstallationRefusal(const std::string& strPath) {
+    if (!Exists(strPath)) return std::string();
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_file(strPath.c_str());
+    if (!result) return std::string("it is not XML (") + result.description() + ")";
+    pugi::xml_node root = doc.child("Installation");
+    if (!root) return "its root element is not \"Installation\"";
+    if (std::string(root.attribute("version").as_string()) != "1.0") return "its version is not \"1.0\"";
+    return std::string();
 }
 
 // The organisation a first start finds: one recorder with a camera input and an alarm input, written in
-// the store's file format (no credentials: the simulated recorder takes none).
-void WriteFirstOrganization(const std::string& strFolder) {
-    mkdir(strFolder.c_str(), 0755);
+// the store's file format (no credentials: the simulated recorder takes none). Empty when every file was
+// written, else what failed.
+std::string WriteFirstOrganization(const std::string& strFolder) {
+    if (mkdir(strFolder.c_str(), 0755) != 0 && errno != EEXIST)
+        return "cannot make " + strFolder + ": " + std::strerror(errno);
     const std::pair<const char*, const char*> kFiles[] = {
         {"Organization.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization version=\"1.0\">"
@@ -198,8 +276,11 @@ void WriteFirstOrganization(const std::string& strFolder) {
         {"OrganizationEmap.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrganizationEmap version=\"1.0\" idCount=\"0\"/>\n"},
     };
-    for (const auto& file : kFiles)
-        std::ofstream(strFolder + "/" + file.first, std::ios::trunc) << file.second;
+    for (const auto& file : kFiles) {
+        const std::string strError = WriteFile(strFolder + "/" + file.first, file.second);
+        if (!strError.empty()) return std::string(file.first) + ": " + strError;
+    }
+    return std::string();
 }
 
 // The devices of the simulated network that the scenario adds (the recorder of the first organisation is
@@ -231,16 +312,59 @@ int64_t DeviceByDomain(KelvoLogic::IDeviceManager& devices, const std::string& s
     return KelvoLogic::ROOT_NODE_ID;
 }
 
-// The host's side of every step: waits on the journal, prints the verdict, counts failures.
+// The library's log lines as the host shows them: those below the chosen level are dropped; while a step
+// meant to fail runs, its lines go to stdout marked as that step's, so that a passing run leaves on
+// stderr only what nobody expected. Installed as the logger's sink for the life of the object; the sink
+// runs on any thread under the logger's lock, the step's name is guarded by the object's own mutex.
+class HostLog {
+public:
+    explicit HostLog(int iLevel) : m_iLevel(iLevel) {
+        ozl::DPrintLog::instance()->SetSink([this](const ozl::DLogLine& line) { Print(line); });
+    }
+    ~HostLog() { ozl::DPrintLog::instance()->SetSink(nullptr); }
+    HostLog(const HostLog&) = delete;
+    HostLog& operator=(const HostLog&) = delete;
+
+    // The step meant to fail now running; empty when none.
+    void SetRefusedStep(const std::string& strWhat) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_strRefusedStep = strWhat;
+    }
+
+private:
+    void Print(const ozl::DLogLine& line) {
+        if (line.iLevel < m_iLevel) return;
+        std::string strStep;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            strStep = m_strRefusedStep;
+        }
+        if (strStep.empty()) {
+            std::fprintf(stderr, "%s\n", ozl::DPrintLog::Format(line).c_str());
+        } else {
+            std::printf("kelvo-host:          library, as \"%s\" meant: %s\n", strStep.c_str(),
+                        ozl::DPrintLog::Format(line).c_str());
+            std::fflush(stdout);
+        }
+    }
+
+    const int m_iLevel;
+    std::mutex m_mutex;
+    std::string m_strRefusedStep;
+};
+
+// The host's side of every step: waits on the journal, prints the verdict, counts failures and steps not
+// run.
 class Host final : public HostSteps {
 public:
     Host(const KelvoLogic::KelvoLogic& logic, Tarsdk::SimSdk& sdk, VTStackSim::Sim& intercom,
-         std::string strConfigDir, HostJournal& journal)
+         std::string strConfigDir, HostJournal& journal, HostLog& log)
         : m_logic(logic),
           m_sdk(sdk),
           m_intercom(intercom),
           m_strConfigDir(std::move(strConfigDir)),
-          m_journal(journal) {}
+          m_journal(journal),
+          m_log(log) {}
 
     const KelvoLogic::KelvoLogic& Logic() const override { return m_logic; }
     KelvoLogic::IKelvoLogic* Module(int iType) const override {
@@ -251,10 +375,12 @@ public:
     const std::string& ConfigDir() const override { return m_strConfigDir; }
 
     bool Expect(const std::string& strWhat, int iSequence, int iExpected) override {
+        if (StopIfInterrupted(strWhat)) return false;
         if (iSequence < 0) return Verdict(strWhat, false, "refused at once (the request returned -1)");
         HostJournal::Answer answer;
         bool bAnswered = false;
         for (int iSecond = 1; iSecond <= kAnswerSeconds && !bAnswered; ++iSecond) {
+            if (StopIfInterrupted(strWhat)) return false;
             bAnswered =
                 m_journal.WaitAnswer(static_cast<uint32_t>(iSequence), std::chrono::seconds(1), answer);
             if (!bAnswered && iSecond % 5 == 0) {
@@ -270,10 +396,21 @@ public:
         return Verdict(strWhat, bOk, strDetail);
     }
 
+    bool ExpectRefused(const std::string& strWhat, const std::function<int()>& fnRequest,
+                       int iExpected) override {
+        if (StopIfInterrupted(strWhat)) return false;
+        m_log.SetRefusedStep(strWhat);
+        const bool bOk = Expect(strWhat, fnRequest(), iExpected);
+        m_log.SetRefusedStep(std::string());
+        return bOk;
+    }
+
     bool ExpectNotify(const std::string& strWhat, int iCode, int iCount, int iTimeoutMs) override {
+        if (StopIfInterrupted(strWhat)) return false;
         const auto tEnd = Clock::now() + std::chrono::milliseconds(iTimeoutMs);
         int iSeen = 0;
         while (true) {
+            if (StopIfInterrupted(strWhat)) return false;
             const auto tLeft = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - Clock::now());
             iSeen = m_journal.WaitNotify(iCode, iCount, std::min(tLeft, std::chrono::milliseconds(2000)));
             if (iSeen >= iCount || Clock::now() >= tEnd) break;
@@ -282,21 +419,35 @@ public:
         }
         return Verdict(strWhat, iSeen >= iCount,
                        std::to_string(iSeen) + " notification(s) of code " + std::to_string(iCode) +
-                           ", wanted " + std::to_string(iCount));
+                           ", wanted at least " + std::to_string(iCount));
     }
 
     bool Check(const std::string& strWhat, bool bOk, const std::string& strDetail) override {
+        if (StopIfInterrupted(strWhat)) return false;
         return Verdict(strWhat, bOk, strDetail);
+    }
+
+    void NotRun(const std::string& strWhat, const std::string& strWhy) override {
+        ++m_iNotRun;
+        m_journal.Print("kelvo-host: [not run] " + strWhat + ": " + strWhy);
     }
 
     void Progress(const std::string& strLine) override { m_journal.Print("kelvo-host: " + strLine); }
 
     void SetModule(int iType, KelvoLogic::IKelvoLogic* pModule) { m_aModule[iType] = pModule; }
-    int Steps() const { return m_iSteps; }
+    int Steps() const { return m_iSteps + m_iNotRun; }
     int Failures() const { return m_iFailures; }
+    int NotRunCount() const { return m_iNotRun; }
 
 private:
     static constexpr int kAnswerSeconds = 20;
+
+    // After a Ctrl-C every step still to come is reported as not run.
+    bool StopIfInterrupted(const std::string& strWhat) {
+        if (!g_bInterrupted.load()) return false;
+        NotRun(strWhat, "interrupted");
+        return true;
+    }
 
     bool Verdict(const std::string& strWhat, bool bOk, const std::string& strDetail) {
         ++m_iSteps;
@@ -309,6 +460,7 @@ private:
     int64_t AddDevice(const std::string& strName, const Tarsdk::SimDeviceProfile& stProfile,
                       Tarsdk::SimSdk::DeviceId* pSimID) override {
         namespace Profiles = Tarsdk::SimProfiles;
+        if (StopIfInterrupted("add " + strName)) return -1;
         const Tarsdk::SimSdk::DeviceId idSim = m_sdk.AddDevice(stProfile);
         if (pSimID != nullptr) *pSimID = idSim;
         auto* pDevices =
@@ -334,7 +486,7 @@ private:
         Progress("waiting for " + strName + " to come online");
         const auto tDeadline = Clock::now() + std::chrono::seconds(20);
         bool bReady = false;
-        while (id != KelvoLogic::ROOT_NODE_ID && !bReady && Clock::now() < tDeadline) {
+        while (id != KelvoLogic::ROOT_NODE_ID && !bReady && Clock::now() < tDeadline && !g_bInterrupted) {
             // Online and updated: the first update has loaded the device's information.
             KelvoLogic::IDevice* pDevice = pDevices->GetDevice(id);
             bReady = pDevices->IsDeviceOnline(id) && pDevice != nullptr && pDevice->IsInfoLoaded();
@@ -349,9 +501,11 @@ private:
     VTStackSim::Sim& m_intercom;
     std::string m_strConfigDir;
     HostJournal& m_journal;
+    HostLog& m_log;
     KelvoLogic::IKelvoLogic* m_aModule[kModuleTypes + 1] = {};
     int m_iSteps = 0;
     int m_iFailures = 0;
+    int m_iNotRun = 0;
 };
 
 // Device management: load what the configuration directory holds, add what it lacks (a group, a region,
@@ -366,14 +520,22 @@ void RunDeviceManagerSteps(HostSteps& steps) {
     if (Exists(strIndex)) {
         steps.Progress("loading the organisation found in " + strFolder);
     } else {
-        WriteFirstOrganization(strFolder);
-        steps.Progress("first start: wrote an organisation of one recorder to " + strFolder);
+        const std::string strError = WriteFirstOrganization(strFolder);
+        if (!steps.Check("first start: write an organisation of one recorder to " + strFolder,
+                         strError.empty(), strError)) {
+            steps.NotRun("the rest of device management", "the first organisation could not be written");
+            return;
+        }
     }
     // The P2P service comes first, so a P2P device of the loaded organisation logs in through it.
     devices.SetP2PServer("127.0.0.1");
     devices.SetFarvoyServer("127.0.0.1");
     devices.InitP2P();
-    steps.Expect("load the organisation", devices.Load(strIndex.c_str()));
+    if (!steps.Expect("load the organisation", devices.Load(strIndex.c_str()))) {
+        // Adding to a tree that did not load and saving it would put a near-empty tree in its place.
+        steps.NotRun("the rest of device management", "the organisation did not load");
+        return;
+    }
 
     std::vector<GroupNode> vecGroups;
     devices.GetAllGroups(vecGroups);
@@ -420,12 +582,16 @@ void RunDeviceManagerSteps(HostSteps& steps) {
     steps.Check("no two devices share an address (" + std::to_string(vecNodes.size()) + " devices)",
                 strTwice.empty(), strTwice);
 
-    // Online and updated: the channel records exist once the first update has been stored. Only this
-    // part's devices: those the modules' parts add (in an earlier run) come online with their parts.
-    std::vector<int64_t> vecAll;
+    // Online and updated: the channel records exist once the first update has been stored. The first
+    // organisation's recorder and this part's devices: those the modules' parts add (in an earlier run)
+    // come online with their parts.
+    std::vector<std::string> vecDomains{kFirstRecorder};
     for (const HostDevice& device : ScenarioDevices()) {
-        const std::string strDomain =
-            device.iConnect == PROTOCOL_P2P ? std::string(kP2PSerial) : device.stProfile.strAddress;
+        vecDomains.push_back(device.iConnect == PROTOCOL_P2P ? std::string(kP2PSerial)
+                                                             : device.stProfile.strAddress);
+    }
+    std::vector<int64_t> vecAll;
+    for (const std::string& strDomain : vecDomains) {
         const int64_t id = DeviceByDomain(devices, strDomain);
         if (id != ROOT_NODE_ID) vecAll.push_back(id);
     }
@@ -437,7 +603,7 @@ void RunDeviceManagerSteps(HostSteps& steps) {
     const auto tDeadline = Clock::now() + std::chrono::seconds(60);
     auto tReport = Clock::now();
     size_t uReady = 0, uReported = SIZE_MAX;
-    while (true) {
+    while (!vecAll.empty() && !g_bInterrupted) {
         uReady = 0;
         std::string strWaiting;
         for (int64_t id : vecAll) {
@@ -475,15 +641,25 @@ void RunDeviceManagerSteps(HostSteps& steps) {
         steps.Progress(strLine);
         if (!ready(id)) strOffline += (strOffline.empty() ? "not ready: " : ", ") + node.name;
     }
-    steps.Check("every device of this part online and updated (" + std::to_string(uReady) + " of " +
-                    std::to_string(vecAll.size()) + ")",
-                uReady == vecAll.size(), strOffline);
+    const std::string strOnline = "every device of this part online and updated";
+    if (vecAll.size() != vecDomains.size()) {
+        steps.NotRun(strOnline, std::to_string(vecDomains.size() - vecAll.size()) + " of its " +
+                                    std::to_string(vecDomains.size()) +
+                                    " devices are not in the organisation");
+    } else {
+        steps.Check(strOnline + " (" + std::to_string(uReady) + " of " + std::to_string(vecAll.size()) + ")",
+                    uReady == vecAll.size(), strOffline);
+    }
 
     // A video input's name is set on the device first, so the recorder must be online for these.
-    const int64_t idRecorder = DeviceByDomain(devices, "192.168.1.10");
+    const int64_t idRecorder = DeviceByDomain(devices, kFirstRecorder);
     std::vector<int64_t> vecChannels;
     devices.GetDeviceChannelIds(idRecorder, vecChannels);
+    if (idRecorder == ROOT_NODE_ID || !ready(idRecorder)) {
+        steps.NotRun("rename the recorder's channels", "the recorder is not online and updated");
+    }
     for (int64_t idChannel : vecChannels) {
+        if (!ready(idRecorder)) break;
         const std::string strName = "Channel " + std::to_string(idChannel) + " (renamed)";
         steps.Expect("rename channel " + std::to_string(idChannel) + " to \"" + strName + "\"",
                      devices.ModifyChannel(idChannel, strName.c_str()));
@@ -491,17 +667,27 @@ void RunDeviceManagerSteps(HostSteps& steps) {
     std::vector<int64_t> vecChannelIds;
     devices.GetAllChannelIds(vecChannelIds);
     const int64_t idMissing = vecChannelIds.empty() ? 1000000 : vecChannelIds.back() + 1000000;
-    steps.Expect("rename a channel that does not exist (refused on purpose)",
-                 devices.ModifyChannel(idMissing, "Nowhere"), 1);
+    steps.ExpectRefused("rename a channel that does not exist (refused on purpose)",
+                        [&] { return devices.ModifyChannel(idMissing, "Nowhere"); });
 
-    steps.Expect("start a LAN search", devices.StartSearchDevice());
-    steps.ExpectNotify("LAN search hits", EventCode::DeviceManagerNotifySearchDevice, 1, 10000);
+    if (steps.Expect("start a LAN search", devices.StartSearchDevice())) {
+        steps.ExpectNotify("LAN search hits", EventCode::DeviceManagerNotifySearchDevice, 1, 10000);
+    } else {
+        steps.NotRun("LAN search hits", "the search did not start");
+    }
 
     const int64_t idSpare = DeviceByDomain(devices, "192.168.1.25");
-    steps.Expect("reboot the spare camera", devices.RebootDevice(idSpare));
-    steps.Expect("delete the spare camera", devices.DelDevice(idSpare));
-    DeviceNode spare;
-    steps.Check("the spare camera is gone", devices.GetDeviceNode(idSpare, spare) != 0);
+    if (idSpare == ROOT_NODE_ID) {
+        steps.NotRun("reboot and delete the spare camera", "it is not in the organisation");
+    } else {
+        steps.Expect("reboot the spare camera", devices.RebootDevice(idSpare));
+        if (steps.Expect("delete the spare camera", devices.DelDevice(idSpare))) {
+            DeviceNode spare;
+            steps.Check("the spare camera is gone", devices.GetDeviceNode(idSpare, spare) != 0);
+        } else {
+            steps.NotRun("the spare camera is gone", "its delete failed");
+        }
+    }
 
     steps.Expect("save the organisation", devices.Save(strIndex.c_str()));
     std::vector<int64_t> vecGroupIds, vecRegionIds, vecEmapIds, vecDeviceIds;
@@ -511,11 +697,14 @@ void RunDeviceManagerSteps(HostSteps& steps) {
     devices.GetAllDeviceIds(vecDeviceIds);
     vecChannelIds.clear();
     devices.GetAllChannelIds(vecChannelIds);
-    // The counts include the virtual roots of the group, region and e-map trees.
-    steps.Progress("organisation: " + std::to_string(vecGroupIds.size()) + " groups, " +
-                   std::to_string(vecRegionIds.size()) + " regions, " + std::to_string(vecEmapIds.size()) +
-                   " e-maps, " + std::to_string(vecDeviceIds.size()) + " devices, " +
-                   std::to_string(vecChannelIds.size()) + " channels");
+    // The group, region and e-map trees each hang from a virtual root, which is no record of its own.
+    auto records = [](const std::vector<int64_t>& vecIds) {
+        return std::to_string(
+            std::count_if(vecIds.begin(), vecIds.end(), [](int64_t id) { return id != ROOT_NODE_ID; }));
+    };
+    steps.Progress("organisation: " + records(vecGroupIds) + " groups, " + records(vecRegionIds) +
+                   " regions, " + records(vecEmapIds) + " e-maps, " + std::to_string(vecDeviceIds.size()) +
+                   " devices, " + std::to_string(vecChannelIds.size()) + " channels");
 }
 
 // Each module's part of the scenario, in module order; a part runs only when its module is there. A
@@ -535,18 +724,21 @@ const ModulePart kModuleParts[] = {
 
 void Usage(FILE* pOut) {
     std::fprintf(pOut,
-                 "usage: kelvo-host [--config DIR] [-v] [--help]\n"
+                 "usage: kelvo-host [--config DIR] [-v | -vv] [-h | --help]\n"
                  "Runs the library against simulated devices and checks every answer.\n"
-                 "  --config DIR  use DIR as the configuration directory and keep it (a second run loads\n"
-                 "                what the first left); without it a fresh temporary directory is used and\n"
-                 "                removed at the end\n"
-                 "  -v            also print the library's log lines below warnings (-vv: traces too)\n"
-                 "  --help        print this and exit\n"
-                 "Exit code: 0 when every step got the result it expected, 1 when any did not, 2 for bad\n"
-                 "options or a directory that cannot be used.\n");
+                 "  --config DIR, --config=DIR\n"
+                 "                use DIR as the configuration directory (made when missing) and keep it:\n"
+                 "                a second run loads what the first left. Without it a fresh temporary\n"
+                 "                directory is used and removed at the end (also after Ctrl-C)\n"
+                 "  -v            also print the library's information lines (-vv: traces too); by\n"
+                 "                default only its warnings and errors\n"
+                 "  -h, --help    print this and exit\n"
+                 "Exit code: 0 when every step got the result it expected, 1 when any did not (or did not\n"
+                 "run), 2 for bad options or a directory that cannot be used.\n");
 }
 
 struct Options {
+    bool bConfigGiven = false;
     std::string strConfigDir;
     int iVerbose = 0;
 };
@@ -559,8 +751,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             Usage(stdout);
             return 1;
         } else if (strArg == "--config" && i + 1 < argc) {
+            options.bConfigGiven = true;
             options.strConfigDir = argv[++i];
-        } else if (strArg.rfind("--config=", 0) == 0 && strArg.size() > 9) {
+        } else if (strArg.rfind("--config=", 0) == 0) {
+            options.bConfigGiven = true;
             options.strConfigDir = strArg.substr(9);
         } else if (strArg == "-v" || strArg == "--verbose") {
             options.iVerbose = std::max(options.iVerbose, 1);
@@ -580,32 +774,41 @@ int ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (int iParsed = ParseOptions(argc, argv, options)) return iParsed == 1 ? 0 : 2;
-    ozl::DPrintLog::instance()->SetLevel(options.iVerbose >= 2   ? ozl::LOG_TRACE
-                                         : options.iVerbose == 1 ? ozl::LOG_INFO
-                                                                 : ozl::LOG_WARN);
+    HostLog log(options.iVerbose >= 2   ? ozl::LOG_TRACE
+                : options.iVerbose == 1 ? ozl::LOG_INFO
+                                        : ozl::LOG_WARN);
 
-    const bool bTemporary = options.strConfigDir.empty();
+    const bool bTemporary = !options.bConfigGiven;
     std::string strConfigDir = options.strConfigDir;
     if (bTemporary) {
         const char* pszTmp = std::getenv("TMPDIR");
         std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/kelvo-host-XXXXXX";
         if (mkdtemp(strTemplate.data()) == nullptr) {
-            std::fprintf(stderr, "kelvo-host: cannot make a temporary directory\n");
+            std::fprintf(stderr, "kelvo-host: cannot make a temporary directory from \"%s\": %s\n",
+                         strTemplate.c_str(), std::strerror(errno));
             return 2;
         }
         strConfigDir = strTemplate;
-    } else {
-        std::error_code ec;
-        std::filesystem::create_directories(strConfigDir, ec);
     }
+    // Before any step: a directory the host cannot write would make every later step fail for that
+    // one reason.
+    std::string strProblem = ProbeDirectory(strConfigDir);
     // The P2P service reads its settings from the working directory: the configuration directory here.
     char szAbsolute[PATH_MAX];
-    if (realpath(strConfigDir.c_str(), szAbsolute) == nullptr || chdir(szAbsolute) != 0) {
-        std::fprintf(stderr, "kelvo-host: cannot use %s as the configuration directory\n",
-                     strConfigDir.c_str());
+    if (strProblem.empty() &&
+        (realpath(strConfigDir.c_str(), szAbsolute) == nullptr || chdir(szAbsolute) != 0))
+        strProblem = std::string("cannot enter it: ") + std::strerror(errno);
+    if (!strProblem.empty()) {
+        std::fprintf(stderr, "kelvo-host: cannot use \"%s\" as the configuration directory: %s\n",
+                     strConfigDir.c_str(), strProblem.c_str());
+        if (bTemporary) {
+            std::error_code ec;
+            std::filesystem::remove_all(strConfigDir, ec);
+        }
         return 2;
     }
     strConfigDir = szAbsolute;
+    CatchInterrupts();
     Say("configuration directory " + strConfigDir +
         (bTemporary ? " (temporary, removed at the end; --config DIR keeps one)" : " (kept)"));
     // The organisation's backups live under the common library's configuration directory.
@@ -624,7 +827,7 @@ int main(int argc, char** argv) {
     VTStackSim::Sim intercom;
     VTStack::SetApi(VTStackSim::Api());
     // The simulated network: the first organisation's recorder (no credentials) and the scenario's devices.
-    Tarsdk::SimDeviceProfile stRecorder = Profiles::Nvr("192.168.1.10", 1);
+    Tarsdk::SimDeviceProfile stRecorder = Profiles::Nvr(kFirstRecorder, 1);
     stRecorder.strUserName.clear();
     stRecorder.strPassword.clear();
     sdk.AddDevice(stRecorder);
@@ -632,11 +835,18 @@ int main(int argc, char** argv) {
         const Tarsdk::SimSdk::DeviceId id = sdk.AddDevice(device.stProfile);
         if (device.iConnect == KelvoLogic::PROTOCOL_P2P) relay.RegisterDevice(kP2PSerial, id);
     }
-    RegistryStub registry(kP2PSerial, Profiles::kPort,
-                          RegistryPortInSettings(strConfigDir + "/Installation.xml"));
+    const std::string strInstallation = strConfigDir + "/Installation.xml";
+    RegistryStub registry(kP2PSerial, Profiles::kPort, RegistryPortInSettings(strInstallation));
     if (registry.Port() == 0)
         Say("the simulated P2P registry could not listen: the P2P device stays offline");
-    WriteP2PSettings(registry.Port());
+    const bool bSettings = WriteP2PSettings(registry.Port());
+    const std::string strRefusal = InstallationRefusal(strInstallation);
+    if (!strRefusal.empty()) {
+        Say("Installation.xml is refused (" + strRefusal +
+            "): the library takes the built-in defaults for every key, so the P2P registry is looked for "
+            "at 127.0.0.3 and 127.0.0.4 port 80, not at this host's simulated one (the P2P device stays "
+            "offline), and stored device credentials are keyed with the default label words");
+    }
 
     const KelvoLogic::KelvoLogic* pLogic = KelvoLogic::KelvoLogic::Instance();
     if (pLogic == nullptr) {
@@ -644,11 +854,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     HostJournal journal;
-    Host host(*pLogic, sdk, intercom, strConfigDir, journal);
-    host.Check("initialise the library", pLogic->Init(&sdk, strConfigDir.c_str()) == 0, "");
+    Host host(*pLogic, sdk, intercom, strConfigDir, journal, log);
+    host.Check("write the settings files that are missing", bSettings, "");
+    const bool bInit =
+        host.Check("initialise the library", pLogic->Init(&sdk, strConfigDir.c_str()) == 0, "");
 
     std::vector<std::unique_ptr<HostObserver>> observers(kModuleTypes + 1);
-    for (int iType = 1; iType <= kModuleTypes; ++iType) {
+    for (int iType = 1; iType <= kModuleTypes && bInit; ++iType) {
         // The facade hands out the module as a constant interface; its operations are the host's to call.
         auto* pModule = const_cast<KelvoLogic::IKelvoLogic*>(pLogic->GetLogicMdl(iType));
         if (pModule == nullptr) {
@@ -662,7 +874,16 @@ int main(int argc, char** argv) {
     }
 
     for (const ModulePart& part : kModuleParts) {
+        if (!bInit) {
+            host.NotRun(std::string("the ") + kModuleNames[part.iType] + " part",
+                        "the library did not initialise");
+            continue;
+        }
         if (host.Module(part.iType) == nullptr) continue;
+        if (g_bInterrupted) {
+            host.NotRun(std::string("the ") + kModuleNames[part.iType] + " part", "interrupted");
+            continue;
+        }
         Say(std::string("--- ") + kModuleNames[part.iType]);
         part.pfnRun(host);
     }
@@ -678,7 +899,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::remove_all(strConfigDir, ec);
     }
-    Say(std::to_string(host.Steps()) + " steps: " + std::to_string(host.Steps() - host.Failures()) +
-        " passed, " + std::to_string(host.Failures()) + " failed");
-    return host.Failures() == 0 ? 0 : 1;
+    Say(std::to_string(host.Steps()) +
+        " steps: " + std::to_string(host.Steps() - host.Failures() - host.NotRunCount()) + " passed, " +
+        std::to_string(host.Failures()) + " failed" +
+        (host.NotRunCount() != 0 ? ", " + std::to_string(host.NotRunCount()) + " not run" : "") +
+        (g_bInterrupted ? " (interrupted)" : ""));
+    return host.Failures() == 0 && host.NotRunCount() == 0 ? 0 : 1;
 }

@@ -158,7 +158,18 @@ int DeviceManager::CopyBackupToLive(bool bCheck) {
         boost::system::error_code ec;
         if (!boost::filesystem::exists(strLive, ec)) boost::filesystem::create_directory(strLive, ec);
     }
-    // A live organisation that failed to load is kept aside before anything is written over it.
+    // A live organisation that differs from the backup and does not read is damage this copy repairs:
+    // like one that failed to load, it is kept aside before anything is written over it, and the repair
+    // is told.
+    bool bRestoring = false;
+    for (const std::string& strFile : vecFiles) {
+        std::string strBackupData, strLiveData;
+        if (!ReadWhole(strBackup + strFile, strBackupData) || !ReadWhole(strLive + strFile, strLiveData) ||
+            strBackupData != strLiveData) {
+            bRestoring = m_pOrganizationManager->MarkDamagedIfUnreadable(strLive + strName);
+            break;
+        }
+    }
     if (m_pOrganizationManager->PreserveDamagedFiles(strLive.c_str()) != 0) return -1;
     std::vector<std::string> vecLiveSet = OrganizationManager::SetNamesOf(strLive + strName);
     if (FileSetCommit::Recover(strLive, vecLiveSet) != 0) return -1;
@@ -176,7 +187,12 @@ int DeviceManager::CopyBackupToLive(bool bCheck) {
         AtomicFile* pFile = commit.Open(strFile);
         if (pFile == nullptr || pFile->Write(strData.data(), strData.size()) != 0) return -1;
     }
-    return commit.Commit();
+    if (commit.Commit() != 0) return -1;
+    if (bRestoring) {
+        OZL_LOG(5, "the organisation in %s could not be read; restored from the backup in %s",
+                strLive.c_str(), strBackup.c_str());
+    }
+    return 0;
 }
 
 bool DeviceManager::IsFileIntact(const char* pszPath) {

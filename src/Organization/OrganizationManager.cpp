@@ -1109,6 +1109,14 @@ void OrganizationManager::MarkDamagedIfPresent(const std::string& strIndexPath) 
     if (bPresent) m_strDamagedFolder = NormalFolder(FolderOf(strIndexPath));
 }
 
+bool OrganizationManager::MarkDamagedIfUnreadable(const std::string& strIndexPath) {
+    ozl::DMutexGuard guard(m_pMutex.get());
+    if (FileSetCommit::Pending(FolderOf(strIndexPath)) || CheckOrganizationXml(strIndexPath.c_str()))
+        return false;
+    MarkDamagedIfPresent(strIndexPath);
+    return !m_strDamagedFolder.empty() && m_strDamagedFolder == NormalFolder(FolderOf(strIndexPath));
+}
+
 int OrganizationManager::PreserveDamagedFiles(const char* pszFolder) {
     ozl::DMutexGuard guard(m_pMutex.get());
     if (m_strDamagedFolder.empty() || pszFolder == nullptr || NormalFolder(pszFolder) != m_strDamagedFolder) {
@@ -1138,7 +1146,7 @@ int OrganizationManager::PreserveDamagedFiles(const char* pszFolder) {
                 strKeep.c_str());
         return -1;
     }
-    OZL_LOG(4, "kept the damaged organisation files of %s in %s", m_strDamagedFolder.c_str(),
+    OZL_LOG(5, "kept the damaged organisation files of %s in %s", m_strDamagedFolder.c_str(),
             strKeep.c_str());
     m_strDamagedFolder.clear();
     return 0;

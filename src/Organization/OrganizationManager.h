@@ -138,6 +138,10 @@ public:
     // its files into the sibling folder "<folder>.damaged-YYYYMMDDhhmmss". 0 when nothing had to be kept
     // or the copy succeeded, -1 (logged) when the copy failed: the folder must then not be overwritten.
     int PreserveDamagedFiles(const char* pszFolder);
+    // Marks the index's folder as a failed load does when its files are there but do not pass
+    // CheckOrganizationXml (a save cut short is no damage: its commit is finished at the next write). True
+    // when the folder is now marked.
+    bool MarkDamagedIfUnreadable(const std::string& strIndexPath);
 
     // Copies the store of configuration directory pszSrcDir (credentials keyed by pszSrcOwner) into
     // pszDstDir, keyed by pszDstOwner. 0, or -1 (logged, nothing written) when the source's files exist but

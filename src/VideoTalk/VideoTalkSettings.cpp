@@ -1,11 +1,14 @@
 #include "VideoTalkSettings.h"
 
+#include <boost/filesystem.hpp>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "AtomicFile.h"
 #include "RoomNumbering.h"
 #include "ozl/DPrintLog.h"
+#include "ozl/DStr.h"
+#include "ozl/DTime.h"
 
 namespace KelvoLogic {
 
@@ -20,6 +23,32 @@ void ReadInt(const pugi::xml_node& parent, const char* pszName, int32_t& iValue)
 void ReadText(const pugi::xml_node& parent, const char* pszName, std::string& strValue) {
     pugi::xml_node node = parent.child(pszName);
     if (node) strValue = node.text().get();
+}
+
+// A settings file that is there but cannot be read would be replaced by the defaults at the next save:
+// it is moved aside first, as "<name>.damaged-<yyyyMMddHHmmss>", and a warning names both files.
+void KeepDamaged(const std::string& strPath) {
+    namespace fs = boost::filesystem;
+    boost::system::error_code ec;
+    if (!fs::exists(strPath, ec)) return;
+    ozl::DTime now(ozl::DTime::Now());
+    char szStamp[32] = {0};
+    ozl::DStr::sprintf_x(szStamp, sizeof(szStamp), "%04d%02d%02d%02d%02d%02d", now.m_nYear, now.m_nMonth,
+                         now.m_nDay, now.m_nHour, now.m_nMinute, now.m_nSecond);
+    std::string strKept = strPath + ".damaged-" + szStamp;
+    // A second damaged file within the same second must not take the first one's place.
+    for (int i = 2; fs::exists(strKept, ec) && i < 100; ++i) {
+        strKept = strPath + ".damaged-" + szStamp + "-" + std::to_string(i);
+    }
+    fs::rename(strPath, strKept, ec);
+    if (ec) {
+        OZL_LOG(ozl::LOG_ERROR,
+                "%s cannot be read as intercom settings, nor kept aside as %s; the defaults apply",
+                strPath.c_str(), strKept.c_str());
+        return;
+    }
+    OZL_LOG(ozl::LOG_WARN, "%s cannot be read as intercom settings: kept as %s; the defaults apply",
+            strPath.c_str(), strKept.c_str());
 }
 
 }  // namespace
@@ -77,9 +106,13 @@ bool VideoTalkSettings::SetAddress(const std::string& strAddress) {
 
 bool VideoTalkSettings::Load(const std::string& strPath) {
     pugi::xml_document doc;
-    if (!AtomicFile::PathFits(strPath) || !doc.load_file(strPath.c_str())) return false;
-    pugi::xml_node root = doc.child("VideoTalk");
-    if (!root) return false;
+    if (!AtomicFile::PathFits(strPath)) return false;
+    pugi::xml_node root;
+    if (doc.load_file(strPath.c_str())) root = doc.child("VideoTalk");
+    if (!root) {
+        KeepDamaged(strPath);
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (pugi::xml_node server = root.child("ServerSetting")) {
         ReadText(server, "Address", m_strAddress);

@@ -27,7 +27,8 @@ public:
     bool SetAddress(const std::string& strAddress);
 
     // Reads the file: false (nothing changed) when it cannot be read or parsed or has no "VideoTalk" root;
-    // elements that are missing leave their values as they were.
+    // such a file is moved aside as "<name>.damaged-<stamp>" with a warning naming both, so that the next
+    // save does not destroy it. Elements that are missing leave their values as they were.
     bool Load(const std::string& strPath);
     // Writes every value, replacing the file as a whole; false (the old file kept) when that failed.
     bool Save(const std::string& strPath) const;

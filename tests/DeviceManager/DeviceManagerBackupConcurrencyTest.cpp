@@ -35,6 +35,17 @@ bool HasGroupNamed(World& w, const std::string& strName) {
     return false;
 }
 
+// The folder the damaged live files were kept in ("Organization.damaged-<stamp>"), or empty.
+std::string KeptDamagedFolder(const std::string& strDir) {
+    std::string strKept;
+    boost::system::error_code ec;
+    for (boost::filesystem::directory_iterator it(strDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string strName = it->path().filename().string();
+        if (strName.rfind("Organization.damaged-", 0) == 0) strKept = it->path().string();
+    }
+    return strKept;
+}
+
 TEST(DeviceManagerBackupConcurrencyTest, AFirstStartCopiesNothingAndTheFirstBackupMakesTheRoot) {
     World w(true, false);
     WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
@@ -230,17 +241,39 @@ TEST(DeviceManagerBackupConcurrencyTest, ALiveOrganisationThatFailedToLoadIsKept
     EXPECT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 1);
     EXPECT_EQ(w->GetDevice(1), nullptr);
     w.Stop();  // its last backup is copied over the live folder
-    std::string strKept;
-    boost::system::error_code ec;
-    for (boost::filesystem::directory_iterator it(w.Dir(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string strName = it->path().filename().string();
-        if (strName.rfind("Organization.damaged-", 0) == 0) strKept = it->path().string();
-    }
+    const std::string strKept = KeptDamagedFolder(w.Dir());
     ASSERT_FALSE(strKept.empty());
     EXPECT_EQ(orgtest::ReadFile(strKept + "/" + OrganizationManager::INDEX_FILE),
               "<Organization version=\"1.0\"><Group>");
     OrganizationManager check(nullptr, w.Dir().c_str());
     EXPECT_TRUE(check.CheckOrganizationXml(w.LiveIndex().c_str()));
+}
+
+// The start's copy repairs a live organisation that does not read: its files are kept aside first, and two
+// warnings name the kept folder and what was restored from where. A live set that reads is replaced
+// without a word (the test above).
+TEST(DeviceManagerBackupConcurrencyTest, ADamagedLiveOrganisationRestoredFromTheBackupIsKeptAndTold) {
+    World w(true, false);
+    orgtest::MakeDir(w.LiveFolder());
+    orgtest::WriteFile(w.LiveIndex(), "<Organization version=\"1.0\"><Group>");
+    WriteOrganization(w.Dir(), w.BackupRoot() + OrganizationManager::INDEX_FILE, "Backed up");
+    orgtest::LogCapture log;
+    w.Start();
+    EXPECT_EQ(dmtest::FolderFiles(w.LiveFolder()), dmtest::FolderFiles(w.BackupRoot()));
+    const std::string strKept = KeptDamagedFolder(w.Dir());
+    ASSERT_FALSE(strKept.empty());
+    EXPECT_EQ(orgtest::ReadFile(strKept + "/" + OrganizationManager::INDEX_FILE),
+              "<Organization version=\"1.0\"><Group>");
+    std::string strLive = w.LiveFolder();
+    strLive.pop_back();
+    EXPECT_TRUE(
+        log.Has(ozl::LOG_WARN, "kept the damaged organisation files of " + strLive + " in " + strKept));
+    EXPECT_TRUE(log.Has(ozl::LOG_WARN, "the organisation in " + w.LiveFolder() +
+                                           " could not be read; restored from the backup in " +
+                                           w.BackupRoot()));
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    EXPECT_TRUE(HasGroupNamed(w, "Backed up"));
 }
 
 TEST(DeviceManagerBackupConcurrencyTest, LongPathsAreUsedWholeAndTooLongOnesRefused) {

@@ -1,14 +1,18 @@
 // The intercom settings file: defaults, a partial file, a round trip, a port that is not a number, a
-// foreign root, a save that cannot replace the file.
+// foreign root, a damaged file kept aside, a save that cannot replace the file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <boost/filesystem.hpp>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "VideoTalkSettings.h"
+#include "ozl/DPrintLog.h"
 
 namespace {
 
@@ -62,6 +66,47 @@ TEST_F(VideoTalkSettingsTest, FilesThatCannotBeUsedChangeNothing) {
         if (c.pszText != nullptr) Write(c.pszText);
         EXPECT_FALSE(Settings().Load(m_strPath));
         ExpectDefaults(Settings());
+    }
+}
+
+// A file that is there but cannot be read moves aside with its bytes, one warning names both files, and a
+// save then writes the defaults under the name.
+TEST_F(VideoTalkSettingsTest, ADamagedFileIsKeptAsideWithAWarningNamingBoth) {
+    const char* const kDamaged[] = {"", "VideoTalk <ServerSetting>", "<?xml version=\"1.0\"?><Other/>"};
+    for (const char* pszText : kDamaged) {
+        SCOPED_TRACE(pszText);
+        kelvotest::TempDir dir;
+        const std::string strPath = dir.File("VideoTalk.xml");
+        std::ofstream(strPath, std::ios::trunc) << pszText;
+        std::vector<ozl::DLogLine> vecLines;
+        ozl::DPrintLog::instance()->SetSink([&](const ozl::DLogLine& line) { vecLines.push_back(line); });
+        EXPECT_FALSE(Settings().Load(strPath));
+        ozl::DPrintLog::instance()->SetSink(nullptr);
+        ExpectDefaults(Settings());
+
+        std::vector<std::string> vecFiles;
+        for (boost::filesystem::directory_iterator it(dir.Path()), end; it != end; ++it)
+            vecFiles.push_back(it->path().filename().string());
+        ASSERT_EQ(vecFiles.size(), 1u);
+        const std::string strPrefix = "VideoTalk.xml.damaged-";
+        const std::string strStamp = vecFiles[0].substr(std::min(strPrefix.size(), vecFiles[0].size()));
+        EXPECT_TRUE(
+            vecFiles[0].rfind(strPrefix, 0) == 0 && strStamp.size() == 14 &&
+            std::all_of(strStamp.begin(), strStamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            << vecFiles[0];
+        const std::string strKept = dir.File(vecFiles[0]);
+        std::ifstream in(strKept);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        EXPECT_EQ(ss.str(), pszText);
+        ASSERT_EQ(vecLines.size(), 1u);
+        EXPECT_EQ(vecLines[0].iLevel, ozl::LOG_WARN);
+        EXPECT_EQ(vecLines[0].strText, strPath + " cannot be read as intercom settings: kept as " + strKept +
+                                           "; the defaults apply");
+
+        ASSERT_TRUE(Settings().Save(strPath));
+        EXPECT_TRUE(Settings().Load(strPath));
+        VideoTalkSettings::DestroyInstance();
     }
 }
 

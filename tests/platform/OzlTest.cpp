@@ -189,6 +189,20 @@ TEST(DPrintLogTest, SinkSeesEveryFieldAndQualifiedName) {
               "{anonymous}::T::TestBody");
 }
 
+// Without a level set, stderr shows warnings and errors only, one line each, and a text's own newline
+// never adds an empty line.
+TEST(DPrintLogTest, StderrShowsWarningsAndUpOneLineEach) {
+    ASSERT_EQ(ozl::DPrintLog::instance()->GetLevel(), ozl::LOG_WARN);
+    testing::internal::CaptureStderr();
+    ozl::DPrintLog::instance()->Log("src/A.cpp", 3, "N::F", "", 4, "Out Success!");
+    ozl::DPrintLog::instance()->Log("src/A.cpp", 4, "N::F", "", 5, "===============strCfgPath %s\n", "/x/");
+    ozl::DPrintLog::instance()->Log("src/A.cpp", 5, "N::F", "", 6, "Out Create file error!\r\n\n");
+    ozl::DPrintLog::instance()->Log("src/A.cpp", 6, "N::F", "", 6, "two\nlines");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[5] A.cpp:4 N::F: ===============strCfgPath /x/\n"
+              "[6] A.cpp:5 N::F: Out Create file error!\n"
+              "[6] A.cpp:6 N::F: two\nlines\n");
+}
 TEST(DCharsetConvTest, ConvertsAndRejects) {
     ozl::DCharsetConv conv(1, 2);
     EXPECT_EQ(conv.SetCP(1, 5), 0);

@@ -1,7 +1,6 @@
 #include "ozl/DPrintLog.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -12,7 +11,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     DPrintLog::Sink sink;
-    int iLevel = LOG_INFO;
+    int iLevel = LOG_WARN;
 };
 
 LogState& State() {
@@ -69,10 +68,16 @@ void DPrintLog::LogV(const char* pszFile, int iLine, const char* pszFunction, co
         return;
     }
     if (iLevel < state.iLevel) return;
-    const char* pszBase = std::strrchr(line.strFile.c_str(), '/');
-    pszBase = pszBase ? pszBase + 1 : line.strFile.c_str();
-    std::fprintf(stderr, "[%d] %s:%d %s: %s\n", iLevel, pszBase, iLine, line.strFunction.c_str(),
-                 line.strText.c_str());
+    std::fprintf(stderr, "%s\n", Format(line).c_str());
+}
+
+std::string DPrintLog::Format(const DLogLine& line) {
+    const size_t uSlash = line.strFile.rfind('/');
+    std::string strText = line.strText;
+    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r')) strText.pop_back();
+    return "[" + std::to_string(line.iLevel) + "] " +
+           (uSlash == std::string::npos ? line.strFile : line.strFile.substr(uSlash + 1)) + ":" +
+           std::to_string(line.iLine) + " " + line.strFunction + ": " + strText;
 }
 
 void DPrintLog::SetLevel(int iLevel) {

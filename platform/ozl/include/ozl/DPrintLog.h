@@ -1,6 +1,6 @@
-// The logger: one process-wide instance. Lines go to stderr (level filter, default: level 4 and up)
-// unless a sink is installed; tests install one to read each line's fields. Thread-safe; a sink is
-// called under the logger's lock, so it must not log.
+// The logger: one process-wide instance. Lines go to stderr (level filter, default: warnings and errors,
+// level 5 and up) unless a sink is installed; tests and hosts install one to read each line's fields.
+// Thread-safe; a sink is called under the logger's lock, so it must not log.
 #pragma once
 
 #include <cstdarg>
@@ -36,6 +36,9 @@ public:
     int GetLevel() const;
     // Installs a sink in place of stderr; an empty function restores stderr.
     void SetSink(Sink sink);
+    // The line as stderr shows it: "[6] File.cpp:12 A::B::F: text". A text's own trailing line breaks are
+    // left out, so a text that ends in a newline never prints an empty line.
+    static std::string Format(const DLogLine& line);
     // "int A::B::F(int)" -> "A::B::F": the qualified name the log lines carry.
     static std::string FunctionName(const char* pszPrettyFunction);
 
