@@ -946,6 +946,10 @@ TEST(VideoTalkTest, ShutDownPostsNothingToTheStoppedBus) {
             Sync(w);
             w.Restart();
         }
+        // The last restart's own start is handled too before the world stops for good.
+        EXPECT_TRUE(WaitUntil([&] { return w->IsReady() && w.m_net.ClientRegistered(); }));
+        ASSERT_TRUE(w.m_net.WaitIdle());
+        Sync(w);
     }
     ozl::DPrintLog::instance()->SetSink(ozl::DPrintLog::Sink());
     std::lock_guard<std::mutex> lock(mutex);
