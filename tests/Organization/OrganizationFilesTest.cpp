@@ -884,9 +884,9 @@ TEST(OrganizationFiles, SavedBytesAreThoseOfPugixmlsIndentedOutput) {
     }
 }
 
-// A save leaves out the files whose bytes it last put there unchanged, and writes again every file that
-// another writer replaced, changed or removed meanwhile, even with the same bytes.
-TEST(OrganizationFiles, UnchangedFilesAreLeftAndReplacedOnesWrittenAgain) {
+// A save writes every file of the set, also those whose bytes did not change, so a file that another
+// writer replaced, changed or removed meanwhile is this store's again, even with the same bytes.
+TEST(OrganizationFiles, EveryFileIsWrittenAgainAlsoWhereAnotherWriterReplacedIt) {
     kelvotest::TempDir dir;
     Store s;
     s->AddDefaultNodes();
@@ -902,7 +902,7 @@ TEST(OrganizationFiles, UnchangedFilesAreLeftAndReplacedOnesWrittenAgain) {
     const long long llDevices = inode("OrganizationDevice.xml");
     s->AddDevice(DEFAULT_NODE_ID, "second", "10.0.0.2", 37777, "u", "p", 1, 0, 0);
     ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
-    EXPECT_EQ(llChannels, inode("OrganizationChannel.xml")) << "unchanged: left as it was";
+    EXPECT_NE(llChannels, inode("OrganizationChannel.xml")) << "unchanged bytes: written all the same";
     EXPECT_NE(llDevices, inode("OrganizationDevice.xml"));
     const std::string strChannels = ReadFile(dir.File("OrganizationChannel.xml"));
     const std::string strGroups = ReadFile(dir.File("OrganizationGroup.xml"));
