@@ -4,6 +4,8 @@
 #   scripts/run-tests.sh          plain build, whole suite           (build-tests/)
 #   scripts/run-tests.sh asan     ASan + UBSan build, whole suite     (build-asan/)
 #   scripts/run-tests.sh tsan     TSan build, tests labelled concurrency (build-tsan/)
+#   scripts/run-tests.sh clang    plain build by clang, whole suite   (build-clang/)
+# Warnings are errors in every mode, so each compiler's warnings fail its build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-plain}"
@@ -13,6 +15,8 @@ case "$mode" in
   plain) dir=build-tests; flags=(-DKELVO_THREAD_CHECKS=ON); filter=() ;;
   asan)  dir=build-asan; flags=(-DKELVO_SANITIZE=address,undefined); filter=() ;;
   tsan)  dir=build-tsan; flags=(-DKELVO_SANITIZE=thread); filter=(-L concurrency) ;;
+  clang) dir=build-clang; filter=()
+         flags=(-DKELVO_THREAD_CHECKS=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown mode: $mode" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }

@@ -18,6 +18,7 @@
 #include "IMonitor.h"
 #include "LockedDeletion.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -449,12 +450,11 @@ TEST(AccessControlTest, DeletedDeviceLosesItsAttendancePoints) {
     };
     ASSERT_TRUE(w.m_deviceEvents.WaitFor(1, isAnswer));
     std::vector<ATNDPointRecord> points;
-    for (int i = 0; i < 500; ++i) {
+    kelvotest::WaitUntil([&] {
         points.clear();
-        ASSERT_EQ(w->GetATNDPoints(points), 0);
-        if (points.size() == 2) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        EXPECT_EQ(w->GetATNDPoints(points), 0);
+        return points.size() == 2;
+    });
     ASSERT_EQ(points.size(), 2u);
     for (const ATNDPointRecord& p : points) EXPECT_EQ(p.DeviceID, idKept);
     EXPECT_EQ(w.m_recorder.Count(), nBefore);  // 1171 reaches no observer

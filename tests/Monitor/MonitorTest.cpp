@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KelvoEventCodes.h"
 #include "Monitor.h"
 #include "MonitorSupport.h"
 #include "TzScope.h"
+#include "WaitUntil.h"
 #include "ozl/DTime.h"
 
 namespace {
@@ -359,10 +359,11 @@ TEST(MonitorTest, BadPicturesAndPathsGiveAFailedNotificationAndLoseNothingElse) 
         }
     }
     EXPECT_EQ(iWritten, 1);
-    // Names differ by the millisecond of arrival.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Names differ by the millisecond of arrival: the next picture arrives a millisecond later.
+    ozl::DClock::UseManual(ozl::DClock::NowMs() + 1);
     ASSERT_EQ(w.m_recorder.Result(w->GetSnapshot(id, 0)), 0);
     shots = w.m_recorder.Snapshots(++n);
+    ozl::DClock::UseReal();
     ASSERT_EQ(shots.size(), n);
     EXPECT_EQ(shots.back()->m_iResult, 0);
     EXPECT_EQ(montest::ReadFile(shots.back()->m_strFilePath), Tarsdk::SimSdk::SampleJpeg());
@@ -383,11 +384,11 @@ TEST(MonitorTest, AnAnswerOfAnotherTypeCopiesNothingAndFails) {
     const int iSequence = w->GetPTZLocationInfo(id, 0);
     ASSERT_GT(iSequence, 0);
     int iRequestID = 0;
-    for (int i = 0; i < 500 && iRequestID == 0; ++i) {
+    ASSERT_TRUE(kelvotest::WaitUntil([&] {
         for (const auto& call : w.m_sim.Journal())
             if (call.strOperation == "GetPTZLocationInfo") iRequestID = call.iRequestID;
-        if (iRequestID == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return iRequestID != 0;
+    }));
     ASSERT_GT(iRequestID, 0);
     // Unanswered: still parked, no response.
     ASSERT_TRUE(w.m_sim.WaitAllDelivered());

@@ -16,6 +16,7 @@ namespace {
 
 using KelvoLogic::CheckPortThread;
 using KelvoLogic::P2PTunnelEntry;
+using KelvoLogic::PortTable;
 
 struct Reports {
     std::mutex mutex;
@@ -59,6 +60,25 @@ protected:
         return iLocal;
     }
     size_t States() { return m_sim.sim.Calls("TunnelState").size(); }
+    size_t StatesOf(int32_t iLocal) {
+        size_t n = 0;
+        for (const P2PSim::Call& c : m_sim.sim.Calls("TunnelState")) n += c.iLocalPort == iLocal ? 1 : 0;
+        return n;
+    }
+    // A tunnel that is never up, under a serial ordered after the others: each pass asks it last, so once
+    // it was asked, everything that pass did to the other tunnels is done.
+    int32_t OpenWitness() {
+        P2PSim::TunnelScript never;
+        never.iUpAfterMs = -1;
+        m_sim.sim.ScriptTunnels("SN9", never);
+        return OpenAndWatch("SN9", 9);
+    }
+    // One more 500 ms of the clock, and the whole pass it makes.
+    void NextCountedPass(int32_t iWitness) {
+        size_t uBefore = StatesOf(iWitness);
+        ozl::DClock::Advance(CheckPortThread::PASS_PERIOD_MS);
+        ASSERT_TRUE(p2ptest::WaitUntil([&] { return StatesOf(iWitness) > uBefore; }));
+    }
     // One more 500 ms of the clock, and the pass it makes.
     void NextPass() {
         size_t uBefore = States();
@@ -81,20 +101,20 @@ TEST_F(CheckPortThreadConcurrencyTest, PassesFollowTheClockAndReportOnThePollers
     m_poller.SetCallback(&Reports::Callback, &m_reports);
     ASSERT_EQ(0, m_poller.Start());
     ASSERT_TRUE(p2ptest::WaitUntil([&] { return States() == 1; })) << "the first pass runs at start";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(1u, States()) << "no pass before the clock moves";
     NextPass();
+    EXPECT_EQ(2u, States()) << "one pass per 500 ms of the clock, none before it moves";
     NextPass();
     EXPECT_EQ(0u, m_reports.Count()) << "1000 ms: still opening";
     NextPass();
     ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_reports.Count() == 1; }));
-    ozl::DClock::Advance(CheckPortThread::PASS_PERIOD_MS * 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int32_t iWitness = OpenWitness();
+    for (int i = 0; i < 4; ++i) NextCountedPass(iWitness);
+    EXPECT_EQ(4u, StatesOf(iWitness));
     std::lock_guard<std::mutex> lock(m_reports.mutex);
     ASSERT_EQ(1u, m_reports.vecLocal.size()) << "reported once";
     EXPECT_EQ(iLocal, m_reports.vecLocal[0]);
     EXPECT_NE(std::this_thread::get_id(), m_reports.vecThreads[0]);
-    EXPECT_EQ(4u, States()) << "no longer asked once up";
+    EXPECT_EQ(4u, StatesOf(iLocal)) << "no longer asked once up";
 }
 
 TEST_F(CheckPortThreadConcurrencyTest, ATunnelAskingToBeReopenedIsReopenedOnTheTwentyFirstRequest) {
@@ -125,12 +145,13 @@ TEST_F(CheckPortThreadConcurrencyTest, ClearingTheCallBackWaitsForARunningOneAnd
     m_sim.sim.ScriptTunnels("SN2", script);
     OpenAndWatch("SN1", 1);
     OpenAndWatch("SN2", 1);
+    const int32_t iWitness = OpenWitness();
     m_reports.bBlock.store(true);
     m_poller.SetCallback(&Reports::Callback, &m_reports);
     ASSERT_EQ(0, m_poller.Start());
-    // Let the pass at start ask both tunnels first: were SN1 up already, that pass would block in the
+    // Let the pass at start ask every tunnel first: were SN1 up already, that pass would block in the
     // call-back and the next one could never start.
-    ASSERT_TRUE(p2ptest::WaitUntil([&] { return States() == 2; }));
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return States() == 3; }));
     ASSERT_TRUE(m_sim.sim.SetTunnelUp("SN1", 1));
     NextPass();
     ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_reports.bInside.load(); }));
@@ -145,12 +166,12 @@ TEST_F(CheckPortThreadConcurrencyTest, ClearingTheCallBackWaitsForARunningOneAnd
     clearer.join();
     EXPECT_EQ(1u, m_reports.Count());
     ASSERT_TRUE(m_sim.sim.SetTunnelUp("SN2", 1));
-    NextPass();
-    ozl::DClock::Advance(CheckPortThread::PASS_PERIOD_MS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    NextCountedPass(iWitness);
     EXPECT_EQ(1u, m_reports.Count()) << "no report after ClearCallback returned";
     ozl::DMutexGuard guard(m_poller.GetPortTable()->GetMutex());
-    EXPECT_TRUE(m_poller.GetPortTable()->GetWatched().empty()) << "up tunnels are dropped all the same";
+    const PortTable::Map watched = m_poller.GetPortTable()->GetWatched();
+    ASSERT_EQ(1u, watched.size()) << "up tunnels are dropped all the same";
+    EXPECT_EQ(iWitness, watched.begin()->second.iLocalPort);
 }
 
 TEST_F(CheckPortThreadConcurrencyTest, StopEndsThePollerWithoutTheClockMoving) {

@@ -234,8 +234,10 @@ TEST_F(RegistryTest, AnAccountTooLongForTheServiceIsRefusedWithoutConnecting) {
     std::unique_ptr<FarvoyServer> client = Client(Settings(server.Port()));
     EXPECT_EQ(-1, client->QueryDeviceList(std::string(120, 'a').c_str(), "pw"));
     EXPECT_EQ(-1, client->GetP2PPort(std::string(101, 's').c_str(), "", -1, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(0, server.Accepted());
+    // Both refusals returned before a query that fits connects (queries connect on their caller's thread).
+    ASSERT_EQ(0, client->QueryDeviceList("a@b", "pw"));
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return server.Accepted() >= 1; }));
+    EXPECT_EQ(1, server.Accepted()) << "only the query that fits connected";
 }
 
 TEST_F(RegistryTest, AnAnswerThatNeverComesReportsFailureAfterItsTimeOut) {
@@ -246,15 +248,14 @@ TEST_F(RegistryTest, AnAnswerThatNeverComesReportsFailureAfterItsTimeOut) {
     });
     std::unique_ptr<FarvoyServer> client = Client(Settings(server.Port()));
     ASSERT_EQ(0, client->QueryDeviceList("a@b", "pw"));
+    // Advance returns once every timer tick that fell due has run, the answer time-out's included.
     ozl::DClock::Advance(9999);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_TRUE(m_outcomes.All().empty());
     ozl::DClock::Advance(1);
     ASSERT_TRUE(m_outcomes.WaitFor(1));
     EXPECT_EQ(std::vector<bool>{false}, m_outcomes.All());
     ASSERT_TRUE(server.WaitScriptsDone(1)) << "the abandoned connection is closed";
     ozl::DClock::Advance(20000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(1u, m_outcomes.All().size()) << "reported once";
 }
 

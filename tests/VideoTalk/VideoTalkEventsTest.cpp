@@ -1,15 +1,15 @@
 // The intercom event classes: what the factory builds for each code and its defaults, and copies of the
 // events that own a list or a record (deep, self-assignment safe).
-#include "VideoTalkEvents.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <typeindex>
 
+#include "EventCopies.h"
 #include "InheritVideoTalkAddCardEvent.h"
 #include "KelvoEventCodes.h"
 #include "KelvoLogicMsg.h"
+#include "VideoTalkEvents.h"
 
 namespace {
 
@@ -46,22 +46,12 @@ TEST(VideoTalkEventsTest, TheFactoryBuildsEachCodeWithItsDefaults) {
 template <class E, class Fill, class Check>
 void CheckOwningCopies(const char* pszName, Fill fill, Check check) {
     SCOPED_TRACE(pszName);
-    auto pSource = std::make_unique<E>();
-    fill(*pSource);
-    E copy(*pSource);
-    E assigned;
-    assigned = *pSource;
-    E empty;
-    E fromEmpty;
-    fill(fromEmpty);
-    fromEmpty = empty;  // an owned object replaced by none
-    pSource.reset();
-    check(copy);
-    check(assigned);
-    E& self = assigned;
-    assigned = self;
-    check(assigned);
-    (void)fromEmpty;
+    kelvotest::CheckEventCopies<E>(
+        fill, [&](const E& copy, const E&) { check(copy); },
+        [&](const E& copy, const E& assigned) {
+            check(copy);
+            check(assigned);
+        });
 }
 
 TEST(VideoTalkEventsTest, OwningEventsCopyDeep) {
@@ -93,7 +83,10 @@ TEST(VideoTalkEventsTest, OwningEventsCopyDeep) {
             EXPECT_EQ(e.m_iRecordID, 9);
         });
     CheckOwningCopies<VideoTalkModifyCardEvent>(
-        "modify card", [](VideoTalkModifyCardEvent& e) { e.m_pCard = new VTCardRecord{"77", 1, 2}; },
+        "modify card",
+        [](VideoTalkModifyCardEvent& e) {
+            e.m_pCard = new VTCardRecord{"77", 1, 2};
+        },
         [](const VideoTalkModifyCardEvent& e) {
             ASSERT_NE(e.m_pCard, nullptr);
             EXPECT_EQ(e.m_pCard->Status, 2);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "EventCopies.h"
 #include "KelvoEventCodes.h"
 #include "KelvoLogicMsg.h"
 #include "VideoWallEvents.h"
@@ -80,1988 +81,1699 @@ struct Row {
     } while (0)
 
 void Check1055() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1055));
-    auto* pMade = dynamic_cast<VideoWallLoadAllWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1055);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_TRUE(pMade->m_strFilePath.empty());
-    auto pA = std::make_unique<VideoWallLoadAllWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_strFilePath = "text0";
-    VideoWallLoadAllWallEvent b(*pA);
-    VideoWallLoadAllWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallLoadAllWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1055);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_strFilePath, pA->m_strFilePath);
-    }
+    using E = VideoWallLoadAllWallEvent;
+    kelvotest::CheckMadeByCode<E>(1055, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_TRUE(e.m_strFilePath.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_strFilePath = "text0";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1055);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
+        });
 }
 
 void Check1056() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1056));
-    auto* pMade = dynamic_cast<VideoWallSaveAllWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1056);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_TRUE(pMade->m_strFilePath.empty());
-    auto pA = std::make_unique<VideoWallSaveAllWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_strFilePath = "text0";
-    VideoWallSaveAllWallEvent b(*pA);
-    VideoWallSaveAllWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSaveAllWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1056);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_strFilePath, pA->m_strFilePath);
-    }
+    using E = VideoWallSaveAllWallEvent;
+    kelvotest::CheckMadeByCode<E>(1056, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_TRUE(e.m_strFilePath.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_strFilePath = "text0";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1056);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
+        });
 }
 
 void Check1057() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1057));
-    auto* pMade = dynamic_cast<VideoWallUpdateSingleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1057);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    auto pA = std::make_unique<VideoWallUpdateSingleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    VideoWallUpdateSingleWallEvent b(*pA);
-    VideoWallUpdateSingleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallUpdateSingleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1057);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-    }
+    using E = VideoWallUpdateSingleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1057, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1057);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+        });
 }
 
 void Check1058() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1058));
-    auto* pMade = dynamic_cast<VideoWallQuerySingleWallStatusEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1058);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_pStatusList, nullptr);
-    auto pA = std::make_unique<VideoWallQuerySingleWallStatusEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_pStatusList = FilledList<SingleWallStatus>();
-    VideoWallQuerySingleWallStatusEvent b(*pA);
-    VideoWallQuerySingleWallStatusEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallQuerySingleWallStatusEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1058);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pStatusList);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pStatusList, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pStatusList), SizeOf(*c.m_pStatusList));
+    using E = VideoWallQuerySingleWallStatusEvent;
+    kelvotest::CheckMadeByCode<E>(1058, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_pStatusList, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_pStatusList = FilledList<SingleWallStatus>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1058);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_OWNED_COPY(a, p, m_pStatusList);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pStatusList, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pStatusList), SizeOf(*c.m_pStatusList));
+        });
 }
 
 void Check1059() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1059));
-    auto* pMade = dynamic_cast<VideoWallAddSingleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1059);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_EQ(pMade->m_pSingleWall, nullptr);
-    auto pA = std::make_unique<VideoWallAddSingleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_pSingleWall = Filled<SingleWall>();
-    VideoWallAddSingleWallEvent b(*pA);
-    VideoWallAddSingleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallAddSingleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1059);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSingleWall);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSingleWall, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSingleWall), SizeOf(*c.m_pSingleWall));
+    using E = VideoWallAddSingleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1059, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_EQ(e.m_pSingleWall, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_pSingleWall = Filled<SingleWall>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1059);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_OWNED_COPY(a, p, m_pSingleWall);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSingleWall, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSingleWall), SizeOf(*c.m_pSingleWall));
+        });
 }
 
 void Check1060() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1060));
-    auto* pMade = dynamic_cast<VideoWallDelSingleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1060);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    auto pA = std::make_unique<VideoWallDelSingleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    VideoWallDelSingleWallEvent b(*pA);
-    VideoWallDelSingleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallDelSingleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1060);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-    }
+    using E = VideoWallDelSingleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1060, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1060);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+        });
 }
 
 void Check1061() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1061));
-    auto* pMade = dynamic_cast<VideoWallModifySingleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1061);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_pSingleWall, nullptr);
-    EXPECT_EQ(pMade->m_bClearScheme, false);
-    EXPECT_EQ(pMade->m_bSchemeCleared, true);
-    auto pA = std::make_unique<VideoWallModifySingleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_pSingleWall = Filled<SingleWall>();
-    pA->m_bClearScheme = !pA->m_bClearScheme;
-    pA->m_bSchemeCleared = !pA->m_bSchemeCleared;
-    VideoWallModifySingleWallEvent b(*pA);
-    VideoWallModifySingleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallModifySingleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1061);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSingleWall);
-        EXPECT_EQ(p->m_bClearScheme, pA->m_bClearScheme);
-        EXPECT_EQ(p->m_bSchemeCleared, pA->m_bSchemeCleared);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSingleWall, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSingleWall), SizeOf(*c.m_pSingleWall));
+    using E = VideoWallModifySingleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1061, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_pSingleWall, nullptr);
+        EXPECT_EQ(e.m_bClearScheme, false);
+        EXPECT_EQ(e.m_bSchemeCleared, true);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_pSingleWall = Filled<SingleWall>();
+            a.m_bClearScheme = !a.m_bClearScheme;
+            a.m_bSchemeCleared = !a.m_bSchemeCleared;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1061);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_OWNED_COPY(a, p, m_pSingleWall);
+            EXPECT_EQ(p.m_bClearScheme, a.m_bClearScheme);
+            EXPECT_EQ(p.m_bSchemeCleared, a.m_bSchemeCleared);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSingleWall, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSingleWall), SizeOf(*c.m_pSingleWall));
+        });
 }
 
 void Check1062() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1062));
-    auto* pMade = dynamic_cast<VideoWallEnableSingleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1062);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_EQ(pMade->m_bEnable, false);
-    auto pA = std::make_unique<VideoWallEnableSingleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_bEnable = !pA->m_bEnable;
-    VideoWallEnableSingleWallEvent b(*pA);
-    VideoWallEnableSingleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallEnableSingleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1062);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_bEnable, pA->m_bEnable);
-    }
+    using E = VideoWallEnableSingleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1062, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_EQ(e.m_bEnable, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_bEnable = !a.m_bEnable;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1062);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_bEnable, a.m_bEnable);
+        });
 }
 
 void Check1063() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1063));
-    auto* pMade = dynamic_cast<VideoWallAddMultipleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1063);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64WallID, -1);
-    EXPECT_EQ(pMade->m_pMultipleWall, nullptr);
-    auto pA = std::make_unique<VideoWallAddMultipleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64WallID = 1000LL;
-    pA->m_pMultipleWall = Filled<MultipleWall>();
-    VideoWallAddMultipleWallEvent b(*pA);
-    VideoWallAddMultipleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallAddMultipleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1063);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64WallID, pA->m_i64WallID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pMultipleWall);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pMultipleWall, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pMultipleWall), SizeOf(*c.m_pMultipleWall));
+    using E = VideoWallAddMultipleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1063, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64WallID, -1);
+        EXPECT_EQ(e.m_pMultipleWall, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64WallID = 1000LL;
+            a.m_pMultipleWall = Filled<MultipleWall>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1063);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64WallID, a.m_i64WallID);
+            EXPECT_OWNED_COPY(a, p, m_pMultipleWall);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pMultipleWall, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pMultipleWall), SizeOf(*c.m_pMultipleWall));
+        });
 }
 
 void Check1064() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1064));
-    auto* pMade = dynamic_cast<VideoWallDelMultipleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1064);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64WallID, -1);
-    auto pA = std::make_unique<VideoWallDelMultipleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64WallID = 1000LL;
-    VideoWallDelMultipleWallEvent b(*pA);
-    VideoWallDelMultipleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallDelMultipleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1064);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64WallID, pA->m_i64WallID);
-    }
+    using E = VideoWallDelMultipleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1064, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64WallID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64WallID = 1000LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1064);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64WallID, a.m_i64WallID);
+        });
 }
 
 void Check1065() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1065));
-    auto* pMade = dynamic_cast<VideoWallModifyMultipleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1065);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_pMultipleWall, nullptr);
-    auto pA = std::make_unique<VideoWallModifyMultipleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_pMultipleWall = Filled<MultipleWall>();
-    VideoWallModifyMultipleWallEvent b(*pA);
-    VideoWallModifyMultipleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallModifyMultipleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1065);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_OWNED_COPY(*pA, *p, m_pMultipleWall);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pMultipleWall, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pMultipleWall), SizeOf(*c.m_pMultipleWall));
+    using E = VideoWallModifyMultipleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1065, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_pMultipleWall, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_pMultipleWall = Filled<MultipleWall>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1065);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_OWNED_COPY(a, p, m_pMultipleWall);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pMultipleWall, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pMultipleWall), SizeOf(*c.m_pMultipleWall));
+        });
 }
 
 void Check1066() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1066));
-    auto* pMade = dynamic_cast<VideoWallEnableMultipleWallEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1066);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64WallID, -1);
-    EXPECT_EQ(pMade->m_bEnable, false);
-    auto pA = std::make_unique<VideoWallEnableMultipleWallEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64WallID = 1000LL;
-    pA->m_bEnable = !pA->m_bEnable;
-    VideoWallEnableMultipleWallEvent b(*pA);
-    VideoWallEnableMultipleWallEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallEnableMultipleWallEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1066);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64WallID, pA->m_i64WallID);
-        EXPECT_EQ(p->m_bEnable, pA->m_bEnable);
-    }
+    using E = VideoWallEnableMultipleWallEvent;
+    kelvotest::CheckMadeByCode<E>(1066, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64WallID, -1);
+        EXPECT_EQ(e.m_bEnable, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64WallID = 1000LL;
+            a.m_bEnable = !a.m_bEnable;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1066);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64WallID, a.m_i64WallID);
+            EXPECT_EQ(p.m_bEnable, a.m_bEnable);
+        });
 }
 
 void Check1067() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1067));
-    auto* pMade = dynamic_cast<VideoWallClearSceneEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1067);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    auto pA = std::make_unique<VideoWallClearSceneEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    VideoWallClearSceneEvent b(*pA);
-    VideoWallClearSceneEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallClearSceneEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1067);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-    }
+    using E = VideoWallClearSceneEvent;
+    kelvotest::CheckMadeByCode<E>(1067, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1067);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+        });
 }
 
 void Check1068() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1068));
-    auto* pMade = dynamic_cast<VideoWallGetSceneEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1068);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_EQ(pMade->m_pSceneList, nullptr);
-    auto pA = std::make_unique<VideoWallGetSceneEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_pSceneList = FilledList<SchemeScene>();
-    VideoWallGetSceneEvent b(*pA);
-    VideoWallGetSceneEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetSceneEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1068);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSceneList);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSceneList, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSceneList), SizeOf(*c.m_pSceneList));
+    using E = VideoWallGetSceneEvent;
+    kelvotest::CheckMadeByCode<E>(1068, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_EQ(e.m_pSceneList, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_pSceneList = FilledList<SchemeScene>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1068);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_OWNED_COPY(a, p, m_pSceneList);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSceneList, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSceneList), SizeOf(*c.m_pSceneList));
+        });
 }
 
 void Check1069() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1069));
-    auto* pMade = dynamic_cast<VideoWallGetSplitCapEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1069);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_pSplitModes, nullptr);
-    auto pA = std::make_unique<VideoWallGetSplitCapEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_pSplitModes = FilledList<int32_t>();
-    VideoWallGetSplitCapEvent b(*pA);
-    VideoWallGetSplitCapEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetSplitCapEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1069);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSplitModes);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSplitModes, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSplitModes), SizeOf(*c.m_pSplitModes));
+    using E = VideoWallGetSplitCapEvent;
+    kelvotest::CheckMadeByCode<E>(1069, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_pSplitModes, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_pSplitModes = FilledList<int32_t>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1069);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_OWNED_COPY(a, p, m_pSplitModes);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSplitModes, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSplitModes), SizeOf(*c.m_pSplitModes));
+        });
 }
 
 void Check1070() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1070));
-    auto* pMade = dynamic_cast<VideoWallSetSplitModeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1070);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iSplitMode, 0);
-    auto pA = std::make_unique<VideoWallSetSplitModeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iSplitMode = 102;
-    VideoWallSetSplitModeEvent b(*pA);
-    VideoWallSetSplitModeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetSplitModeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1070);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iSplitMode, pA->m_iSplitMode);
-    }
+    using E = VideoWallSetSplitModeEvent;
+    kelvotest::CheckMadeByCode<E>(1070, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iSplitMode, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iSplitMode = 102;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1070);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iSplitMode, a.m_iSplitMode);
+        });
 }
 
 void Check1071() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1071));
-    auto* pMade = dynamic_cast<VideoWallOpenWindowsEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1071);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_pWindowParams, nullptr);
-    EXPECT_EQ(pMade->m_pWindowRects, nullptr);
-    EXPECT_EQ(pMade->m_pWindows, nullptr);
-    auto pA = std::make_unique<VideoWallOpenWindowsEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_pWindowParams = FilledList<int32_t>();
-    pA->m_pWindowRects = FilledList<WindowRect>();
-    pA->m_pWindows = FilledList<SchemeWindow>();
-    VideoWallOpenWindowsEvent b(*pA);
-    VideoWallOpenWindowsEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallOpenWindowsEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1071);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_OWNED_COPY(*pA, *p, m_pWindowParams);
-        EXPECT_OWNED_COPY(*pA, *p, m_pWindowRects);
-        EXPECT_OWNED_COPY(*pA, *p, m_pWindows);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pWindowParams, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pWindowParams), SizeOf(*c.m_pWindowParams));
-    ASSERT_NE(b.m_pWindowRects, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pWindowRects), SizeOf(*c.m_pWindowRects));
-    ASSERT_NE(b.m_pWindows, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pWindows), SizeOf(*c.m_pWindows));
+    using E = VideoWallOpenWindowsEvent;
+    kelvotest::CheckMadeByCode<E>(1071, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_pWindowParams, nullptr);
+        EXPECT_EQ(e.m_pWindowRects, nullptr);
+        EXPECT_EQ(e.m_pWindows, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_pWindowParams = FilledList<int32_t>();
+            a.m_pWindowRects = FilledList<WindowRect>();
+            a.m_pWindows = FilledList<SchemeWindow>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1071);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_OWNED_COPY(a, p, m_pWindowParams);
+            EXPECT_OWNED_COPY(a, p, m_pWindowRects);
+            EXPECT_OWNED_COPY(a, p, m_pWindows);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pWindowParams, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pWindowParams), SizeOf(*c.m_pWindowParams));
+            ASSERT_NE(b.m_pWindowRects, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pWindowRects), SizeOf(*c.m_pWindowRects));
+            ASSERT_NE(b.m_pWindows, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pWindows), SizeOf(*c.m_pWindows));
+        });
 }
 
 void Check1072() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1072));
-    auto* pMade = dynamic_cast<VideoWallCloseWindowEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1072);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    auto pA = std::make_unique<VideoWallCloseWindowEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    VideoWallCloseWindowEvent b(*pA);
-    VideoWallCloseWindowEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallCloseWindowEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1072);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-    }
+    using E = VideoWallCloseWindowEvent;
+    kelvotest::CheckMadeByCode<E>(1072, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1072);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+        });
 }
 
 void Check1073() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1073));
-    auto* pMade = dynamic_cast<VideoWallMoveWindowEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1073);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_pRect, nullptr);
-    EXPECT_EQ(pMade->m_pNewRect, nullptr);
-    auto pA = std::make_unique<VideoWallMoveWindowEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_pRect = Filled<WindowRect>();
-    pA->m_pNewRect = Filled<WindowRect>();
-    VideoWallMoveWindowEvent b(*pA);
-    VideoWallMoveWindowEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallMoveWindowEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1073);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_OWNED_COPY(*pA, *p, m_pRect);
-        EXPECT_OWNED_COPY(*pA, *p, m_pNewRect);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pRect, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pRect), SizeOf(*c.m_pRect));
-    ASSERT_NE(b.m_pNewRect, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pNewRect), SizeOf(*c.m_pNewRect));
+    using E = VideoWallMoveWindowEvent;
+    kelvotest::CheckMadeByCode<E>(1073, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_pRect, nullptr);
+        EXPECT_EQ(e.m_pNewRect, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_pRect = Filled<WindowRect>();
+            a.m_pNewRect = Filled<WindowRect>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1073);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_OWNED_COPY(a, p, m_pRect);
+            EXPECT_OWNED_COPY(a, p, m_pNewRect);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pRect, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pRect), SizeOf(*c.m_pRect));
+            ASSERT_NE(b.m_pNewRect, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pNewRect), SizeOf(*c.m_pNewRect));
+        });
 }
 
 void Check1074() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1074));
-    auto* pMade = dynamic_cast<VideoWallSetWindowTopEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1074);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_pOrderList, nullptr);
-    auto pA = std::make_unique<VideoWallSetWindowTopEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_pOrderList = FilledList<WindowOrderPair>();
-    VideoWallSetWindowTopEvent b(*pA);
-    VideoWallSetWindowTopEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetWindowTopEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1074);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_OWNED_COPY(*pA, *p, m_pOrderList);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pOrderList, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pOrderList), SizeOf(*c.m_pOrderList));
+    using E = VideoWallSetWindowTopEvent;
+    kelvotest::CheckMadeByCode<E>(1074, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_pOrderList, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_pOrderList = FilledList<WindowOrderPair>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1074);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_OWNED_COPY(a, p, m_pOrderList);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pOrderList, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pOrderList), SizeOf(*c.m_pOrderList));
+        });
 }
 
 void Check1075() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1075));
-    auto* pMade = dynamic_cast<VideoWallSetWindowBottomEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1075);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_pOrderList, nullptr);
-    auto pA = std::make_unique<VideoWallSetWindowBottomEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_pOrderList = FilledList<WindowOrderPair>();
-    VideoWallSetWindowBottomEvent b(*pA);
-    VideoWallSetWindowBottomEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetWindowBottomEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1075);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_OWNED_COPY(*pA, *p, m_pOrderList);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pOrderList, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pOrderList), SizeOf(*c.m_pOrderList));
+    using E = VideoWallSetWindowBottomEvent;
+    kelvotest::CheckMadeByCode<E>(1075, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_pOrderList, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_pOrderList = FilledList<WindowOrderPair>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1075);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_OWNED_COPY(a, p, m_pOrderList);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pOrderList, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pOrderList), SizeOf(*c.m_pOrderList));
+        });
 }
 
 void Check1076() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1076));
-    auto* pMade = dynamic_cast<VideoWallSetWindowSourceEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1076);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_pSource, nullptr);
-    auto pA = std::make_unique<VideoWallSetWindowSourceEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_pSource = Filled<WindowSource>();
-    VideoWallSetWindowSourceEvent b(*pA);
-    VideoWallSetWindowSourceEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetWindowSourceEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1076);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSource);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSource, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSource), SizeOf(*c.m_pSource));
+    using E = VideoWallSetWindowSourceEvent;
+    kelvotest::CheckMadeByCode<E>(1076, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_pSource, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_pSource = Filled<WindowSource>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1076);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_OWNED_COPY(a, p, m_pSource);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSource, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSource), SizeOf(*c.m_pSource));
+        });
 }
 
 void Check1077() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1077));
-    auto* pMade = dynamic_cast<VideoWallClearWindowTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1077);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    auto pA = std::make_unique<VideoWallClearWindowTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    VideoWallClearWindowTourEvent b(*pA);
-    VideoWallClearWindowTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallClearWindowTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1077);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-    }
+    using E = VideoWallClearWindowTourEvent;
+    kelvotest::CheckMadeByCode<E>(1077, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1077);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+        });
 }
 
 void Check1078() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1078));
-    auto* pMade = dynamic_cast<VideoWallGetWindowTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1078);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_pSources, nullptr);
-    auto pA = std::make_unique<VideoWallGetWindowTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_pSources = FilledList<WindowSource>();
-    VideoWallGetWindowTourEvent b(*pA);
-    VideoWallGetWindowTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetWindowTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1078);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSources);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSources, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSources), SizeOf(*c.m_pSources));
+    using E = VideoWallGetWindowTourEvent;
+    kelvotest::CheckMadeByCode<E>(1078, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_pSources, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_pSources = FilledList<WindowSource>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1078);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_OWNED_COPY(a, p, m_pSources);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSources, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSources), SizeOf(*c.m_pSources));
+        });
 }
 
 void Check1079() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1079));
-    auto* pMade = dynamic_cast<VideoWallSetWindowTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1079);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_pSources, nullptr);
-    auto pA = std::make_unique<VideoWallSetWindowTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_pSources = FilledList<WindowSource>();
-    VideoWallSetWindowTourEvent b(*pA);
-    VideoWallSetWindowTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetWindowTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1079);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSources);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSources, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSources), SizeOf(*c.m_pSources));
+    using E = VideoWallSetWindowTourEvent;
+    kelvotest::CheckMadeByCode<E>(1079, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_pSources, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_pSources = FilledList<WindowSource>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1079);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_OWNED_COPY(a, p, m_pSources);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSources, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSources), SizeOf(*c.m_pSources));
+        });
 }
 
 void Check1080() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1080));
-    auto* pMade = dynamic_cast<VideoWallEnableWindowTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1080);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_bEnable, false);
-    auto pA = std::make_unique<VideoWallEnableWindowTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_bEnable = !pA->m_bEnable;
-    VideoWallEnableWindowTourEvent b(*pA);
-    VideoWallEnableWindowTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallEnableWindowTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1080);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_EQ(p->m_bEnable, pA->m_bEnable);
-    }
+    using E = VideoWallEnableWindowTourEvent;
+    kelvotest::CheckMadeByCode<E>(1080, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_bEnable, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_bEnable = !a.m_bEnable;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1080);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_EQ(p.m_bEnable, a.m_bEnable);
+        });
 }
 
 void Check1081() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1081));
-    auto* pMade = dynamic_cast<VideoWallQueryWindowTourStatusEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1081);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_bRunning, false);
-    auto pA = std::make_unique<VideoWallQueryWindowTourStatusEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_bRunning = !pA->m_bRunning;
-    VideoWallQueryWindowTourStatusEvent b(*pA);
-    VideoWallQueryWindowTourStatusEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallQueryWindowTourStatusEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1081);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_EQ(p->m_bRunning, pA->m_bRunning);
-    }
+    using E = VideoWallQueryWindowTourStatusEvent;
+    kelvotest::CheckMadeByCode<E>(1081, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_bRunning, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_bRunning = !a.m_bRunning;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1081);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_EQ(p.m_bRunning, a.m_bRunning);
+        });
 }
 
 void Check1082() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1082));
-    auto* pMade = dynamic_cast<VideoWallLoadAllSchemeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1082);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_TRUE(pMade->m_strFilePath.empty());
-    auto pA = std::make_unique<VideoWallLoadAllSchemeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_strFilePath = "text0";
-    VideoWallLoadAllSchemeEvent b(*pA);
-    VideoWallLoadAllSchemeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallLoadAllSchemeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1082);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_strFilePath, pA->m_strFilePath);
-    }
+    using E = VideoWallLoadAllSchemeEvent;
+    kelvotest::CheckMadeByCode<E>(1082, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_TRUE(e.m_strFilePath.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_strFilePath = "text0";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1082);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
+        });
 }
 
 void Check1083() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1083));
-    auto* pMade = dynamic_cast<VideoWallSaveAllSchemeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1083);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_TRUE(pMade->m_strFilePath.empty());
-    auto pA = std::make_unique<VideoWallSaveAllSchemeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_strFilePath = "text0";
-    VideoWallSaveAllSchemeEvent b(*pA);
-    VideoWallSaveAllSchemeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSaveAllSchemeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1083);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_strFilePath, pA->m_strFilePath);
-    }
+    using E = VideoWallSaveAllSchemeEvent;
+    kelvotest::CheckMadeByCode<E>(1083, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_TRUE(e.m_strFilePath.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_strFilePath = "text0";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1083);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
+        });
 }
 
 void Check1084() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1084));
-    auto* pMade = dynamic_cast<VideoWallGetSchemeNamesEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1084);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_EQ(pMade->m_pNames, nullptr);
-    auto pA = std::make_unique<VideoWallGetSchemeNamesEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_pNames = FilledList<std::string>();
-    VideoWallGetSchemeNamesEvent b(*pA);
-    VideoWallGetSchemeNamesEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetSchemeNamesEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1084);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pNames);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pNames, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pNames), SizeOf(*c.m_pNames));
+    using E = VideoWallGetSchemeNamesEvent;
+    kelvotest::CheckMadeByCode<E>(1084, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_EQ(e.m_pNames, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_pNames = FilledList<std::string>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1084);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_OWNED_COPY(a, p, m_pNames);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pNames, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pNames), SizeOf(*c.m_pNames));
+        });
 }
 
 void Check1085() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1085));
-    auto* pMade = dynamic_cast<VideoWallGetCurrentSchemeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1085);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_TRUE(pMade->m_strScheme.empty());
-    EXPECT_EQ(pMade->m_bTourRunning, false);
-    auto pA = std::make_unique<VideoWallGetCurrentSchemeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_strScheme = "text2";
-    pA->m_bTourRunning = !pA->m_bTourRunning;
-    VideoWallGetCurrentSchemeEvent b(*pA);
-    VideoWallGetCurrentSchemeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetCurrentSchemeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1085);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_strScheme, pA->m_strScheme);
-        EXPECT_EQ(p->m_bTourRunning, pA->m_bTourRunning);
-    }
+    using E = VideoWallGetCurrentSchemeEvent;
+    kelvotest::CheckMadeByCode<E>(1085, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_TRUE(e.m_strScheme.empty());
+        EXPECT_EQ(e.m_bTourRunning, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_strScheme = "text2";
+            a.m_bTourRunning = !a.m_bTourRunning;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1085);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
+            EXPECT_EQ(p.m_bTourRunning, a.m_bTourRunning);
+        });
 }
 
 void Check1086() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1086));
-    auto* pMade = dynamic_cast<VideoWallLoadSchemeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1086);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_TRUE(pMade->m_strScheme.empty());
-    auto pA = std::make_unique<VideoWallLoadSchemeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_strScheme = "text2";
-    VideoWallLoadSchemeEvent b(*pA);
-    VideoWallLoadSchemeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallLoadSchemeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1086);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_strScheme, pA->m_strScheme);
-    }
+    using E = VideoWallLoadSchemeEvent;
+    kelvotest::CheckMadeByCode<E>(1086, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_TRUE(e.m_strScheme.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_strScheme = "text2";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1086);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
+        });
 }
 
 void Check1087() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1087));
-    auto* pMade = dynamic_cast<VideoWallSaveSchemeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1087);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_TRUE(pMade->m_strScheme.empty());
-    auto pA = std::make_unique<VideoWallSaveSchemeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_strScheme = "text2";
-    VideoWallSaveSchemeEvent b(*pA);
-    VideoWallSaveSchemeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSaveSchemeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1087);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_strScheme, pA->m_strScheme);
-    }
+    using E = VideoWallSaveSchemeEvent;
+    kelvotest::CheckMadeByCode<E>(1087, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_TRUE(e.m_strScheme.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_strScheme = "text2";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1087);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
+        });
 }
 
 void Check1088() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1088));
-    auto* pMade = dynamic_cast<VideoWallRenameSchemeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1088);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_TRUE(pMade->m_strScheme.empty());
-    EXPECT_TRUE(pMade->m_strNewScheme.empty());
-    auto pA = std::make_unique<VideoWallRenameSchemeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_strScheme = "text2";
-    pA->m_strNewScheme = "text3";
-    VideoWallRenameSchemeEvent b(*pA);
-    VideoWallRenameSchemeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallRenameSchemeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1088);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_strScheme, pA->m_strScheme);
-        EXPECT_EQ(p->m_strNewScheme, pA->m_strNewScheme);
-    }
+    using E = VideoWallRenameSchemeEvent;
+    kelvotest::CheckMadeByCode<E>(1088, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_TRUE(e.m_strScheme.empty());
+        EXPECT_TRUE(e.m_strNewScheme.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_strScheme = "text2";
+            a.m_strNewScheme = "text3";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1088);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
+            EXPECT_EQ(p.m_strNewScheme, a.m_strNewScheme);
+        });
 }
 
 void Check1089() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1089));
-    auto* pMade = dynamic_cast<VideoWallDelSchemeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1089);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_TRUE(pMade->m_strScheme.empty());
-    auto pA = std::make_unique<VideoWallDelSchemeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_strScheme = "text2";
-    VideoWallDelSchemeEvent b(*pA);
-    VideoWallDelSchemeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallDelSchemeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1089);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_strScheme, pA->m_strScheme);
-    }
+    using E = VideoWallDelSchemeEvent;
+    kelvotest::CheckMadeByCode<E>(1089, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_TRUE(e.m_strScheme.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_strScheme = "text2";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1089);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
+        });
 }
 
 void Check1090() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1090));
-    auto* pMade = dynamic_cast<VideoWallGetSchemeTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1090);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_EQ(pMade->m_iInterval, 0);
-    EXPECT_EQ(pMade->m_pNames, nullptr);
-    auto pA = std::make_unique<VideoWallGetSchemeTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_iInterval = 102;
-    pA->m_pNames = FilledList<std::string>();
-    VideoWallGetSchemeTourEvent b(*pA);
-    VideoWallGetSchemeTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetSchemeTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1090);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_iInterval, pA->m_iInterval);
-        EXPECT_OWNED_COPY(*pA, *p, m_pNames);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pNames, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pNames), SizeOf(*c.m_pNames));
+    using E = VideoWallGetSchemeTourEvent;
+    kelvotest::CheckMadeByCode<E>(1090, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_EQ(e.m_iInterval, 0);
+        EXPECT_EQ(e.m_pNames, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_iInterval = 102;
+            a.m_pNames = FilledList<std::string>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1090);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_iInterval, a.m_iInterval);
+            EXPECT_OWNED_COPY(a, p, m_pNames);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pNames, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pNames), SizeOf(*c.m_pNames));
+        });
 }
 
 void Check1091() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1091));
-    auto* pMade = dynamic_cast<VideoWallSetSchemeTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1091);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_EQ(pMade->m_iInterval, 0);
-    EXPECT_EQ(pMade->m_pNames, nullptr);
-    auto pA = std::make_unique<VideoWallSetSchemeTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_iInterval = 102;
-    pA->m_pNames = FilledList<std::string>();
-    VideoWallSetSchemeTourEvent b(*pA);
-    VideoWallSetSchemeTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetSchemeTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1091);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_iInterval, pA->m_iInterval);
-        EXPECT_OWNED_COPY(*pA, *p, m_pNames);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pNames, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pNames), SizeOf(*c.m_pNames));
+    using E = VideoWallSetSchemeTourEvent;
+    kelvotest::CheckMadeByCode<E>(1091, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_EQ(e.m_iInterval, 0);
+        EXPECT_EQ(e.m_pNames, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_iInterval = 102;
+            a.m_pNames = FilledList<std::string>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1091);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_iInterval, a.m_iInterval);
+            EXPECT_OWNED_COPY(a, p, m_pNames);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pNames, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pNames), SizeOf(*c.m_pNames));
+        });
 }
 
 void Check1092() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1092));
-    auto* pMade = dynamic_cast<VideoWallEnableSchemeTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1092);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_EQ(pMade->m_bEnable, false);
-    auto pA = std::make_unique<VideoWallEnableSchemeTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_bEnable = !pA->m_bEnable;
-    VideoWallEnableSchemeTourEvent b(*pA);
-    VideoWallEnableSchemeTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallEnableSchemeTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1092);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_bEnable, pA->m_bEnable);
-    }
+    using E = VideoWallEnableSchemeTourEvent;
+    kelvotest::CheckMadeByCode<E>(1092, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_EQ(e.m_bEnable, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_bEnable = !a.m_bEnable;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1092);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_bEnable, a.m_bEnable);
+        });
 }
 
 void Check1093() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1093));
-    auto* pMade = dynamic_cast<VideoWallGetWindowWorkModeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1093);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_iWorkMode, 0);
-    auto pA = std::make_unique<VideoWallGetWindowWorkModeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_iWorkMode = 103;
-    VideoWallGetWindowWorkModeEvent b(*pA);
-    VideoWallGetWindowWorkModeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetWindowWorkModeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1093);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_EQ(p->m_iWorkMode, pA->m_iWorkMode);
-    }
+    using E = VideoWallGetWindowWorkModeEvent;
+    kelvotest::CheckMadeByCode<E>(1093, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_iWorkMode, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_iWorkMode = 103;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1093);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_EQ(p.m_iWorkMode, a.m_iWorkMode);
+        });
 }
 
 void Check1094() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1094));
-    auto* pMade = dynamic_cast<VideoWallSetWindowWorkModeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1094);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_iWorkMode, 0);
-    auto pA = std::make_unique<VideoWallSetWindowWorkModeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_iWorkMode = 103;
-    VideoWallSetWindowWorkModeEvent b(*pA);
-    VideoWallSetWindowWorkModeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetWindowWorkModeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1094);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_EQ(p->m_iWorkMode, pA->m_iWorkMode);
-    }
+    using E = VideoWallSetWindowWorkModeEvent;
+    kelvotest::CheckMadeByCode<E>(1094, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_iWorkMode, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_iWorkMode = 103;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1094);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_EQ(p.m_iWorkMode, a.m_iWorkMode);
+        });
 }
 
 void Check1095() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1095));
-    auto* pMade = dynamic_cast<VideoWallGetReplayInstanceEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1095);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    auto pA = std::make_unique<VideoWallGetReplayInstanceEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_i64ReplayID = 1003LL;
-    VideoWallGetReplayInstanceEvent b(*pA);
-    VideoWallGetReplayInstanceEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetReplayInstanceEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1095);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-    }
+    using E = VideoWallGetReplayInstanceEvent;
+    kelvotest::CheckMadeByCode<E>(1095, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_i64ReplayID = 1003LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1095);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+        });
 }
 
 void Check1096() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1096));
-    auto* pMade = dynamic_cast<VideoWallOpenReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1096);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_pReplaySource, nullptr);
-    auto pA = std::make_unique<VideoWallOpenReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_pReplaySource = Filled<ReplaySource>();
-    VideoWallOpenReplayEvent b(*pA);
-    VideoWallOpenReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallOpenReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1096);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pReplaySource);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pReplaySource, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pReplaySource), SizeOf(*c.m_pReplaySource));
+    using E = VideoWallOpenReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1096, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_pReplaySource, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_pReplaySource = Filled<ReplaySource>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1096);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_OWNED_COPY(a, p, m_pReplaySource);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pReplaySource, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pReplaySource), SizeOf(*c.m_pReplaySource));
+        });
 }
 
 void Check1097() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1097));
-    auto* pMade = dynamic_cast<VideoWallCloseReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1097);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    auto pA = std::make_unique<VideoWallCloseReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    VideoWallCloseReplayEvent b(*pA);
-    VideoWallCloseReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallCloseReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1097);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-    }
+    using E = VideoWallCloseReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1097, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1097);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+        });
 }
 
 void Check1098() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1098));
-    auto* pMade = dynamic_cast<VideoWallGetReplayListEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1098);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_pReplayList, nullptr);
-    auto pA = std::make_unique<VideoWallGetReplayListEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_pReplayList = FilledList<ReplayListEntry>();
-    VideoWallGetReplayListEvent b(*pA);
-    VideoWallGetReplayListEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetReplayListEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1098);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_OWNED_COPY(*pA, *p, m_pReplayList);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pReplayList, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pReplayList), SizeOf(*c.m_pReplayList));
+    using E = VideoWallGetReplayListEvent;
+    kelvotest::CheckMadeByCode<E>(1098, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_pReplayList, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_pReplayList = FilledList<ReplayListEntry>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1098);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_OWNED_COPY(a, p, m_pReplayList);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pReplayList, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pReplayList), SizeOf(*c.m_pReplayList));
+        });
 }
 
 void Check1099() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1099));
-    auto* pMade = dynamic_cast<VideoWallStartReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1099);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    auto pA = std::make_unique<VideoWallStartReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    VideoWallStartReplayEvent b(*pA);
-    VideoWallStartReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallStartReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1099);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-    }
+    using E = VideoWallStartReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1099, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1099);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+        });
 }
 
 void Check1100() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1100));
-    auto* pMade = dynamic_cast<VideoWallStopReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1100);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    auto pA = std::make_unique<VideoWallStopReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    VideoWallStopReplayEvent b(*pA);
-    VideoWallStopReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallStopReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1100);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-    }
+    using E = VideoWallStopReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1100, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1100);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+        });
 }
 
 void Check1101() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1101));
-    auto* pMade = dynamic_cast<VideoWallPauseReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1101);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    auto pA = std::make_unique<VideoWallPauseReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    VideoWallPauseReplayEvent b(*pA);
-    VideoWallPauseReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallPauseReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1101);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-    }
+    using E = VideoWallPauseReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1101, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1101);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+        });
 }
 
 void Check1102() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1102));
-    auto* pMade = dynamic_cast<VideoWallResumeReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1102);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    auto pA = std::make_unique<VideoWallResumeReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    VideoWallResumeReplayEvent b(*pA);
-    VideoWallResumeReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallResumeReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1102);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-    }
+    using E = VideoWallResumeReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1102, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1102);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+        });
 }
 
 void Check1103() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1103));
-    auto* pMade = dynamic_cast<VideoWallSeekReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1103);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_i64Position, 0);
-    auto pA = std::make_unique<VideoWallSeekReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_i64Position = 1002LL;
-    VideoWallSeekReplayEvent b(*pA);
-    VideoWallSeekReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSeekReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1103);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_i64Position, pA->m_i64Position);
-    }
+    using E = VideoWallSeekReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1103, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_i64Position, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_i64Position = 1002LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1103);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_i64Position, a.m_i64Position);
+        });
 }
 
 void Check1104() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1104));
-    auto* pMade = dynamic_cast<VideoWallStepReplayEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1104);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_bStepFlag, true);
-    auto pA = std::make_unique<VideoWallStepReplayEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_bStepFlag = !pA->m_bStepFlag;
-    VideoWallStepReplayEvent b(*pA);
-    VideoWallStepReplayEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallStepReplayEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1104);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_bStepFlag, pA->m_bStepFlag);
-    }
+    using E = VideoWallStepReplayEvent;
+    kelvotest::CheckMadeByCode<E>(1104, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_bStepFlag, true);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_bStepFlag = !a.m_bStepFlag;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1104);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_bStepFlag, a.m_bStepFlag);
+        });
 }
 
 void Check1105() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1105));
-    auto* pMade = dynamic_cast<VideoWallGetReplayTimeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1105);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_i64PlayTime, 0);
-    auto pA = std::make_unique<VideoWallGetReplayTimeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_i64PlayTime = 1002LL;
-    VideoWallGetReplayTimeEvent b(*pA);
-    VideoWallGetReplayTimeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetReplayTimeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1105);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_i64PlayTime, pA->m_i64PlayTime);
-    }
+    using E = VideoWallGetReplayTimeEvent;
+    kelvotest::CheckMadeByCode<E>(1105, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_i64PlayTime, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_i64PlayTime = 1002LL;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1105);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_i64PlayTime, a.m_i64PlayTime);
+        });
 }
 
 void Check1106() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1106));
-    auto* pMade = dynamic_cast<VideoWallGetReplayStatusEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1106);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_iReplayStatus, 0);
-    auto pA = std::make_unique<VideoWallGetReplayStatusEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_iReplayStatus = 102;
-    VideoWallGetReplayStatusEvent b(*pA);
-    VideoWallGetReplayStatusEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetReplayStatusEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1106);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_iReplayStatus, pA->m_iReplayStatus);
-    }
+    using E = VideoWallGetReplayStatusEvent;
+    kelvotest::CheckMadeByCode<E>(1106, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_iReplayStatus, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_iReplayStatus = 102;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1106);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_iReplayStatus, a.m_iReplayStatus);
+        });
 }
 
 void Check1107() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1107));
-    auto* pMade = dynamic_cast<VideoWallGetReplaySpeedEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1107);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_FLOAT_EQ(pMade->m_fSpeed, 1.0f);
-    auto pA = std::make_unique<VideoWallGetReplaySpeedEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_fSpeed = 2.5f;
-    VideoWallGetReplaySpeedEvent b(*pA);
-    VideoWallGetReplaySpeedEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetReplaySpeedEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1107);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_fSpeed, pA->m_fSpeed);
-    }
+    using E = VideoWallGetReplaySpeedEvent;
+    kelvotest::CheckMadeByCode<E>(1107, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_FLOAT_EQ(e.m_fSpeed, 1.0f);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_fSpeed = 2.5f;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1107);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_fSpeed, a.m_fSpeed);
+        });
 }
 
 void Check1108() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1108));
-    auto* pMade = dynamic_cast<VideoWallSetReplaySpeedEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1108);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_FLOAT_EQ(pMade->m_fSpeed, 1.0f);
-    auto pA = std::make_unique<VideoWallSetReplaySpeedEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_fSpeed = 2.5f;
-    VideoWallSetReplaySpeedEvent b(*pA);
-    VideoWallSetReplaySpeedEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetReplaySpeedEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1108);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_fSpeed, pA->m_fSpeed);
-    }
+    using E = VideoWallSetReplaySpeedEvent;
+    kelvotest::CheckMadeByCode<E>(1108, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_FLOAT_EQ(e.m_fSpeed, 1.0f);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_fSpeed = 2.5f;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1108);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_fSpeed, a.m_fSpeed);
+        });
 }
 
 void Check1109() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1109));
-    auto* pMade = dynamic_cast<VideoWallGetReplayVolumeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1109);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_iVolume, 0);
-    auto pA = std::make_unique<VideoWallGetReplayVolumeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_iVolume = 102;
-    VideoWallGetReplayVolumeEvent b(*pA);
-    VideoWallGetReplayVolumeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallGetReplayVolumeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1109);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_iVolume, pA->m_iVolume);
-    }
+    using E = VideoWallGetReplayVolumeEvent;
+    kelvotest::CheckMadeByCode<E>(1109, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_iVolume, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_iVolume = 102;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1109);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_iVolume, a.m_iVolume);
+        });
 }
 
 void Check1110() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1110));
-    auto* pMade = dynamic_cast<VideoWallSetReplayVolumeEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1110);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_i64ReplayID, -1);
-    EXPECT_EQ(pMade->m_iVolume, 0);
-    auto pA = std::make_unique<VideoWallSetReplayVolumeEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_i64ReplayID = 1001LL;
-    pA->m_iVolume = 102;
-    VideoWallSetReplayVolumeEvent b(*pA);
-    VideoWallSetReplayVolumeEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallSetReplayVolumeEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1110);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_i64ReplayID, pA->m_i64ReplayID);
-        EXPECT_EQ(p->m_iVolume, pA->m_iVolume);
-    }
+    using E = VideoWallSetReplayVolumeEvent;
+    kelvotest::CheckMadeByCode<E>(1110, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_i64ReplayID, -1);
+        EXPECT_EQ(e.m_iVolume, 0);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_i64ReplayID = 1001LL;
+            a.m_iVolume = 102;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1110);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
+            EXPECT_EQ(p.m_iVolume, a.m_iVolume);
+        });
 }
 
 void Check1111() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1111));
-    auto* pMade = dynamic_cast<VideoWallDisplayOutputScreenEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1111);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_bDisplay, false);
-    auto pA = std::make_unique<VideoWallDisplayOutputScreenEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_bDisplay = !pA->m_bDisplay;
-    VideoWallDisplayOutputScreenEvent b(*pA);
-    VideoWallDisplayOutputScreenEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallDisplayOutputScreenEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1111);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_bDisplay, pA->m_bDisplay);
-    }
+    using E = VideoWallDisplayOutputScreenEvent;
+    kelvotest::CheckMadeByCode<E>(1111, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_bDisplay, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_bDisplay = !a.m_bDisplay;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1111);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_bDisplay, a.m_bDisplay);
+        });
 }
 
 void Check1112() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1112));
-    auto* pMade = dynamic_cast<VideoWallControlPowerEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1112);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iPowerParam1, -1);
-    EXPECT_TRUE(pMade->m_strPowerParam.empty());
-    EXPECT_EQ(pMade->m_iPowerParam2, -1);
-    EXPECT_EQ(pMade->m_bPowerFlag, false);
-    auto pA = std::make_unique<VideoWallControlPowerEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iPowerParam1 = 101;
-    pA->m_strPowerParam = "text2";
-    pA->m_iPowerParam2 = 103;
-    pA->m_bPowerFlag = !pA->m_bPowerFlag;
-    VideoWallControlPowerEvent b(*pA);
-    VideoWallControlPowerEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallControlPowerEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1112);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iPowerParam1, pA->m_iPowerParam1);
-        EXPECT_EQ(p->m_strPowerParam, pA->m_strPowerParam);
-        EXPECT_EQ(p->m_iPowerParam2, pA->m_iPowerParam2);
-        EXPECT_EQ(p->m_bPowerFlag, pA->m_bPowerFlag);
-    }
+    using E = VideoWallControlPowerEvent;
+    kelvotest::CheckMadeByCode<E>(1112, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iPowerParam1, -1);
+        EXPECT_TRUE(e.m_strPowerParam.empty());
+        EXPECT_EQ(e.m_iPowerParam2, -1);
+        EXPECT_EQ(e.m_bPowerFlag, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iPowerParam1 = 101;
+            a.m_strPowerParam = "text2";
+            a.m_iPowerParam2 = 103;
+            a.m_bPowerFlag = !a.m_bPowerFlag;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1112);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iPowerParam1, a.m_iPowerParam1);
+            EXPECT_EQ(p.m_strPowerParam, a.m_strPowerParam);
+            EXPECT_EQ(p.m_iPowerParam2, a.m_iPowerParam2);
+            EXPECT_EQ(p.m_bPowerFlag, a.m_bPowerFlag);
+        });
 }
 
 void Check1113() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1113));
-    auto* pMade = dynamic_cast<VideoWallQueryAudioStatusEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1113);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_pAudioList, nullptr);
-    auto pA = std::make_unique<VideoWallQueryAudioStatusEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_pAudioList = FilledList<AudioStatus>();
-    VideoWallQueryAudioStatusEvent b(*pA);
-    VideoWallQueryAudioStatusEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallQueryAudioStatusEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1113);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_OWNED_COPY(*pA, *p, m_pAudioList);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pAudioList, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pAudioList), SizeOf(*c.m_pAudioList));
+    using E = VideoWallQueryAudioStatusEvent;
+    kelvotest::CheckMadeByCode<E>(1113, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_pAudioList, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_pAudioList = FilledList<AudioStatus>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1113);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_OWNED_COPY(a, p, m_pAudioList);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pAudioList, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pAudioList), SizeOf(*c.m_pAudioList));
+        });
 }
 
 void Check1114() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1114));
-    auto* pMade = dynamic_cast<VideoWallEnableAudioEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1114);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iAudioParam, -1);
-    EXPECT_EQ(pMade->m_bEnable, false);
-    auto pA = std::make_unique<VideoWallEnableAudioEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iAudioParam = 102;
-    pA->m_bEnable = !pA->m_bEnable;
-    VideoWallEnableAudioEvent b(*pA);
-    VideoWallEnableAudioEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallEnableAudioEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1114);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iAudioParam, pA->m_iAudioParam);
-        EXPECT_EQ(p->m_bEnable, pA->m_bEnable);
-    }
+    using E = VideoWallEnableAudioEvent;
+    kelvotest::CheckMadeByCode<E>(1114, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iAudioParam, -1);
+        EXPECT_EQ(e.m_bEnable, false);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iAudioParam = 102;
+            a.m_bEnable = !a.m_bEnable;
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1114);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iAudioParam, a.m_iAudioParam);
+            EXPECT_EQ(p.m_bEnable, a.m_bEnable);
+        });
 }
 
 void Check1115() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1115));
-    auto* pMade = dynamic_cast<VideoWallNotifyWindowTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1115);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_TRUE(pMade->m_strOutput.empty());
-    EXPECT_EQ(pMade->m_iWindow, -1);
-    EXPECT_EQ(pMade->m_pSource, nullptr);
-    auto pA = std::make_unique<VideoWallNotifyWindowTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_strOutput = "text1";
-    pA->m_iWindow = 102;
-    pA->m_pSource = Filled<WindowSource>();
-    VideoWallNotifyWindowTourEvent b(*pA);
-    VideoWallNotifyWindowTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallNotifyWindowTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1115);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_strOutput, pA->m_strOutput);
-        EXPECT_EQ(p->m_iWindow, pA->m_iWindow);
-        EXPECT_OWNED_COPY(*pA, *p, m_pSource);
-    }
-    pA.reset();  // each copy keeps its own records
-    ASSERT_NE(b.m_pSource, nullptr);
-    EXPECT_EQ(SizeOf(*b.m_pSource), SizeOf(*c.m_pSource));
+    using E = VideoWallNotifyWindowTourEvent;
+    kelvotest::CheckMadeByCode<E>(1115, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_TRUE(e.m_strOutput.empty());
+        EXPECT_EQ(e.m_iWindow, -1);
+        EXPECT_EQ(e.m_pSource, nullptr);
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_strOutput = "text1";
+            a.m_iWindow = 102;
+            a.m_pSource = Filled<WindowSource>();
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1115);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
+            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
+            EXPECT_OWNED_COPY(a, p, m_pSource);
+        },
+        [](const E& b, const E& c) {
+            ASSERT_NE(b.m_pSource, nullptr);
+            EXPECT_EQ(SizeOf(*b.m_pSource), SizeOf(*c.m_pSource));
+        });
 }
 
 void Check1116() {
-    std::unique_ptr<KelvoLogicEvent> made(KelvoLogicMsg::CreateEvent(1116));
-    auto* pMade = dynamic_cast<VideoWallNotifySchemeTourEvent*>(made.get());
-    ASSERT_NE(pMade, nullptr);
-    EXPECT_EQ(pMade->m_iCode, 1116);
-    EXPECT_EQ(pMade->m_iStage, 0);
-    EXPECT_EQ(pMade->m_iResult, 1);
-    EXPECT_EQ(pMade->m_i64Time, 0);
-    EXPECT_EQ(pMade->m_i64DeviceID, -1);
-    EXPECT_EQ(pMade->m_iLayoutID, -1);
-    EXPECT_TRUE(pMade->m_strScheme.empty());
-    auto pA = std::make_unique<VideoWallNotifySchemeTourEvent>();
-    pA->m_uSequence = 77;
-    pA->m_iResult = 0;
-    pA->m_i64DeviceID = 1000LL;
-    pA->m_iLayoutID = 101;
-    pA->m_strScheme = "text2";
-    VideoWallNotifySchemeTourEvent b(*pA);
-    VideoWallNotifySchemeTourEvent c;
-    c = *pA;
-    c = static_cast<const decltype(c)&>(c);  // self-assignment keeps the fields
-    for (const VideoWallNotifySchemeTourEvent* p : {&b, &c}) {
-        EXPECT_EQ(p->m_iCode, 1116);
-        EXPECT_EQ(p->m_uSequence, 77u);
-        EXPECT_EQ(p->m_iResult, 0);
-        EXPECT_EQ(p->m_i64DeviceID, pA->m_i64DeviceID);
-        EXPECT_EQ(p->m_iLayoutID, pA->m_iLayoutID);
-        EXPECT_EQ(p->m_strScheme, pA->m_strScheme);
-    }
+    using E = VideoWallNotifySchemeTourEvent;
+    kelvotest::CheckMadeByCode<E>(1116, [](const E& e) {
+        EXPECT_EQ(e.m_i64Time, 0);
+        EXPECT_EQ(e.m_i64DeviceID, -1);
+        EXPECT_EQ(e.m_iLayoutID, -1);
+        EXPECT_TRUE(e.m_strScheme.empty());
+    });
+    kelvotest::CheckEventCopies<E>(
+        [](E& a) {
+            a.m_uSequence = 77;
+            a.m_iResult = 0;
+            a.m_i64DeviceID = 1000LL;
+            a.m_iLayoutID = 101;
+            a.m_strScheme = "text2";
+        },
+        [](const E& p, const E& a) {
+            EXPECT_EQ(p.m_iCode, 1116);
+            EXPECT_EQ(p.m_uSequence, 77u);
+            EXPECT_EQ(p.m_iResult, 0);
+            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
+            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
+            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
+        });
 }
 
 const Row kRows[] = {

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "VideoWall.h"
 #include "VideoWallModuleSupport.h"
 #include "VideoWallTestSupport.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -328,10 +327,10 @@ TEST(VideoWallTest, AnswersOfAnotherTypeDuplicatesAndRefusalsAreHandledSafely) {
     rig.m_lib.m_sim.Script("GetScene", Tarsdk::SimSdk::kAnyDevice, {0, 0, true, false, false, 1});
     const int iSequence = rig.m_pWall->GetScene(idNvd, 1);
     std::vector<int> vecIds;
-    for (int i = 0; i < 1000 && vecIds.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(kelvotest::WaitUntil([&] {
         vecIds = rig.RequestIds("GetScene");
-    }
+        return !vecIds.empty();
+    }));
     ASSERT_EQ(vecIds.size(), 1u);
     auto pWrong = std::make_shared<Tarsdk::SdkWallLayoutsMsg>();
     pWrong->iType = Tarsdk::SDK_MSG_TVWALL_WALLS;
@@ -351,10 +350,10 @@ TEST(VideoWallTest, AnswersOfAnotherTypeDuplicatesAndRefusalsAreHandledSafely) {
     KelvoLogic::SingleWall stHost = HostWall(0);
     const int iAdd = rig.m_pWall->AddSingleWall(idNvd, &stHost);
     std::vector<int> vecAddIds;
-    for (int i = 0; i < 1000 && vecAddIds.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(kelvotest::WaitUntil([&] {
         vecAddIds = rig.RequestIds("AddSingleWall");
-    }
+        return !vecAddIds.empty();
+    }));
     ASSERT_EQ(vecAddIds.size(), 1u);
     auto pBare = std::make_shared<Tarsdk::SdkWallAddedMsg>();
     pBare->iType = Tarsdk::SDK_MSG_TVWALL_WALL_ADDED;
@@ -1057,10 +1056,10 @@ TEST(VideoWallTest, MoveAnswersCarryTheirPlaceOnFailureAndForeignTypesFillNothin
     auto answerOf = [&](const char* pszOperation, std::shared_ptr<Tarsdk::SdkDeviceMsg> pAnswer, int iType,
                         int iError) {
         std::vector<int> vecIds;
-        for (int i = 0; i < 1000 && vecIds.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(kelvotest::WaitUntil([&] {
             vecIds = rig.RequestIds(pszOperation);
-        }
+            return !vecIds.empty();
+        }));
         ASSERT_EQ(vecIds.size(), 1u);
         pAnswer->iType = iType;
         pAnswer->iKind = Tarsdk::SDK_MSG_RESPONSE;

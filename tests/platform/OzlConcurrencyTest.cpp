@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "WaitUntil.h"
 #include "ozl/ozl.h"
 
 namespace {
@@ -293,8 +294,7 @@ TEST_F(TimerConcurrency, HandlerReferenceHeldDuringTickAndManagerDestroyedFromIt
     Owner* pRaw = owner.Get();
     while (pRaw->GetRefCount() < 2) std::this_thread::yield();  // tick running, holding a reference
     owner.Reset();
-    for (int i = 0; i < 200 && bAlive; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(bAlive.load());
+    EXPECT_TRUE(kelvotest::WaitUntil([&] { return !bAlive.load(); }, 1000));
 }
 
 class Worker : public ozl::DThread {
@@ -323,8 +323,7 @@ TEST(DThreadConcurrency, RunsUntilStoppedWaitsBetweenPassesAndRestarts) {
     ASSERT_EQ(w.Start(), 0);
     while (w.m_iPasses.load() == iPasses) std::this_thread::yield();
     w.Wake();  // ends the long wait early
-    for (int i = 0; i < 100 && w.m_iPasses.load() < iPasses + 2; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_GE(w.m_iPasses.load(), iPasses + 2);
+    EXPECT_TRUE(kelvotest::WaitUntil([&] { return w.m_iPasses.load() >= iPasses + 2; }, 500));
     auto t0 = std::chrono::steady_clock::now();
     w.Stop();  // interrupts the 10 s wait
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
