@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IVideoWall.h"
@@ -145,6 +146,12 @@ private:
 
     template <class E, class Fill>
     int Post(int iCode, Fill&& fnFill);
+    // Gives an event's owned field a fresh copy of the value, deleting what it held.
+    template <class T>
+    static void ReplaceOwned(T*& pField, T value) {
+        delete pField;
+        pField = new T(std::move(value));
+    }
 
     // false without device management.
     bool TestDevice(int64_t i64DeviceID, DeviceKind& stKind);
@@ -176,8 +183,9 @@ private:
 
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
+    // Copies a matched answer into the request's event (and the wall store), by a table of answer types.
     void ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
-    void CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
+    static void CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
 
     VideoWallManager* m_pWallManager;
     ozl::DRef<VideoWallTour> m_pTour;
