@@ -165,9 +165,9 @@ private:
     int64_t FreshCompositeBase(size_t nScreens);
     std::vector<int32_t> ChannelsOf(int64_t i64DeviceID, const SingleWall& stWall);
 
-    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
-    int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg);
-    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg);
+    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int OnRequestUpdateSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallUpdateSingleWallEvent* e);
     int OnRequestAddSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallAddSingleWallEvent* e);
     int OnRequestDelSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallDelSingleWallEvent* e);
