@@ -54,15 +54,6 @@ int VideoWall::UnInit() {
 
 // ---- Requests (host threads) ----
 
-template <class E, class Fill>
-int VideoWall::Post(int iCode, Fill&& fnFill) {
-    if (m_pOwner == nullptr || m_pBus == nullptr) return -1;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
-    if (msg->m_pEvent == nullptr) return -1;
-    fnFill(*msg->EventAs<E>());
-    return PostRequest(msg);
-}
-
 int VideoWall::LoadAllWall(const char* pszPath) {
     return Post<VideoWallLoadAllWallEvent>(EventCode::VideoWallLoadAllWall,
                                            [&](auto& e) { e.m_strFilePath = Text(pszPath); });
@@ -546,11 +537,6 @@ int VideoWall::GetMultipleWall(int64_t i64WallID, MultipleWall& stWall) {
     return m_pWallManager->GetMultipleWall(i64WallID, stWall);
 }
 
-int VideoWall::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    return DispatchByStage(
-        msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleResponse(m); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m); });
-}
+bool VideoWall::IsOwnRequest(int iCode) const { return IsRequestCode(iCode); }
 
 }  // namespace KelvoLogic

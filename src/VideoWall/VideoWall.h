@@ -118,8 +118,6 @@ public:
     int GetDeviceWalls(int64_t i64DeviceID, std::vector<SingleWall>& vecWalls) override;
     int GetMultipleWall(int64_t i64WallID, MultipleWall& stWall) override;
 
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
-
     // The decoder channel that shows an output (for a local decoder: a composite screen) of a device; -1
     // when the tables do not know it.
     virtual int32_t GetDecoderChannel(int64_t i64DeviceID, const char* pszOutput);
@@ -144,8 +142,6 @@ private:
         int32_t iOutputs = 0;   // its video outputs (read for a decoder only)
     };
 
-    template <class E, class Fill>
-    int Post(int iCode, Fill&& fnFill);
     // Gives an event's owned field a fresh copy of the value, deleting what it held.
     template <class T>
     static void ReplaceOwned(T*& pField, T value) {
@@ -155,16 +151,21 @@ private:
 
     // false without device management.
     bool TestDevice(int64_t i64DeviceID, DeviceKind& stKind);
-    // Answers the request at once with the event's result; gives iReturn.
-    int AnswerNow(const ozl::DRef<KelvoLogicMsg>& msg, int iReturn = 0);
-    int Refuse(const ozl::DRef<KelvoLogicMsg>& msg);
-    // Parks the request under the id the call gives, remembering the answer type it expects.
+    // A TV-wall call for ParkOn that remembers, under the request id it gives, the answer type the
+    // request expects (ParkOn holds the pending mutex while it runs).
     template <class Call>
-    int Park(const ozl::DRef<KelvoLogicMsg>& msg, int32_t iAnswerType, Call&& fnCall);
+    auto Expecting(int32_t iAnswerType, Call&& fnCall) {
+        return [this, iAnswerType, &fnCall](Tarsdk::TvWallSubModule* pTvWall) {
+            const int iRequestID = fnCall(pTvWall);
+            if (iRequestID >= 0) m_mapAnswerType[iRequestID] = iAnswerType;
+            return iRequestID;
+        };
+    }
     // The first of n consecutive composite ids that no earlier request of this module used.
     int64_t FreshCompositeBase(size_t nScreens);
     std::vector<int32_t> ChannelsOf(int64_t i64DeviceID, const SingleWall& stWall);
 
+    bool IsOwnRequest(int iCode) const override;
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;

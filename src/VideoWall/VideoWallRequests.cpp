@@ -30,27 +30,6 @@ constexpr int32_t AnswerTypeOf(int iSlot) {
 
 using VideoWallSdk::ToSdk;
 
-int VideoWall::AnswerNow(const ozl::DRef<KelvoLogicMsg>& msg, int iReturn) {
-    PostResponse(msg);
-    return iReturn;
-}
-
-int VideoWall::Refuse(const ozl::DRef<KelvoLogicMsg>& msg) {
-    msg->m_pEvent->m_iResult = 1;
-    return AnswerNow(msg, -1);
-}
-
-template <class Call>
-int VideoWall::Park(const ozl::DRef<KelvoLogicMsg>& msg, int32_t iAnswerType, Call&& fnCall) {
-    Tarsdk::TvWallSubModule* pTvWall = m_pTvWall;
-    if (pTvWall == nullptr) return Refuse(msg);
-    return ParkRequest(msg, [&] {
-        const int iRequestID = fnCall(pTvWall);
-        if (iRequestID >= 0) m_mapAnswerType[iRequestID] = iAnswerType;  // the pending mutex is held
-        return iRequestID;
-    });
-}
-
 int64_t VideoWall::FreshCompositeBase(size_t nScreens) {
     int64_t i64Base = ozl::DTime::Now();
     if (i64Base < m_i64LastCompositeBase + m_i64LastCompositeCount) {
@@ -66,27 +45,26 @@ int VideoWall::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
     switch (pEvent->m_iCode) {
         case EventCode::VideoWallLoadAllWall: {
             auto* e = static_cast<VideoWallLoadAllWallEvent*>(pEvent);
-            e->m_iResult = m_pWallManager->LoadXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pWallManager->LoadXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallSaveAllWall: {
             auto* e = static_cast<VideoWallSaveAllWallEvent*>(pEvent);
-            e->m_iResult = m_pWallManager->SaveXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pWallManager->SaveXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallUpdateSingleWall:
             return OnRequestUpdateSingleWall(msg, static_cast<VideoWallUpdateSingleWallEvent*>(pEvent));
         case EventCode::VideoWallQuerySingleWallStatus: {
             auto* e = static_cast<VideoWallQuerySingleWallStatusEvent*>(pEvent);
             DeviceKind stKind;
-            if (!TestDevice(e->m_i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(e->m_i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             if (stKind.bLocal) {
-                e->m_iResult = 0;
-                return AnswerNow(msg);
+                return AnswerNow(msg, 0);
             }
             const int64_t i64DeviceID = e->m_i64DeviceID;
-            return Park(msg, Tarsdk::SDK_MSG_TVWALL_WALL_STATUS,
-                        [&](Tarsdk::TvWallSubModule* p) { return p->QuerySingleWallStatus(i64DeviceID); });
+            return ParkOn(msg, m_pTvWall,
+                          Expecting(Tarsdk::SDK_MSG_TVWALL_WALL_STATUS, [&](Tarsdk::TvWallSubModule* p) {
+                              return p->QuerySingleWallStatus(i64DeviceID);
+                          }));
         }
         case EventCode::VideoWallAddSingleWall:
             return OnRequestAddSingleWall(msg, static_cast<VideoWallAddSingleWallEvent*>(pEvent));
@@ -98,26 +76,23 @@ int VideoWall::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
             return OnRequestEnableSingleWall(msg, static_cast<VideoWallEnableSingleWallEvent*>(pEvent));
         case EventCode::VideoWallAddMultipleWall: {
             auto* e = static_cast<VideoWallAddMultipleWallEvent*>(pEvent);
-            if (e->m_pMultipleWall == nullptr) return Refuse(msg);
+            if (e->m_pMultipleWall == nullptr) return AnswerNow(msg, 1, -1);
             e->m_i64WallID = m_pWallManager->AddMultipleWall(*e->m_pMultipleWall);
-            e->m_iResult = e->m_i64WallID == -1 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, e->m_i64WallID == -1 ? 1 : 0);
         }
         case EventCode::VideoWallDelMultipleWall: {
             auto* e = static_cast<VideoWallDelMultipleWallEvent*>(pEvent);
-            e->m_iResult = m_pWallManager->DelMultipleWall(e->m_i64WallID) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pWallManager->DelMultipleWall(e->m_i64WallID) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallModifyMultipleWall: {
             auto* e = static_cast<VideoWallModifyMultipleWallEvent*>(pEvent);
-            if (e->m_pMultipleWall == nullptr) return Refuse(msg);
-            e->m_iResult = m_pWallManager->ModifyMultipleWall(*e->m_pMultipleWall) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            if (e->m_pMultipleWall == nullptr) return AnswerNow(msg, 1, -1);
+            return AnswerNow(msg, m_pWallManager->ModifyMultipleWall(*e->m_pMultipleWall) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallEnableMultipleWall: {
             auto* e = static_cast<VideoWallEnableMultipleWallEvent*>(pEvent);
-            e->m_iResult = m_pWallManager->EnableMultipleWall(e->m_i64WallID, e->m_bEnable) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg,
+                             m_pWallManager->EnableMultipleWall(e->m_i64WallID, e->m_bEnable) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallClearScene:
             return OnRequestClearScene(msg, static_cast<VideoWallClearSceneEvent*>(pEvent));
@@ -142,13 +117,11 @@ int VideoWall::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
             return OnRequestWindowTour(msg);
         case EventCode::VideoWallLoadAllScheme: {
             auto* e = static_cast<VideoWallLoadAllSchemeEvent*>(pEvent);
-            e->m_iResult = m_pTour->LoadXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pTour->LoadXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallSaveAllScheme: {
             auto* e = static_cast<VideoWallSaveAllSchemeEvent*>(pEvent);
-            e->m_iResult = m_pTour->SaveXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pTour->SaveXml(e->m_strFilePath.c_str()) != 0 ? 1 : 0);
         }
         default:
             if (pEvent->m_iCode >= EventCode::VideoWallGetSchemeNames &&
@@ -173,78 +146,89 @@ int VideoWall::OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg) {
     switch (pEvent->m_iCode) {
         case EventCode::VideoWallGetSplitCap: {
             addressOf(static_cast<VideoWallGetSplitCapEvent*>(pEvent), &i64DeviceID, &iChannel);
-            return Park(msg, AnswerTypeOf(14), [&](Tv* p) { return p->GetSplitCap(i64DeviceID, iChannel); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(14), [&](Tv* p) {
+                              return p->GetSplitCap(i64DeviceID, iChannel);
+                          }));
         }
         case EventCode::VideoWallSetSplitMode: {
             auto* e = static_cast<VideoWallSetSplitModeEvent*>(pEvent);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iMode = e->m_iSplitMode;
-            return Park(msg, AnswerTypeOf(15),
-                        [&](Tv* p) { return p->SetSplitMode(i64DeviceID, iChannel, iMode); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(15), [&](Tv* p) {
+                              return p->SetSplitMode(i64DeviceID, iChannel, iMode);
+                          }));
         }
         case EventCode::VideoWallOpenWindows: {
             auto* e = static_cast<VideoWallOpenWindowsEvent*>(pEvent);
-            if (e->m_pWindowParams == nullptr || e->m_pWindowRects == nullptr) return Refuse(msg);
+            if (e->m_pWindowParams == nullptr || e->m_pWindowRects == nullptr) return AnswerNow(msg, 1, -1);
             addressOf(e, &i64DeviceID, &iChannel);
             const std::vector<int32_t> vecParams = *e->m_pWindowParams;
             std::vector<Tarsdk::SdkWindowRect> vecRects;
             for (const WindowRect& stRect : *e->m_pWindowRects) vecRects.push_back(ToSdk(stRect));
-            return Park(msg, AnswerTypeOf(16),
-                        [&](Tv* p) { return p->OpenWindows(i64DeviceID, iChannel, &vecParams, &vecRects); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(16), [&](Tv* p) {
+                              return p->OpenWindows(i64DeviceID, iChannel, &vecParams, &vecRects);
+                          }));
         }
         case EventCode::VideoWallCloseWindow: {
             auto* e = static_cast<VideoWallCloseWindowEvent*>(pEvent);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iWindow = e->m_iWindow;
-            return Park(msg, AnswerTypeOf(17),
-                        [&](Tv* p) { return p->CloseWindow(i64DeviceID, iChannel, iWindow); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(17), [&](Tv* p) {
+                              return p->CloseWindow(i64DeviceID, iChannel, iWindow);
+                          }));
         }
         case EventCode::VideoWallMoveWindow: {
             auto* e = static_cast<VideoWallMoveWindowEvent*>(pEvent);
-            if (e->m_pRect == nullptr) return Refuse(msg);
+            if (e->m_pRect == nullptr) return AnswerNow(msg, 1, -1);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iWindow = e->m_iWindow;
             const Tarsdk::SdkWindowRect stRect = ToSdk(*e->m_pRect);
-            return Park(msg, AnswerTypeOf(18),
-                        [&](Tv* p) { return p->MoveWindow(i64DeviceID, iChannel, iWindow, &stRect); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(18), [&](Tv* p) {
+                              return p->MoveWindow(i64DeviceID, iChannel, iWindow, &stRect);
+                          }));
         }
         case EventCode::VideoWallSetWindowTop: {
             auto* e = static_cast<VideoWallSetWindowTopEvent*>(pEvent);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iWindow = e->m_iWindow;
-            return Park(msg, AnswerTypeOf(19),
-                        [&](Tv* p) { return p->SetWindowTop(i64DeviceID, iChannel, iWindow); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(19), [&](Tv* p) {
+                              return p->SetWindowTop(i64DeviceID, iChannel, iWindow);
+                          }));
         }
         case EventCode::VideoWallSetWindowBottom: {
             auto* e = static_cast<VideoWallSetWindowBottomEvent*>(pEvent);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iWindow = e->m_iWindow;
-            return Park(msg, AnswerTypeOf(20),
-                        [&](Tv* p) { return p->SetWindowBottom(i64DeviceID, iChannel, iWindow); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(20), [&](Tv* p) {
+                              return p->SetWindowBottom(i64DeviceID, iChannel, iWindow);
+                          }));
         }
         case EventCode::VideoWallSetWindowSource: {
             auto* e = static_cast<VideoWallSetWindowSourceEvent*>(pEvent);
-            if (e->m_pSource == nullptr) return Refuse(msg);
+            if (e->m_pSource == nullptr) return AnswerNow(msg, 1, -1);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iWindow = e->m_iWindow;
             const Tarsdk::SdkSource stSource = ToSdk(*e->m_pSource);
-            return Park(msg, AnswerTypeOf(21),
-                        [&](Tv* p) { return p->SetWindowSource(i64DeviceID, iChannel, iWindow, &stSource); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(21), [&](Tv* p) {
+                              return p->SetWindowSource(i64DeviceID, iChannel, iWindow, &stSource);
+                          }));
         }
         case EventCode::VideoWallGetWindowWorkMode: {
             auto* e = static_cast<VideoWallGetWindowWorkModeEvent*>(pEvent);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iWindow = e->m_iWindow;
-            return Park(msg, AnswerTypeOf(39),
-                        [&](Tv* p) { return p->GetWindowWorkMode(i64DeviceID, iChannel, iWindow); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(39), [&](Tv* p) {
+                              return p->GetWindowWorkMode(i64DeviceID, iChannel, iWindow);
+                          }));
         }
         default: {  // 1094
             auto* e = static_cast<VideoWallSetWindowWorkModeEvent*>(pEvent);
             addressOf(e, &i64DeviceID, &iChannel);
             const int32_t iWindow = e->m_iWindow;
             const int32_t iMode = e->m_iWorkMode;
-            return Park(msg, AnswerTypeOf(40),
-                        [&](Tv* p) { return p->SetWindowWorkMode(i64DeviceID, iChannel, iWindow, iMode); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(40), [&](Tv* p) {
+                              return p->SetWindowWorkMode(i64DeviceID, iChannel, iWindow, iMode);
+                          }));
         }
     }
 }
@@ -254,7 +238,7 @@ int VideoWall::OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg) {
 int VideoWall::OnRequestWindowTour(const ozl::DRef<KelvoLogicMsg>& msg) {
     KelvoLogicEvent* pEvent = msg->m_pEvent;
     IDeviceManager* pDeviceManager = m_pDeviceManager;
-    if (pDeviceManager == nullptr) return Refuse(msg);
+    if (pDeviceManager == nullptr) return AnswerNow(msg, 1, -1);
     int64_t i64DeviceID = -1;
     std::string strOutput;
     int32_t iWindow = -1;
@@ -275,7 +259,7 @@ int VideoWall::OnRequestWindowTour(const ozl::DRef<KelvoLogicMsg>& msg) {
             break;
         case EventCode::VideoWallSetWindowTour: {
             auto* e = static_cast<VideoWallSetWindowTourEvent*>(pEvent);
-            if (e->m_pSources == nullptr) return Refuse(msg);
+            if (e->m_pSources == nullptr) return AnswerNow(msg, 1, -1);
             read(e);
             for (const WindowSource& stSource : *e->m_pSources) vecSources.push_back(ToSdk(stSource));
             break;
@@ -296,19 +280,23 @@ int VideoWall::OnRequestWindowTour(const ozl::DRef<KelvoLogicMsg>& msg) {
         iCode == EventCode::VideoWallClearWindowTour || iCode == EventCode::VideoWallSetWindowTour;
     if (pDeviceManager->GetDeviceType(i64DeviceID) != DEVICE_TYPE_NVD) {
         if (bClearOrSet) {
-            return Park(msg, AnswerTypeOf(23),
-                        [&](Tv* p) { return p->SetWindowTour(i64DeviceID, iChannel, iWindow, &vecSources); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(23), [&](Tv* p) {
+                              return p->SetWindowTour(i64DeviceID, iChannel, iWindow, &vecSources);
+                          }));
         }
         if (iCode == EventCode::VideoWallGetWindowTour) {
-            return Park(msg, AnswerTypeOf(22),
-                        [&](Tv* p) { return p->GetWindowTour(i64DeviceID, iChannel, iWindow); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(22), [&](Tv* p) {
+                              return p->GetWindowTour(i64DeviceID, iChannel, iWindow);
+                          }));
         }
         if (iCode == EventCode::VideoWallEnableWindowTour) {
-            return Park(msg, AnswerTypeOf(24),
-                        [&](Tv* p) { return p->EnableWindowTour(i64DeviceID, iChannel, iWindow, bEnable); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(24), [&](Tv* p) {
+                              return p->EnableWindowTour(i64DeviceID, iChannel, iWindow, bEnable);
+                          }));
         }
-        return Park(msg, AnswerTypeOf(25),
-                    [&](Tv* p) { return p->QueryWindowTourStatus(i64DeviceID, iChannel, iWindow); });
+        return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(25), [&](Tv* p) {
+                          return p->QueryWindowTourStatus(i64DeviceID, iChannel, iWindow);
+                      }));
     }
     IDevice* pDevice = pDeviceManager->GetDevice(i64DeviceID);
     if (pDevice != nullptr) {
@@ -318,21 +306,25 @@ int VideoWall::OnRequestWindowTour(const ozl::DRef<KelvoLogicMsg>& msg) {
         if (bModelFlag) iChannel = FindWallByName(i64DeviceID, strOutput.c_str());
     }
     const int32_t iWindowID = GetOutputValue(i64DeviceID, iChannel, iWindow);
-    if (iWindowID == -1) return Refuse(msg);
+    if (iWindowID == -1) return AnswerNow(msg, 1, -1);
     if (bClearOrSet) {
-        return Park(msg, AnswerTypeOf(27),
-                    [&](Tv* p) { return p->SetDecoderWindowTour(i64DeviceID, iWindowID, &vecSources); });
+        return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(27), [&](Tv* p) {
+                          return p->SetDecoderWindowTour(i64DeviceID, iWindowID, &vecSources);
+                      }));
     }
     if (iCode == EventCode::VideoWallGetWindowTour) {
-        return Park(msg, AnswerTypeOf(26),
-                    [&](Tv* p) { return p->GetDecoderWindowTour(i64DeviceID, iWindowID); });
+        return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(26), [&](Tv* p) {
+                          return p->GetDecoderWindowTour(i64DeviceID, iWindowID);
+                      }));
     }
     if (iCode == EventCode::VideoWallEnableWindowTour) {
-        return Park(msg, AnswerTypeOf(28),
-                    [&](Tv* p) { return p->EnableDecoderWindowTour(i64DeviceID, iWindowID, bEnable); });
+        return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(28), [&](Tv* p) {
+                          return p->EnableDecoderWindowTour(i64DeviceID, iWindowID, bEnable);
+                      }));
     }
-    return Park(msg, AnswerTypeOf(29),
-                [&](Tv* p) { return p->QueryDecoderWindowTourStatus(i64DeviceID, iWindowID); });
+    return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(29), [&](Tv* p) {
+                      return p->QueryDecoderWindowTourStatus(i64DeviceID, iWindowID);
+                  }));
 }
 
 // Schemes: the scheme store keeps those of a local decoder, any other device keeps its own.
@@ -350,116 +342,119 @@ int VideoWall::OnRequestScheme(const ozl::DRef<KelvoLogicMsg>& msg) {
     switch (pEvent->m_iCode) {
         case EventCode::VideoWallGetSchemeNames: {
             auto* e = read(static_cast<VideoWallGetSchemeNamesEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(30),
-                            [&](Tv* p) { return p->GetSchemeNames(i64DeviceID, iLayoutID); });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(30), [&](Tv* p) {
+                                  return p->GetSchemeNames(i64DeviceID, iLayoutID);
+                              }));
             }
             ReplaceOwned(e->m_pNames, std::vector<std::string>());
             m_pTour->GetSchemeNames(i64DeviceID, iLayoutID, *e->m_pNames);
-            e->m_iResult = 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, 0);
         }
         case EventCode::VideoWallGetCurrentScheme: {
             auto* e = read(static_cast<VideoWallGetCurrentSchemeEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(31),
-                            [&](Tv* p) { return p->GetCurrentScheme(i64DeviceID, iLayoutID); });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(31), [&](Tv* p) {
+                                  return p->GetCurrentScheme(i64DeviceID, iLayoutID);
+                              }));
             }
             e->m_strScheme = m_pTour->GetCurrentScheme(i64DeviceID, iLayoutID);
             e->m_bTourRunning = !e->m_strScheme.empty();
-            e->m_iResult = 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, 0);
         }
         case EventCode::VideoWallLoadScheme: {
             auto* e = read(static_cast<VideoWallLoadSchemeEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             const std::string strName = e->m_strScheme;
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(32),
-                            [&](Tv* p) { return p->LoadScheme(i64DeviceID, iLayoutID, strName.c_str()); });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(32), [&](Tv* p) {
+                                  return p->LoadScheme(i64DeviceID, iLayoutID, strName.c_str());
+                              }));
             }
-            e->m_iResult = m_pTour->LoadScheme(i64DeviceID, iLayoutID, strName.c_str()) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pTour->LoadScheme(i64DeviceID, iLayoutID, strName.c_str()) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallSaveScheme: {
             auto* e = read(static_cast<VideoWallSaveSchemeEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             const std::string strName = e->m_strScheme;
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(33),
-                            [&](Tv* p) { return p->SaveScheme(i64DeviceID, iLayoutID, strName.c_str()); });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(33), [&](Tv* p) {
+                                  return p->SaveScheme(i64DeviceID, iLayoutID, strName.c_str());
+                              }));
             }
             SingleWall stStored;
-            if (m_pWallManager->GetSingleWall(i64DeviceID, iLayoutID, stStored) != 0) return Refuse(msg);
+            if (m_pWallManager->GetSingleWall(i64DeviceID, iLayoutID, stStored) != 0)
+                return AnswerNow(msg, 1, -1);
             std::vector<std::string> vecComposites;
             for (const WallScreen& stScreen : stStored.layout.screens)
                 vecComposites.push_back(stScreen.idComposite);
-            e->m_iResult =
-                m_pTour->SaveScheme(i64DeviceID, iLayoutID, strName.c_str(), vecComposites) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(
+                msg,
+                m_pTour->SaveScheme(i64DeviceID, iLayoutID, strName.c_str(), vecComposites) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallRenameScheme: {
             auto* e = read(static_cast<VideoWallRenameSchemeEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             const std::string strOld = e->m_strScheme;
             const std::string strNew = e->m_strNewScheme;
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(34), [&](Tv* p) {
-                    return p->RenameScheme(i64DeviceID, iLayoutID, strOld.c_str(), strNew.c_str());
-                });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(34), [&](Tv* p) {
+                                  return p->RenameScheme(i64DeviceID, iLayoutID, strOld.c_str(),
+                                                         strNew.c_str());
+                              }));
             }
-            e->m_iResult =
-                m_pTour->RenameScheme(i64DeviceID, iLayoutID, strOld.c_str(), strNew.c_str()) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(
+                msg,
+                m_pTour->RenameScheme(i64DeviceID, iLayoutID, strOld.c_str(), strNew.c_str()) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallDelScheme: {
             auto* e = read(static_cast<VideoWallDelSchemeEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             const std::string strName = e->m_strScheme;
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(35),
-                            [&](Tv* p) { return p->DelScheme(i64DeviceID, iLayoutID, strName.c_str()); });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(35), [&](Tv* p) {
+                                  return p->DelScheme(i64DeviceID, iLayoutID, strName.c_str());
+                              }));
             }
-            e->m_iResult = m_pTour->DelScheme(i64DeviceID, iLayoutID, strName.c_str()) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pTour->DelScheme(i64DeviceID, iLayoutID, strName.c_str()) != 0 ? 1 : 0);
         }
         case EventCode::VideoWallGetSchemeTour: {
             auto* e = read(static_cast<VideoWallGetSchemeTourEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(36),
-                            [&](Tv* p) { return p->GetSchemeTour(i64DeviceID, iLayoutID); });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(36), [&](Tv* p) {
+                                  return p->GetSchemeTour(i64DeviceID, iLayoutID);
+                              }));
             }
             ReplaceOwned(e->m_pNames, std::vector<std::string>());
             m_pTour->GetSchemeTour(i64DeviceID, iLayoutID, e->m_iInterval, *e->m_pNames);
-            e->m_iResult = 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, 0);
         }
         case EventCode::VideoWallSetSchemeTour: {
             auto* e = read(static_cast<VideoWallSetSchemeTourEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind) || e->m_pNames == nullptr) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind) || e->m_pNames == nullptr) return AnswerNow(msg, 1, -1);
             const int32_t iInterval = e->m_iInterval;
             const std::vector<std::string>* pNames = e->m_pNames;
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(37), [&](Tv* p) {
-                    return p->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, pNames);
-                });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(37), [&](Tv* p) {
+                                  return p->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, pNames);
+                              }));
             }
-            e->m_iResult = m_pTour->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, *pNames) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg,
+                             m_pTour->SetSchemeTour(i64DeviceID, iLayoutID, iInterval, *pNames) != 0 ? 1 : 0);
         }
         default: {  // 1092
             auto* e = read(static_cast<VideoWallEnableSchemeTourEvent*>(pEvent));
-            if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+            if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
             const bool bEnable = e->m_bEnable;
             if (!stKind.bLocal) {
-                return Park(msg, AnswerTypeOf(38),
-                            [&](Tv* p) { return p->EnableSchemeTour(i64DeviceID, iLayoutID, bEnable); });
+                return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(38), [&](Tv* p) {
+                                  return p->EnableSchemeTour(i64DeviceID, iLayoutID, bEnable);
+                              }));
             }
-            e->m_iResult = m_pTour->EnableSchemeTour(i64DeviceID, iLayoutID, bEnable) != 0 ? 1 : 0;
-            return AnswerNow(msg);
+            return AnswerNow(msg, m_pTour->EnableSchemeTour(i64DeviceID, iLayoutID, bEnable) != 0 ? 1 : 0);
         }
     }
 }
@@ -478,7 +473,9 @@ int VideoWall::OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg) {
     // The replay operations that carry only the instance.
     auto replayOnly = [&](auto* e, int iSlot, int (Tv::*pfnOp)(int64_t, int64_t)) {
         read(e);
-        return Park(msg, AnswerTypeOf(iSlot), [&](Tv* p) { return (p->*pfnOp)(i64DeviceID, i64ReplayID); });
+        return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(iSlot), [&](Tv* p) {
+                          return (p->*pfnOp)(i64DeviceID, i64ReplayID);
+                      }));
     };
     switch (pEvent->m_iCode) {
         case EventCode::VideoWallGetReplayInstance: {
@@ -486,15 +483,17 @@ int VideoWall::OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg) {
             i64DeviceID = e->m_i64DeviceID;
             const int32_t iChannel = GetDecoderChannel(i64DeviceID, e->m_strOutput.c_str());
             const int32_t iWindow = e->m_iWindow;
-            return Park(msg, AnswerTypeOf(41),
-                        [&](Tv* p) { return p->GetReplayInstance(i64DeviceID, iChannel, iWindow); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(41), [&](Tv* p) {
+                              return p->GetReplayInstance(i64DeviceID, iChannel, iWindow);
+                          }));
         }
         case EventCode::VideoWallOpenReplay: {
             auto* e = read(static_cast<VideoWallOpenReplayEvent*>(pEvent));
-            if (e->m_pReplaySource == nullptr) return Refuse(msg);
+            if (e->m_pReplaySource == nullptr) return AnswerNow(msg, 1, -1);
             const Tarsdk::SdkReplaySource stSource = ToSdk(*e->m_pReplaySource);
-            return Park(msg, AnswerTypeOf(42),
-                        [&](Tv* p) { return p->OpenReplay(i64DeviceID, i64ReplayID, &stSource); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(42), [&](Tv* p) {
+                              return p->OpenReplay(i64DeviceID, i64ReplayID, &stSource);
+                          }));
         }
         case EventCode::VideoWallCloseReplay:
             return replayOnly(static_cast<VideoWallCloseReplayEvent*>(pEvent), 43, &Tv::CloseReplay);
@@ -510,13 +509,15 @@ int VideoWall::OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg) {
             return replayOnly(static_cast<VideoWallResumeReplayEvent*>(pEvent), 48, &Tv::ResumeReplay);
         case EventCode::VideoWallSeekReplay: {
             const int64_t i64Position = read(static_cast<VideoWallSeekReplayEvent*>(pEvent))->m_i64Position;
-            return Park(msg, AnswerTypeOf(49),
-                        [&](Tv* p) { return p->SeekReplay(i64DeviceID, i64ReplayID, i64Position); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(49), [&](Tv* p) {
+                              return p->SeekReplay(i64DeviceID, i64ReplayID, i64Position);
+                          }));
         }
         case EventCode::VideoWallStepReplay: {
             const bool bFlag = read(static_cast<VideoWallStepReplayEvent*>(pEvent))->m_bStepFlag;
-            return Park(msg, AnswerTypeOf(50),
-                        [&](Tv* p) { return p->StepReplay(i64DeviceID, i64ReplayID, bFlag); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(50), [&](Tv* p) {
+                              return p->StepReplay(i64DeviceID, i64ReplayID, bFlag);
+                          }));
         }
         case EventCode::VideoWallGetReplayTime:
             return replayOnly(static_cast<VideoWallGetReplayTimeEvent*>(pEvent), 51, &Tv::GetReplayTime);
@@ -526,22 +527,25 @@ int VideoWall::OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg) {
             return replayOnly(static_cast<VideoWallGetReplaySpeedEvent*>(pEvent), 53, &Tv::GetReplaySpeed);
         case EventCode::VideoWallSetReplaySpeed: {
             const float fSpeed = read(static_cast<VideoWallSetReplaySpeedEvent*>(pEvent))->m_fSpeed;
-            return Park(msg, AnswerTypeOf(54),
-                        [&](Tv* p) { return p->SetReplaySpeed(i64DeviceID, i64ReplayID, fSpeed); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(54), [&](Tv* p) {
+                              return p->SetReplaySpeed(i64DeviceID, i64ReplayID, fSpeed);
+                          }));
         }
         case EventCode::VideoWallGetReplayVolume:
             return replayOnly(static_cast<VideoWallGetReplayVolumeEvent*>(pEvent), 55, &Tv::GetReplayVolume);
         case EventCode::VideoWallSetReplayVolume: {
             const int32_t iVolume = read(static_cast<VideoWallSetReplayVolumeEvent*>(pEvent))->m_iVolume;
-            return Park(msg, AnswerTypeOf(56),
-                        [&](Tv* p) { return p->SetReplayVolume(i64DeviceID, i64ReplayID, iVolume); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(56), [&](Tv* p) {
+                              return p->SetReplayVolume(i64DeviceID, i64ReplayID, iVolume);
+                          }));
         }
         case EventCode::VideoWallDisplayOutputScreen: {
             auto* e = static_cast<VideoWallDisplayOutputScreenEvent*>(pEvent);
             i64DeviceID = e->m_i64DeviceID;
             const bool bDisplay = e->m_bDisplay;
-            return Park(msg, AnswerTypeOf(57),
-                        [&](Tv* p) { return p->DisplayOutputScreen(i64DeviceID, bDisplay); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(57), [&](Tv* p) {
+                              return p->DisplayOutputScreen(i64DeviceID, bDisplay);
+                          }));
         }
         case EventCode::VideoWallControlPower: {
             auto* e = static_cast<VideoWallControlPowerEvent*>(pEvent);
@@ -550,16 +554,17 @@ int VideoWall::OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg) {
             const std::string strParam = e->m_strPowerParam;
             const int32_t iParam2 = e->m_iPowerParam2;
             const bool bFlag = e->m_bPowerFlag;
-            return Park(msg, AnswerTypeOf(58), [&](Tv* p) {
-                return p->ControlPower(i64DeviceID, iParam1, strParam.c_str(), iParam2, bFlag);
-            });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(58), [&](Tv* p) {
+                              return p->ControlPower(i64DeviceID, iParam1, strParam.c_str(), iParam2, bFlag);
+                          }));
         }
         case EventCode::VideoWallQueryAudioStatus: {
             auto* e = static_cast<VideoWallQueryAudioStatusEvent*>(pEvent);
             i64DeviceID = e->m_i64DeviceID;
             const int32_t iChannel = GetDecoderChannel(i64DeviceID, e->m_strOutput.c_str());
-            return Park(msg, AnswerTypeOf(59),
-                        [&](Tv* p) { return p->QueryAudioStatus(i64DeviceID, iChannel); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(59), [&](Tv* p) {
+                              return p->QueryAudioStatus(i64DeviceID, iChannel);
+                          }));
         }
         default: {  // 1114
             auto* e = static_cast<VideoWallEnableAudioEvent*>(pEvent);
@@ -567,8 +572,9 @@ int VideoWall::OnRequestReplay(const ozl::DRef<KelvoLogicMsg>& msg) {
             const int32_t iChannel = GetDecoderChannel(i64DeviceID, e->m_strOutput.c_str());
             const int32_t iParam = e->m_iAudioParam;
             const bool bEnable = e->m_bEnable;
-            return Park(msg, AnswerTypeOf(60),
-                        [&](Tv* p) { return p->EnableAudio(i64DeviceID, iChannel, iParam, bEnable); });
+            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(60), [&](Tv* p) {
+                              return p->EnableAudio(i64DeviceID, iChannel, iParam, bEnable);
+                          }));
         }
     }
 }
@@ -577,10 +583,12 @@ int VideoWall::OnRequestUpdateSingleWall(const ozl::DRef<KelvoLogicMsg>& msg,
                                          VideoWallUpdateSingleWallEvent* e) {
     DeviceKind stKind;
     const int64_t i64DeviceID = e->m_i64DeviceID;
-    if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+    if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
     if (!stKind.bLocal) {
-        return Park(msg, Tarsdk::SDK_MSG_TVWALL_WALLS,
-                    [&](Tarsdk::TvWallSubModule* p) { return p->UpdateSingleWall(i64DeviceID); });
+        return ParkOn(msg, m_pTvWall,
+                      Expecting(Tarsdk::SDK_MSG_TVWALL_WALLS, [&](Tarsdk::TvWallSubModule* p) {
+                          return p->UpdateSingleWall(i64DeviceID);
+                      }));
     }
     SingleWall stStored;
     if (m_pWallManager->GetSingleWall(i64DeviceID, 0, stStored) != 0) {
@@ -610,14 +618,13 @@ int VideoWall::OnRequestUpdateSingleWall(const ozl::DRef<KelvoLogicMsg>& msg,
         }
         m_pWallManager->AddSingleWall(i64DeviceID, stWall);
     }
-    e->m_iResult = 0;
-    return AnswerNow(msg);
+    return AnswerNow(msg, 0);
 }
 
 int VideoWall::OnRequestAddSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallAddSingleWallEvent* e) {
     DeviceKind stKind;
     const int64_t i64DeviceID = e->m_i64DeviceID;
-    if (!TestDevice(i64DeviceID, stKind) || e->m_pSingleWall == nullptr) return Refuse(msg);
+    if (!TestDevice(i64DeviceID, stKind) || e->m_pSingleWall == nullptr) return AnswerNow(msg, 1, -1);
     const int64_t i64Base = FreshCompositeBase(e->m_pSingleWall->layout.screens.size());
     if (stKind.bLocal) {
         e->m_iLayoutID = 0;
@@ -628,40 +635,44 @@ int VideoWall::OnRequestAddSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, Video
         for (size_t i = 0; i < stWall.layout.screens.size(); ++i) {
             stWall.layout.screens[i].idComposite = CompositeId(i64Base + static_cast<int64_t>(i));
         }
-        e->m_iResult = m_pWallManager->AddSingleWall(i64DeviceID, stWall) != 0 ? 1 : 0;
-        return AnswerNow(msg);
+        return AnswerNow(msg, m_pWallManager->AddSingleWall(i64DeviceID, stWall) != 0 ? 1 : 0);
     }
     Tarsdk::SdkWallLayout stLayout = ToSdk(e->m_pSingleWall->layout);
     for (size_t i = 0; i < stLayout.screens.size(); ++i) {
         stLayout.screens[i].idComposite = CompositeId(i64Base + static_cast<int64_t>(i));
     }
-    return Park(msg, Tarsdk::SDK_MSG_TVWALL_WALL_ADDED,
-                [&](Tarsdk::TvWallSubModule* p) { return p->AddSingleWall(i64DeviceID, &stLayout); });
+    return ParkOn(msg, m_pTvWall,
+                  Expecting(Tarsdk::SDK_MSG_TVWALL_WALL_ADDED, [&](Tarsdk::TvWallSubModule* p) {
+                      return p->AddSingleWall(i64DeviceID, &stLayout);
+                  }));
 }
 
 int VideoWall::OnRequestDelSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallDelSingleWallEvent* e) {
     DeviceKind stKind;
     const int64_t i64DeviceID = e->m_i64DeviceID;
-    if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+    if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
     if (stKind.bLocal) {
         // A local decoder has only layout 0, whatever the request names; the schemes dropped are those
         // of the layout it names.
         e->m_iResult = m_pWallManager->DelSingleWall(i64DeviceID, 0) != 0 ? 1 : 0;
         if (e->m_iResult == 0) m_pTour->RemoveLayout(i64DeviceID, e->m_iLayoutID);
-        return AnswerNow(msg);
+        return AnswerNow(msg, e->m_iResult);
     }
     SingleWall stStored;
-    if (m_pWallManager->GetSingleWall(i64DeviceID, e->m_iLayoutID, stStored) != 0) return Refuse(msg);
+    if (m_pWallManager->GetSingleWall(i64DeviceID, e->m_iLayoutID, stStored) != 0)
+        return AnswerNow(msg, 1, -1);
     const std::string strName = stStored.layout.name;
-    return Park(msg, Tarsdk::SDK_MSG_TVWALL_WALL_DELETED,
-                [&](Tarsdk::TvWallSubModule* p) { return p->DelSingleWall(i64DeviceID, strName.c_str()); });
+    return ParkOn(msg, m_pTvWall,
+                  Expecting(Tarsdk::SDK_MSG_TVWALL_WALL_DELETED, [&](Tarsdk::TvWallSubModule* p) {
+                      return p->DelSingleWall(i64DeviceID, strName.c_str());
+                  }));
 }
 
 int VideoWall::OnRequestModifySingleWall(const ozl::DRef<KelvoLogicMsg>& msg,
                                          VideoWallModifySingleWallEvent* e) {
     DeviceKind stKind;
     const int64_t i64DeviceID = e->m_i64DeviceID;
-    if (!TestDevice(i64DeviceID, stKind) || e->m_pSingleWall == nullptr) return Refuse(msg);
+    if (!TestDevice(i64DeviceID, stKind) || e->m_pSingleWall == nullptr) return AnswerNow(msg, 1, -1);
     const int64_t i64Base = FreshCompositeBase(e->m_pSingleWall->layout.screens.size());
     if (stKind.bLocal) {
         SingleWall stWall = *e->m_pSingleWall;
@@ -681,49 +692,53 @@ int VideoWall::OnRequestModifySingleWall(const ozl::DRef<KelvoLogicMsg>& msg,
                 if (m_pTour->DelScheme(i64DeviceID, 0, strName.c_str()) != 0) e->m_bSchemeCleared = false;
             }
         }
-        return AnswerNow(msg);
+        return AnswerNow(msg, e->m_iResult);
     }
     Tarsdk::SdkWallLayout stLayout = ToSdk(e->m_pSingleWall->layout);
     for (size_t i = 0; i < stLayout.screens.size(); ++i) {
         stLayout.screens[i].idComposite = CompositeId(i64Base + static_cast<int64_t>(i));
     }
     const bool bClearScheme = e->m_bClearScheme;
-    return Park(msg, Tarsdk::SDK_MSG_TVWALL_WALL_MODIFIED, [&](Tarsdk::TvWallSubModule* p) {
-        return p->ModifySingleWall(i64DeviceID, &stLayout, bClearScheme);
-    });
+    return ParkOn(msg, m_pTvWall,
+                  Expecting(Tarsdk::SDK_MSG_TVWALL_WALL_MODIFIED, [&](Tarsdk::TvWallSubModule* p) {
+                      return p->ModifySingleWall(i64DeviceID, &stLayout, bClearScheme);
+                  }));
 }
 
 int VideoWall::OnRequestEnableSingleWall(const ozl::DRef<KelvoLogicMsg>& msg,
                                          VideoWallEnableSingleWallEvent* e) {
     DeviceKind stKind;
     const int64_t i64DeviceID = e->m_i64DeviceID;
-    if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+    if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
     if (stKind.bLocal) {
-        e->m_iResult = m_pWallManager->EnableSingleWall(i64DeviceID, 0, e->m_bEnable) != 0 ? 1 : 0;
-        return AnswerNow(msg);
+        return AnswerNow(msg, m_pWallManager->EnableSingleWall(i64DeviceID, 0, e->m_bEnable) != 0 ? 1 : 0);
     }
     SingleWall stStored;
-    if (m_pWallManager->GetSingleWall(i64DeviceID, e->m_iLayoutID, stStored) != 0) return Refuse(msg);
+    if (m_pWallManager->GetSingleWall(i64DeviceID, e->m_iLayoutID, stStored) != 0)
+        return AnswerNow(msg, 1, -1);
     const std::string strName = stStored.layout.name;
     const bool bEnable = e->m_bEnable;
-    return Park(msg, Tarsdk::SDK_MSG_TVWALL_WALL_ENABLED, [&](Tarsdk::TvWallSubModule* p) {
-        return p->EnableSingleWall(i64DeviceID, strName.c_str(), bEnable);
-    });
+    return ParkOn(msg, m_pTvWall,
+                  Expecting(Tarsdk::SDK_MSG_TVWALL_WALL_ENABLED, [&](Tarsdk::TvWallSubModule* p) {
+                      return p->EnableSingleWall(i64DeviceID, strName.c_str(), bEnable);
+                  }));
 }
 
 int VideoWall::OnRequestClearScene(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallClearSceneEvent* e) {
     DeviceKind stKind;
     const int64_t i64DeviceID = e->m_i64DeviceID;
     const int32_t iLayoutID = e->m_iLayoutID;
-    if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+    if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
     SingleWall stStored;
-    if (m_pWallManager->GetSingleWall(i64DeviceID, iLayoutID, stStored) != 0) return Refuse(msg);
+    if (m_pWallManager->GetSingleWall(i64DeviceID, iLayoutID, stStored) != 0) return AnswerNow(msg, 1, -1);
     if (stKind.bDecoder) {
         const std::vector<int32_t> vecChannels = ChannelsOf(i64DeviceID, stStored);
         const std::vector<Tarsdk::SdkScene> vecScenes;
-        return Park(msg, Tarsdk::SDK_MSG_TVWALL_DECODER_SCENE_CLEARED, [&](Tarsdk::TvWallSubModule* p) {
-            return p->ClearDecoderScene(i64DeviceID, &vecChannels, &vecScenes);
-        });
+        return ParkOn(
+            msg, m_pTvWall,
+            Expecting(Tarsdk::SDK_MSG_TVWALL_DECODER_SCENE_CLEARED, [&](Tarsdk::TvWallSubModule* p) {
+                return p->ClearDecoderScene(i64DeviceID, &vecChannels, &vecScenes);
+            }));
     }
     std::vector<Tarsdk::SdkScene> vecScenes;
     for (const WallScreen& stScreen : stStored.layout.screens) {
@@ -732,26 +747,30 @@ int VideoWall::OnRequestClearScene(const ozl::DRef<KelvoLogicMsg>& msg, VideoWal
         stScene.bExtra = false;
         vecScenes.push_back(std::move(stScene));
     }
-    return Park(msg, Tarsdk::SDK_MSG_TVWALL_SCENE_CLEARED, [&](Tarsdk::TvWallSubModule* p) {
-        return p->ClearScene(i64DeviceID, iLayoutID, &vecScenes);
-    });
+    return ParkOn(msg, m_pTvWall,
+                  Expecting(Tarsdk::SDK_MSG_TVWALL_SCENE_CLEARED, [&](Tarsdk::TvWallSubModule* p) {
+                      return p->ClearScene(i64DeviceID, iLayoutID, &vecScenes);
+                  }));
 }
 
 int VideoWall::OnRequestGetScene(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallGetSceneEvent* e) {
     DeviceKind stKind;
     const int64_t i64DeviceID = e->m_i64DeviceID;
     const int32_t iLayoutID = e->m_iLayoutID;
-    if (!TestDevice(i64DeviceID, stKind)) return Refuse(msg);
+    if (!TestDevice(i64DeviceID, stKind)) return AnswerNow(msg, 1, -1);
     if (stKind.bLocal) {
         SingleWall stStored;
-        if (m_pWallManager->GetSingleWall(i64DeviceID, iLayoutID, stStored) != 0) return Refuse(msg);
+        if (m_pWallManager->GetSingleWall(i64DeviceID, iLayoutID, stStored) != 0)
+            return AnswerNow(msg, 1, -1);
         const std::vector<int32_t> vecChannels = ChannelsOf(i64DeviceID, stStored);
-        return Park(msg, Tarsdk::SDK_MSG_TVWALL_DECODER_SCENE, [&](Tarsdk::TvWallSubModule* p) {
-            return p->GetDecoderScene(i64DeviceID, &vecChannels);
-        });
+        return ParkOn(msg, m_pTvWall,
+                      Expecting(Tarsdk::SDK_MSG_TVWALL_DECODER_SCENE, [&](Tarsdk::TvWallSubModule* p) {
+                          return p->GetDecoderScene(i64DeviceID, &vecChannels);
+                      }));
     }
-    return Park(msg, Tarsdk::SDK_MSG_TVWALL_SCENE,
-                [&](Tarsdk::TvWallSubModule* p) { return p->GetScene(i64DeviceID, iLayoutID); });
+    return ParkOn(msg, m_pTvWall, Expecting(Tarsdk::SDK_MSG_TVWALL_SCENE, [&](Tarsdk::TvWallSubModule* p) {
+                      return p->GetScene(i64DeviceID, iLayoutID);
+                  }));
 }
 
 }  // namespace KelvoLogic
