@@ -17,6 +17,7 @@ namespace KelvoLogic {
 
 using VideoWallSdk::FromSdk;
 using VideoWallSdk::ScenesFromSdk;
+using VideoWallSdk::WindowPlaceFromSdk;
 
 namespace {
 
@@ -190,6 +191,13 @@ void VideoWall::ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent)
         int32_t iType;
         Apply fnApply;
     };
+    // A window's tour, by channel and window or by a decoder's window id.
+    static const Apply fnTourSources = [](VideoWall&, Msg p, Event e, int64_t) {
+        ReplaceOwned(static_cast<VideoWallGetWindowTourEvent*>(e)->m_pSources, SourcesOf(p));
+    };
+    static const Apply fnTourRunning = [](VideoWall&, Msg p, Event e, int64_t) {
+        static_cast<VideoWallQueryWindowTourStatusEvent*>(e)->m_bRunning = FlagOf(p);
+    };
     static const Row kRows[] = {
         {Tarsdk::SDK_MSG_TVWALL_WALLS,
          [](VideoWall& self, Msg p, Event, int64_t i64DeviceID) {
@@ -258,16 +266,8 @@ void VideoWall::ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent)
         {Tarsdk::SDK_MSG_TVWALL_WINDOWS_OPENED,
          [](VideoWall&, Msg p, Event e, int64_t) {
              std::vector<SchemeWindow> vecWindows;
-             for (const Tarsdk::SdkWindow& stSdk : As<Tarsdk::SdkWindowsMsg>(p).vecWindows) {
-                 SchemeWindow stWindow;  // its source stays empty
-                 stWindow.idWindow = stSdk.idWindow;
-                 stWindow.zOrder = stSdk.zOrder;
-                 stWindow.left = stSdk.left;
-                 stWindow.top = stSdk.top;
-                 stWindow.right = stSdk.right;
-                 stWindow.bottom = stSdk.bottom;
-                 vecWindows.push_back(stWindow);
-             }
+             for (const Tarsdk::SdkWindow& stSdk : As<Tarsdk::SdkWindowsMsg>(p).vecWindows)
+                 vecWindows.push_back(WindowPlaceFromSdk(stSdk));
              ReplaceOwned(static_cast<VideoWallOpenWindowsEvent*>(e)->m_pWindows, std::move(vecWindows));
          }},
         {Tarsdk::SDK_MSG_TVWALL_WINDOW_MOVED,
@@ -280,22 +280,10 @@ void VideoWall::ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent)
          [](VideoWall&, Msg p, Event e, int64_t) {
              ReplaceOwned(static_cast<VideoWallSetWindowBottomEvent*>(e)->m_pOrderList, OrderOf(p));
          }},
-        {Tarsdk::SDK_MSG_TVWALL_WINDOW_TOUR_GOT,
-         [](VideoWall&, Msg p, Event e, int64_t) {
-             ReplaceOwned(static_cast<VideoWallGetWindowTourEvent*>(e)->m_pSources, SourcesOf(p));
-         }},
-        {Tarsdk::SDK_MSG_TVWALL_DECODER_TOUR_GOT,
-         [](VideoWall&, Msg p, Event e, int64_t) {
-             ReplaceOwned(static_cast<VideoWallGetWindowTourEvent*>(e)->m_pSources, SourcesOf(p));
-         }},
-        {Tarsdk::SDK_MSG_TVWALL_WINDOW_TOUR_STATUS,
-         [](VideoWall&, Msg p, Event e, int64_t) {
-             static_cast<VideoWallQueryWindowTourStatusEvent*>(e)->m_bRunning = FlagOf(p);
-         }},
-        {Tarsdk::SDK_MSG_TVWALL_DECODER_TOUR_STATUS,
-         [](VideoWall&, Msg p, Event e, int64_t) {
-             static_cast<VideoWallQueryWindowTourStatusEvent*>(e)->m_bRunning = FlagOf(p);
-         }},
+        {Tarsdk::SDK_MSG_TVWALL_WINDOW_TOUR_GOT, fnTourSources},
+        {Tarsdk::SDK_MSG_TVWALL_DECODER_TOUR_GOT, fnTourSources},
+        {Tarsdk::SDK_MSG_TVWALL_WINDOW_TOUR_STATUS, fnTourRunning},
+        {Tarsdk::SDK_MSG_TVWALL_DECODER_TOUR_STATUS, fnTourRunning},
         {Tarsdk::SDK_MSG_TVWALL_SCHEME_NAMES,
          [](VideoWall&, Msg p, Event e, int64_t) {
              ReplaceOwned(static_cast<VideoWallGetSchemeNamesEvent*>(e)->m_pNames,

@@ -121,6 +121,18 @@ inline SingleWall FromSdk(int64_t i64DeviceID, const Tarsdk::SdkWallLayout& stSd
     return stWall;
 }
 
+// A window's id, order and place as the decoder reports them; its source stays empty.
+inline SchemeWindow WindowPlaceFromSdk(const Tarsdk::SdkWindow& stSdk) {
+    SchemeWindow stWindow;
+    stWindow.idWindow = stSdk.idWindow;
+    stWindow.zOrder = stSdk.zOrder;
+    stWindow.left = stSdk.left;
+    stWindow.top = stSdk.top;
+    stWindow.right = stSdk.right;
+    stWindow.bottom = stSdk.bottom;
+    return stWindow;
+}
+
 inline std::vector<SchemeScene> ScenesFromSdk(const std::vector<Tarsdk::SdkScene>& vecSdk) {
     std::vector<SchemeScene> vecScenes;
     for (const Tarsdk::SdkScene& stSdk : vecSdk) {
@@ -128,13 +140,7 @@ inline std::vector<SchemeScene> ScenesFromSdk(const std::vector<Tarsdk::SdkScene
         stScene.idComposite = stSdk.idComposite;
         stScene.bExtra = stSdk.bExtra;
         for (const Tarsdk::SdkWindow& stSdkWindow : stSdk.windows) {
-            SchemeWindow stWindow;
-            stWindow.idWindow = stSdkWindow.idWindow;
-            stWindow.zOrder = stSdkWindow.zOrder;
-            stWindow.left = stSdkWindow.left;
-            stWindow.top = stSdkWindow.top;
-            stWindow.right = stSdkWindow.right;
-            stWindow.bottom = stSdkWindow.bottom;
+            SchemeWindow stWindow = WindowPlaceFromSdk(stSdkWindow);
             stWindow.source = FromSdk(stSdkWindow.source);
             stScene.windows.push_back(std::move(stWindow));
         }
