@@ -143,6 +143,14 @@ int VideoWall::OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg) {
     };
     int64_t i64DeviceID = -1;
     int32_t iChannel = -1;
+    // The window operations that carry only the window number.
+    auto windowOnly = [&](auto* e, int iSlot, int (Tv::*pfnOp)(int64_t, int32_t, int32_t)) {
+        addressOf(e, &i64DeviceID, &iChannel);
+        const int32_t iWindow = e->m_iWindow;
+        return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(iSlot), [&](Tv* p) {
+                          return (p->*pfnOp)(i64DeviceID, iChannel, iWindow);
+                      }));
+    };
     switch (pEvent->m_iCode) {
         case EventCode::VideoWallGetSplitCap: {
             addressOf(static_cast<VideoWallGetSplitCapEvent*>(pEvent), &i64DeviceID, &iChannel);
@@ -169,14 +177,8 @@ int VideoWall::OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg) {
                               return p->OpenWindows(i64DeviceID, iChannel, &vecParams, &vecRects);
                           }));
         }
-        case EventCode::VideoWallCloseWindow: {
-            auto* e = static_cast<VideoWallCloseWindowEvent*>(pEvent);
-            addressOf(e, &i64DeviceID, &iChannel);
-            const int32_t iWindow = e->m_iWindow;
-            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(17), [&](Tv* p) {
-                              return p->CloseWindow(i64DeviceID, iChannel, iWindow);
-                          }));
-        }
+        case EventCode::VideoWallCloseWindow:
+            return windowOnly(static_cast<VideoWallCloseWindowEvent*>(pEvent), 17, &Tv::CloseWindow);
         case EventCode::VideoWallMoveWindow: {
             auto* e = static_cast<VideoWallMoveWindowEvent*>(pEvent);
             if (e->m_pRect == nullptr) return AnswerNow(msg, 1, -1);
@@ -187,22 +189,10 @@ int VideoWall::OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg) {
                               return p->MoveWindow(i64DeviceID, iChannel, iWindow, &stRect);
                           }));
         }
-        case EventCode::VideoWallSetWindowTop: {
-            auto* e = static_cast<VideoWallSetWindowTopEvent*>(pEvent);
-            addressOf(e, &i64DeviceID, &iChannel);
-            const int32_t iWindow = e->m_iWindow;
-            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(19), [&](Tv* p) {
-                              return p->SetWindowTop(i64DeviceID, iChannel, iWindow);
-                          }));
-        }
-        case EventCode::VideoWallSetWindowBottom: {
-            auto* e = static_cast<VideoWallSetWindowBottomEvent*>(pEvent);
-            addressOf(e, &i64DeviceID, &iChannel);
-            const int32_t iWindow = e->m_iWindow;
-            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(20), [&](Tv* p) {
-                              return p->SetWindowBottom(i64DeviceID, iChannel, iWindow);
-                          }));
-        }
+        case EventCode::VideoWallSetWindowTop:
+            return windowOnly(static_cast<VideoWallSetWindowTopEvent*>(pEvent), 19, &Tv::SetWindowTop);
+        case EventCode::VideoWallSetWindowBottom:
+            return windowOnly(static_cast<VideoWallSetWindowBottomEvent*>(pEvent), 20, &Tv::SetWindowBottom);
         case EventCode::VideoWallSetWindowSource: {
             auto* e = static_cast<VideoWallSetWindowSourceEvent*>(pEvent);
             if (e->m_pSource == nullptr) return AnswerNow(msg, 1, -1);
@@ -213,14 +203,9 @@ int VideoWall::OnRequestWindow(const ozl::DRef<KelvoLogicMsg>& msg) {
                               return p->SetWindowSource(i64DeviceID, iChannel, iWindow, &stSource);
                           }));
         }
-        case EventCode::VideoWallGetWindowWorkMode: {
-            auto* e = static_cast<VideoWallGetWindowWorkModeEvent*>(pEvent);
-            addressOf(e, &i64DeviceID, &iChannel);
-            const int32_t iWindow = e->m_iWindow;
-            return ParkOn(msg, m_pTvWall, Expecting(AnswerTypeOf(39), [&](Tv* p) {
-                              return p->GetWindowWorkMode(i64DeviceID, iChannel, iWindow);
-                          }));
-        }
+        case EventCode::VideoWallGetWindowWorkMode:
+            return windowOnly(static_cast<VideoWallGetWindowWorkModeEvent*>(pEvent), 39,
+                              &Tv::GetWindowWorkMode);
         default: {  // 1094
             auto* e = static_cast<VideoWallSetWindowWorkModeEvent*>(pEvent);
             addressOf(e, &i64DeviceID, &iChannel);
