@@ -5,6 +5,7 @@
 // refused), lists are always copied. Every request is answered once: result 0, or 1 when it failed or
 // was refused. A "local decoder" is a decoder whose walls and schemes the library keeps itself; any
 // other device keeps its own and is asked through the SDK's TV-wall sub-interface (refused without it).
+// A request that tells the two apart is refused without device management.
 // An output is named by text and sent as the decoder channel the output tables give it (-1 when they do
 // not know it; the device then judges).
 #pragma once
@@ -26,7 +27,8 @@ public:
     // ---- Requests ----
     // Empties the wall store and fills it from that wall file; 1 when the file cannot be read.
     virtual int LoadAllWall(const char* pszPath) = 0;
-    // Writes the library's walls to that wall file; 1 when a wall cannot be stored or the file not written.
+    // Writes the local decoders' layouts and the composed walls to that wall file; 1 when a wall cannot be
+    // stored or the file not written.
     virtual int SaveAllWall(const char* pszPath) = 0;
     // Stores the layouts a device reports in place of its own (a local decoder without layout 0 gets one
     // screen per video output); on 0 its output tables and window ids are rebuilt.
