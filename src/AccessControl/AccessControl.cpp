@@ -389,7 +389,7 @@ int AccessControl::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
     return DispatchByStage(
         msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
         [this](const ozl::DRef<KelvoLogicMsg>& m) { return FireResponse(m->m_pEvent); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m->m_pEvent); });
+        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m); });
 }
 
 int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
@@ -499,7 +499,8 @@ int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
     }
 }
 
-int AccessControl::HandleNotify(KelvoLogicEvent* pEvent) {
+int AccessControl::HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
     if (pEvent->m_iCode == EventCode::InternalNotifyDeviceChanged) {
         auto* e = static_cast<InternalNotifyDeviceChangedEvent*>(pEvent);
         std::shared_ptr<AccessControlDBManager> pStore = Store();

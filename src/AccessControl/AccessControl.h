@@ -125,8 +125,8 @@ private:
 
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
-    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
-    int HandleNotify(KelvoLogicEvent* pEvent);
+    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
     // Once per start, when the organisation holds devices: the attendance points of the devices it no
     // longer holds (deleted while the file could not be written) are dropped.
     void DropDevicesNotHeld();

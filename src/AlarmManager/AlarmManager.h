@@ -41,7 +41,7 @@ public:
 private:
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
-    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg);
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
 
     std::atomic<int32_t> m_bEnable{0};
     Tarsdk::AlarmSubModule* m_pAlarmModule = nullptr;

@@ -105,7 +105,28 @@ public:
     virtual int FireResponse(KelvoLogicEvent* pEvent) { return Fire(pEvent, EVENT_STAGE_RESPONSE); }
     virtual int FireNotify(KelvoLogicEvent* pEvent) { return Fire(pEvent, EVENT_STAGE_NOTIFY); }
 
-    int HandleMsg(const ozl::DRef<ozl::DMsg>&) override { return 0; }
+    // The bus entry of every module, on the bus thread only (checked here; see ExpectBusThread). A
+    // continuation runs; a logic message whose event has the message's own code (the handlers cast the
+    // event to that code's class) goes by stage: stage 0 to HandleRequest and stage 1 to HandleResponse
+    // when IsOwnRequest takes its code, stage 2 to HandleNotify. Anything else gives 0.
+    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override {
+        ExpectBusThread("HandleMsg");
+        if (RunContinuation(msg)) return 0;
+        ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
+        if (!ref || ref->m_pEvent == nullptr) return 0;
+        const KelvoLogicEvent* pEvent = ref->m_pEvent;
+        if (pEvent->m_iCode != ref->GetType()) return 0;
+        switch (pEvent->m_iStage) {
+            case EVENT_STAGE_REQUEST:
+                return IsOwnRequest(pEvent->m_iCode) ? HandleRequest(ref) : 0;
+            case EVENT_STAGE_RESPONSE:
+                return IsOwnRequest(pEvent->m_iCode) ? HandleResponse(ref) : 0;
+            case EVENT_STAGE_NOTIFY:
+                return HandleNotify(ref);
+            default:
+                return 0;
+        }
+    }
 
     // The call-back a module registers on its SDK sub-interfaces, with itself (a Module*) as the user
     // pointer: an answer goes to its OnSdkResponse, a push to its OnSdkNotify. SDK threads.
@@ -127,6 +148,45 @@ protected:
     // An SDK answer (-1: not one of this module's requests) and an SDK push, on the SDK's threads.
     virtual int OnSdkResponse(const Tarsdk::SdkMsg*) { return -1; }
     virtual int OnSdkNotify(const Tarsdk::SdkMsg*) { return 0; }
+
+    // The module's side of HandleMsg, on the bus thread. IsOwnRequest: the codes of the module's own
+    // requests. HandleRequest: a request (re-post, park or answer at once). HandleResponse: a request's
+    // answer, by default given to the observers. HandleNotify: a notification posted to this module.
+    virtual bool IsOwnRequest(int) const { return false; }
+    virtual int HandleRequest(const ozl::DRef<KelvoLogicMsg>&) { return 0; }
+    virtual int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) { return FireResponse(msg->m_pEvent); }
+    virtual int HandleNotify(const ozl::DRef<KelvoLogicMsg>&) { return 0; }
+
+    // The one request poster of a host-thread operation: builds the event of the code, lets fnFill write
+    // its fields and posts it through PostRequest; the sequence number, or -1 (nothing posted) off the
+    // bus, for an unknown code or when the code's event is not an E.
+    template <class E, class Fill>
+    int Post(int iCode, Fill&& fnFill) {
+        if (m_pOwner == nullptr || m_pBus == nullptr) return -1;
+        ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
+        E* pEvent = dynamic_cast<E*>(msg->m_pEvent);
+        if (pEvent == nullptr) return -1;
+        fnFill(*pEvent);
+        return PostRequest(msg);
+    }
+
+    // The one answer at once of a stage-0 handler: the event's result becomes iResult and the message
+    // goes on to stage 1 (dropped off the bus); gives iReturn.
+    int AnswerNow(const ozl::DRef<KelvoLogicMsg>& msg, int iResult, int iReturn = 0) {
+        msg->m_pEvent->m_iResult = iResult;
+        PostResponse(msg);
+        return iReturn;
+    }
+
+    // The one way a stage-0 handler parks on an SDK sub-interface: sdkCall(pSub) runs under the pending
+    // mutex and the message is parked under the request id it gives (see ParkRequest). Without the
+    // sub-interface no answer could ever come: the request is refused at once as an SDK refusal is, with
+    // result 1 through stage 1. 0 when parked, -1 when refused.
+    template <class Sub, class SdkCall>
+    int ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCall&& sdkCall) {
+        if (pSub == nullptr) return AnswerNow(msg, 1, -1);
+        return ParkRequest(msg, [&] { return sdkCall(pSub); });
+    }
 
     // The bus entry of a module with requests, by stage. A logic message whose event has the message's own
     // code (the handlers cast the event to that code's class) goes to fnRequest at stage 0 and fnResponse
@@ -238,12 +298,7 @@ protected:
             earlier->m_pEvent->m_iResult = 1;
             PostResponse(earlier);
         }
-        if (iRequestID < 0) {
-            msg->m_pEvent->m_iResult = 1;
-            PostResponse(msg);
-            return -1;
-        }
-        return 0;
+        return iRequestID < 0 ? AnswerNow(msg, 1, -1) : 0;
     }
 
     // Takes a parked request out (an empty reference when the id is not parked here).

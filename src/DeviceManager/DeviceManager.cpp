@@ -599,7 +599,7 @@ int DeviceManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
                 ref, pEvent);
         }
         case EVENT_STAGE_NOTIFY:
-            return HandleNotify(ref, pEvent);
+            return HandleNotify(ref);
         default:
             return 0;
     }

@@ -156,7 +156,7 @@ public:
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
     // Stage 2 on the bus thread: the module's own block reaches the observers.
-    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
 
     // Logs in through the SDK the device whose tunnel came up (serial and device port); the request id,
     // or -1 when no such device is in the map. Tunnel-check thread (the P2P lists' lock held).

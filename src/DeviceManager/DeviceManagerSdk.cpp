@@ -210,7 +210,8 @@ void DeviceManager::OnSdkChannelStatus(const Tarsdk::SdkChannelStatusMsg* pMsg) 
     PostNotifyToSelf(msg);
 }
 
-int DeviceManager::HandleNotify(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
+int DeviceManager::HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
     if (pEvent->m_iCode < EventCode::DeviceManagerLoad ||
         pEvent->m_iCode > EventCode::DeviceManagerNotifyDeviceLimit)
         return 0;

@@ -58,8 +58,8 @@ private:
 
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;  // snapshot data
-    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
-    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg);
+    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
     // Writes the picture kept under the id: the path (empty when none could be formed) and, in
     // *pResult, 0 when the file was written in full, else 1.
     std::string SaveSnapshotFile(int32_t iSnapshotID, int32_t* pResult);

@@ -128,9 +128,9 @@ private:
 
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
-    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
-    int HandleResponse(KelvoLogicEvent* pEvent);
-    int HandleNotify(KelvoLogicEvent* pEvent);
+    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
     void OnAlarm(KelvoLogicEvent* pEvent);
     void OnDeviceChanged(KelvoLogicEvent* pEvent);
     // Once per start, when the organisation holds devices: the rooms and supervisor rows of the devices

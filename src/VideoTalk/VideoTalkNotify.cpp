@@ -32,7 +32,8 @@ bool IsModuleCode(int iCode) {
 
 }  // namespace
 
-int VideoTalk::HandleNotify(KelvoLogicEvent* pEvent) {
+int VideoTalk::HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
     switch (pEvent->m_iCode) {
         case EventCode::AlarmManagerNotifyAlarmComing:
             OnAlarm(pEvent);

@@ -105,8 +105,8 @@ std::string VideoTalk::DeviceRoom(int64_t i64DeviceID, const std::string& strRoo
 int VideoTalk::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
     return DispatchByStage(
         msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleResponse(m->m_pEvent); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m->m_pEvent); });
+        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleResponse(m); },
+        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m); });
 }
 
 int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
@@ -224,7 +224,8 @@ int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
     }
 }
 
-int VideoTalk::HandleResponse(KelvoLogicEvent* pEvent) {
+int VideoTalk::HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) {
+    KelvoLogicEvent* pEvent = msg->m_pEvent;
     // Which card write a device did not complete stays marked (1 add, 2 delete, 3 modify) until a later
     // write for the same person and device succeeds. What the directory cannot take now is written later.
     auto book = [&](int64_t i64PersonID, int64_t i64DeviceID, int iOperation,

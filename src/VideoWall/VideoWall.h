@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IVideoWall.h"
@@ -117,8 +118,6 @@ public:
     int GetDeviceWalls(int64_t i64DeviceID, std::vector<SingleWall>& vecWalls) override;
     int GetMultipleWall(int64_t i64WallID, MultipleWall& stWall) override;
 
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
-
     // The decoder channel that shows an output (for a local decoder: a composite screen) of a device; -1
     // when the tables do not know it.
     virtual int32_t GetDecoderChannel(int64_t i64DeviceID, const char* pszOutput);
@@ -143,24 +142,33 @@ private:
         int32_t iOutputs = 0;   // its video outputs (read for a decoder only)
     };
 
-    template <class E, class Fill>
-    int Post(int iCode, Fill&& fnFill);
+    // Gives an event's owned field a fresh copy of the value, deleting what it held.
+    template <class T>
+    static void ReplaceOwned(T*& pField, T value) {
+        delete pField;
+        pField = new T(std::move(value));
+    }
 
     // false without device management.
     bool TestDevice(int64_t i64DeviceID, DeviceKind& stKind);
-    // Answers the request at once with the event's result; gives iReturn.
-    int AnswerNow(const ozl::DRef<KelvoLogicMsg>& msg, int iReturn = 0);
-    int Refuse(const ozl::DRef<KelvoLogicMsg>& msg);
-    // Parks the request under the id the call gives, remembering the answer type it expects.
+    // A TV-wall call for ParkOn that remembers, under the request id it gives, the answer type the
+    // request expects (ParkOn holds the pending mutex while it runs).
     template <class Call>
-    int Park(const ozl::DRef<KelvoLogicMsg>& msg, int32_t iAnswerType, Call&& fnCall);
+    auto Expecting(int32_t iAnswerType, Call&& fnCall) {
+        return [this, iAnswerType, &fnCall](Tarsdk::TvWallSubModule* pTvWall) {
+            const int iRequestID = fnCall(pTvWall);
+            if (iRequestID >= 0) m_mapAnswerType[iRequestID] = iAnswerType;
+            return iRequestID;
+        };
+    }
     // The first of n consecutive composite ids that no earlier request of this module used.
     int64_t FreshCompositeBase(size_t nScreens);
     std::vector<int32_t> ChannelsOf(int64_t i64DeviceID, const SingleWall& stWall);
 
-    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg);
-    int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg);
-    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg);
+    bool IsOwnRequest(int iCode) const override;
+    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int OnRequestUpdateSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallUpdateSingleWallEvent* e);
     int OnRequestAddSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallAddSingleWallEvent* e);
     int OnRequestDelSingleWall(const ozl::DRef<KelvoLogicMsg>& msg, VideoWallDelSingleWallEvent* e);
@@ -176,8 +184,9 @@ private:
 
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
+    // Copies a matched answer into the request's event (and the wall store), by a table of answer types.
     void ApplyAnswer(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
-    void CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
+    static void CopyMovedRect(const Tarsdk::SdkMsg* pMsg, KelvoLogicEvent* pEvent);
 
     VideoWallManager* m_pWallManager;
     ozl::DRef<VideoWallTour> m_pTour;
