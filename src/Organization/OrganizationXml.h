@@ -1,6 +1,7 @@
 // Helpers of OrganizationManager's file code: the kinds of the index, the rules for paths and file names,
-// walks over nested elements without recursion, document building, and the batching of links while a
-// file is read. Used only inside the store's own files, under the store's mutex.
+// walks over nested elements without recursion, document building, the batching of links while a file is
+// read, and what differs between the nested kinds. Used only inside the store's own files, under the
+// store's mutex.
 #pragma once
 
 #include <sys/stat.h>
