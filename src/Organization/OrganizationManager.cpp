@@ -1,11 +1,12 @@
-// The files of OrganizationManager: loading and saving the index and the five per-kind files, the old
-// formats, the safe replacement of the index, the damage check, and keeping damaged files.
+// The loading of OrganizationManager: the index and the five per-kind files read through one path driven by
+// each kind's row, the repair of what a load read, the old formats, the damage check, and keeping damaged
+// files. The saving is in OrganizationSave.cpp.
 #include "OrganizationManager.h"
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstring>
-#include <unordered_set>
+#include <type_traits>
 
 #include "AtomicFile.h"
 #include "FileSetCommit.h"
@@ -18,45 +19,33 @@ using namespace orgxml;
 // ---------------------------------------------------------------------------------------------------------
 // Loading
 
-namespace {
-
-const char* const kLoadFailed[kKindCount] = {"LoadGroupXml failed.", "LoadRegionXml failed.",
-                                             "LoadDeviceXml failed.", "LoadChannelXml failed.",
-                                             "LoadEmapXml failed."};
-const char* const kSaveFailed[kKindCount] = {"SaveGroupXml failed.", "SaveRegionXml failed.",
-                                             "SaveDeviceXml failed.", "SaveChannelXml failed.",
-                                             "SaveEmapXml failed."};
-
-}  // namespace
-
-int OrganizationManager::LoadKindFile(int iKind, const std::string& strPath) {
-    switch (iKind) {
-        case 0:
-            return LoadGroupXml(strPath);
-        case 1:
-            return LoadRegionXml(strPath);
-        case 2:
-            return LoadDeviceXml(strPath);
-        case 3:
-            return LoadChannelXml(strPath);
-        default:
-            return LoadEmapXml(strPath);
-    }
+const OrganizationManager::KindOps& OrganizationManager::KindOf(int iKind) {
+    using M = OrganizationManager;
+    static const KindOps kOps[kKindCount] = {
+        {&M::m_i64GroupIdCount, &M::ReadNestedFile<GroupNode>, &M::SaveNestedFile<GroupNode>,
+         "LoadGroupXml failed.", "SaveGroupXml failed."},
+        {&M::m_i64RegionIdCount, &M::ReadNestedFile<RegionNode>, &M::SaveNestedFile<RegionNode>,
+         "LoadRegionXml failed.", "SaveRegionXml failed."},
+        {&M::m_i64DeviceIdCount, &M::ReadDeviceFile, &M::SaveDeviceFile, "LoadDeviceXml failed.",
+         "SaveDeviceXml failed."},
+        {&M::m_i64ChannelIdCount, &M::ReadChannelFile, &M::SaveChannelFile, "LoadChannelXml failed.",
+         "SaveChannelXml failed."},
+        {&M::m_i64EmapIdCount, &M::ReadNestedFile<EmapNode>, &M::SaveNestedFile<EmapNode>,
+         "LoadEmapXml failed.", "SaveEmapXml failed."},
+    };
+    return kOps[iKind];
 }
 
-int OrganizationManager::SaveKindFile(int iKind, const std::string& strPath) {
-    switch (iKind) {
-        case 0:
-            return SaveGroupXml(strPath);
-        case 1:
-            return SaveRegionXml(strPath);
-        case 2:
-            return SaveDeviceXml(strPath);
-        case 3:
-            return SaveChannelXml(strPath);
-        default:
-            return SaveEmapXml(strPath);
-    }
+int OrganizationManager::LoadKindFile(int iKind, const std::string& strPath) {
+    pugi::xml_document doc;
+    pugi::xml_node root;
+    int iParse = ParseKindFile(strPath, kKinds[iKind].pszRoot, doc, root);
+    if (iParse == PARSE_FAILED) OZL_LOG(6, "load_file %s failed", strPath.c_str());
+    if (iParse == PARSE_NO_ROOT) OZL_LOG(6, "no root node.");
+    if (iParse != PARSE_OK) return -1;
+    const KindOps& ops = KindOf(iKind);
+    TakeIdCount(this->*ops.pIdCount, root);
+    return (this->*ops.read)(root);
 }
 
 void OrganizationManager::AddDefaultNodes() {
@@ -155,7 +144,7 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
                 iRet = LoadKindFile(iKind, strPrefix + pszFile);
             }
             if (iRet != 0) {
-                OZL_LOG(6, "%s", kLoadFailed[iKind]);
+                OZL_LOG(6, "%s", KindOf(iKind).pszLoadFailed);
                 MarkDamagedIfPresent(strPath);
                 return -1;
             }
@@ -168,128 +157,6 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
         m_strDamagedFolder.clear();
     }
     return 0;
-}
-
-namespace {
-
-// Hangs every record of a nested kind that the root cannot reach (its parent is missing, or it lies on
-// or below a cycle) under idHome, so that nothing read is left out of the next save. The ids attached.
-template <class Map, class Parent, class Children>
-std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children children, int64_t idHome) {
-    std::vector<int64_t> vecAttached;
-    std::unordered_set<int64_t> setReached;
-    auto reach = [&](int64_t idTop) {
-        std::vector<int64_t> stack{idTop};
-        while (!stack.empty()) {
-            int64_t id = stack.back();
-            stack.pop_back();
-            auto it = map.find(id);
-            if (it == map.end() || !setReached.insert(id).second) continue;
-            for (int64_t idChild : it->second.*children) stack.push_back(idChild);
-        }
-    };
-    reach(ROOT_NODE_ID);
-    if (setReached.size() == map.size()) return vecAttached;
-    for (auto& entry : map) {
-        // Each pass attaches one record of the chain above this one; the chain ends at a reached record.
-        while (setReached.count(entry.first) == 0) {
-            // Walk up until the chain leaves the map, meets a reached record, or closes on itself.
-            std::unordered_set<int64_t> setWalk;
-            int64_t id = entry.first;
-            for (;;) {
-                setWalk.insert(id);
-                int64_t idUp = map.find(id)->second.*parent;
-                auto itUp = map.find(idUp);
-                if (itUp != map.end() && setReached.count(idUp) != 0) {
-                    // Reached parent that does not list it (a record skipped as a repeat had its place).
-                    (itUp->second.*children).insert(id);
-                    reach(id);
-                    break;
-                }
-                if (itUp == map.end() || setWalk.count(idUp) != 0) {
-                    if (itUp != map.end()) (itUp->second.*children).erase(id);
-                    auto& node = map.find(id)->second;
-                    node.*parent = idHome;
-                    (map.find(idHome)->second.*children).insert(id);
-                    vecAttached.push_back(id);
-                    reach(id);
-                    break;
-                }
-                id = idUp;
-            }
-        }
-    }
-    return vecAttached;
-}
-
-}  // namespace
-
-bool OrganizationManager::RepairTree() {
-    // A channel belongs to its device: with the device missing it cannot be shown or used, so it is left
-    // out (its region no longer lists it).
-    bool bLeftOut = false;
-    for (auto it = m_mapChannelNode.begin(); it != m_mapChannelNode.end();) {
-        if (m_mapDeviceNode.count(it->second.idDevice) != 0) {
-            ++it;
-            continue;
-        }
-        OZL_LOG(6, "channel %lld named no device; it is left out", static_cast<long long>(it->first));
-        auto itRegion = m_mapRegionNode.find(it->second.idRegion);
-        if (itRegion != m_mapRegionNode.end()) itRegion->second.channelIds.erase(it->first);
-        it = m_mapChannelNode.erase(it);
-        bLeftOut = true;
-    }
-    for (int64_t id :
-         AttachUnreachable(m_mapGroupNode, &GroupNode::idGroup, &GroupNode::childGroupIds, DEFAULT_NODE_ID)) {
-        OZL_LOG(6, "group %lld hung below no group; it is now in the default group",
-                static_cast<long long>(id));
-    }
-    for (int64_t id : AttachUnreachable(m_mapRegionNode, &RegionNode::idRegion, &RegionNode::childRegionIds,
-                                        DEFAULT_NODE_ID)) {
-        OZL_LOG(6, "region %lld hung below no region; it is now in the default region",
-                static_cast<long long>(id));
-    }
-    for (int64_t id :
-         AttachUnreachable(m_mapEmapNode, &EmapNode::idEmap, &EmapNode::childEmapIds, ROOT_NODE_ID)) {
-        OZL_LOG(6, "e-map %lld hung below no e-map; it is now a top-level e-map", static_cast<long long>(id));
-    }
-    // Top-level e-maps are listed by their group and region; devices by their group; channels by their
-    // region. One that names a missing one moves to the default.
-    auto emapRoot = m_mapEmapNode.find(ROOT_NODE_ID);
-    if (emapRoot != m_mapEmapNode.end()) {
-        for (int64_t id : emapRoot->second.childEmapIds) {
-            EmapNode& node = m_mapEmapNode.find(id)->second;
-            if (m_mapGroupNode.count(node.idGroup) == 0) {
-                OZL_LOG(6, "e-map %lld named no group; it is now in the default group",
-                        static_cast<long long>(id));
-                node.idGroup = DEFAULT_NODE_ID;
-            }
-            if (m_mapRegionNode.count(node.idRegion) == 0) {
-                OZL_LOG(6, "e-map %lld named no region; it is now in the default region",
-                        static_cast<long long>(id));
-                node.idRegion = DEFAULT_NODE_ID;
-            }
-            m_mapGroupNode.find(node.idGroup)->second.emapIds.insert(id);
-            m_mapRegionNode.find(node.idRegion)->second.emapIds.insert(id);
-        }
-    }
-    GroupNode& defaultGroup = m_mapGroupNode.find(DEFAULT_NODE_ID)->second;
-    for (auto& entry : m_mapDeviceNode) {
-        if (m_mapGroupNode.count(entry.second.idGroup) != 0) continue;
-        OZL_LOG(6, "device %lld named no group; it is now in the default group",
-                static_cast<long long>(entry.first));
-        entry.second.idGroup = DEFAULT_NODE_ID;
-        defaultGroup.deviceIds.insert(entry.first);
-    }
-    RegionNode& defaultRegion = m_mapRegionNode.find(DEFAULT_NODE_ID)->second;
-    for (auto& entry : m_mapChannelNode) {
-        if (m_mapRegionNode.count(entry.second.idRegion) != 0) continue;
-        OZL_LOG(6, "channel %lld named no region; it is now in the default region",
-                static_cast<long long>(entry.first));
-        entry.second.idRegion = DEFAULT_NODE_ID;
-        defaultRegion.channelIds.insert(entry.first);
-    }
-    return bLeftOut;
 }
 
 int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken) {
@@ -320,92 +187,49 @@ int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken
     return iRet;
 }
 
-void OrganizationManager::SwapTree(OrganizationManager& other) {
-    std::swap(m_i64GroupIdCount, other.m_i64GroupIdCount);
-    std::swap(m_i64RegionIdCount, other.m_i64RegionIdCount);
-    std::swap(m_i64DeviceIdCount, other.m_i64DeviceIdCount);
-    std::swap(m_i64ChannelIdCount, other.m_i64ChannelIdCount);
-    ++m_u64ChannelEdits;
-    ++other.m_u64ChannelEdits;
-    std::swap(m_i64EmapIdCount, other.m_i64EmapIdCount);
-    m_mapGroupNode.swap(other.m_mapGroupNode);
-    m_mapRegionNode.swap(other.m_mapRegionNode);
-    m_mapDeviceNode.swap(other.m_mapDeviceNode);
-    m_mapChannelNode.swap(other.m_mapChannelNode);
-    m_mapEmapNode.swap(other.m_mapEmapNode);
-    m_mapKeptCredentials.swap(other.m_mapKeptCredentials);
-    m_mapStoredCredentials.swap(other.m_mapStoredCredentials);
-    m_strStoredUserPrefix.swap(other.m_strStoredUserPrefix);
-    m_strStoredPasswordPrefix.swap(other.m_strStoredPasswordPrefix);
-}
-
-int OrganizationManager::LoadGroupXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    int iParse = ParseKindFile(strPath, "OrganizationGroup", doc, root);
-    if (iParse == PARSE_FAILED) OZL_LOG(6, "load_file %s failed", strPath.c_str());
-    if (iParse == PARSE_NO_ROOT) OZL_LOG(6, "no root node.");
-    if (iParse != PARSE_OK) return -1;
-    TakeIdCount(m_i64GroupIdCount, root);
-    if (!HasVersion(root, kKindVersion)) return 0;
-    for (pugi::xml_node child = FirstChildElement(root); child; child = NextSiblingElement(child)) {
-        if (ReadGroupElement(child) != 0) return -1;
-    }
-    return 0;
-}
-
-int OrganizationManager::LoadRegionXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    int iParse = ParseKindFile(strPath, "OrganizationRegion", doc, root);
-    if (iParse == PARSE_FAILED) OZL_LOG(6, "load_file %s failed", strPath.c_str());
-    if (iParse == PARSE_NO_ROOT) OZL_LOG(6, "no root node.");
-    if (iParse != PARSE_OK) return -1;
-    TakeIdCount(m_i64RegionIdCount, root);
-    if (!HasVersion(root, kKindVersion)) return 0;
-    for (pugi::xml_node child = FirstChildElement(root); child; child = NextSiblingElement(child)) {
-        if (ReadRegionElement(child) != 0) return -1;
-    }
-    return 0;
-}
-
-int OrganizationManager::LoadDeviceXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    int iParse = ParseKindFile(strPath, "OrganizationDevice", doc, root);
-    if (iParse == PARSE_FAILED) OZL_LOG(6, "load_file %s failed", strPath.c_str());
-    if (iParse == PARSE_NO_ROOT) OZL_LOG(6, "no root node.");
-    if (iParse != PARSE_OK) return -1;
-    TakeIdCount(m_i64DeviceIdCount, root);
-    bool bV2 = HasVersion(root, kDeviceVersion);
-    if (!bV2 && !HasVersion(root, kOldDeviceVersion)) return 0;
+void OrganizationManager::TakeCredentialPrefixes() {
     m_strUserPrefix = UsernamePrefix();
     m_strPasswordPrefix = PasswordPrefix();
+    // Texts made for another owner text or other label words cannot be reused.
     if (m_strUserPrefix != m_strStoredUserPrefix || m_strPasswordPrefix != m_strStoredPasswordPrefix) {
         m_mapStoredCredentials.clear();
         m_strStoredUserPrefix = m_strUserPrefix;
         m_strStoredPasswordPrefix = m_strPasswordPrefix;
     }
+}
+
+template <class Node>
+int OrganizationManager::ReadNestedFile(pugi::xml_node root) {
+    if (!HasVersion(root, kKindVersion)) return 0;
+    for (pugi::xml_node child = FirstChildElement(root); child; child = NextSiblingElement(child)) {
+        for (pugi::xml_node node = child; node; node = NextInSubtree(node, child)) {
+            if constexpr (std::is_same<Node, EmapNode>::value) {
+                StoreEmap(node);
+            } else {
+                StoreNamed<Node>(node);
+            }
+        }
+    }
+    return 0;
+}
+
+int OrganizationManager::ReadDeviceFile(pugi::xml_node root) {
+    bool bV2 = HasVersion(root, kDeviceVersion);
+    if (!bV2 && !HasVersion(root, kOldDeviceVersion)) return 0;
+    TakeCredentialPrefixes();
     LinkBatch groupLinks;
     m_pGroupDeviceLinks = &groupLinks;
     int iRet = 0;
     for (pugi::xml_node child = FirstChildElement(root); child && iRet == 0;
          child = NextSiblingElement(child)) {
-        iRet = bV2 ? ReadDeviceElementV2(child) : ReadDeviceElementV1(child);
+        iRet = ReadDeviceElement(child, bV2);
     }
     m_pGroupDeviceLinks = nullptr;
     groupLinks.Apply(m_mapGroupNode, &GroupNode::deviceIds);
     return iRet == 0 ? 0 : -1;
 }
 
-int OrganizationManager::LoadChannelXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    int iParse = ParseKindFile(strPath, "OrganizationChannel", doc, root);
-    if (iParse == PARSE_FAILED) OZL_LOG(6, "load_file %s failed", strPath.c_str());
-    if (iParse == PARSE_NO_ROOT) OZL_LOG(6, "no root node.");
-    if (iParse != PARSE_OK) return -1;
-    TakeIdCount(m_i64ChannelIdCount, root);
+int OrganizationManager::ReadChannelFile(pugi::xml_node root) {
     if (!HasVersion(root, kKindVersion)) return 0;
     LinkBatch deviceLinks, regionLinks;
     m_pDeviceChannelLinks = &deviceLinks;
@@ -422,93 +246,38 @@ int OrganizationManager::LoadChannelXml(const std::string& strPath) {
     return iRet == 0 ? 0 : -1;
 }
 
-int OrganizationManager::LoadEmapXml(const std::string& strPath) {
-    pugi::xml_document doc;
-    pugi::xml_node root;
-    int iParse = ParseKindFile(strPath, "OrganizationEmap", doc, root);
-    if (iParse == PARSE_FAILED) OZL_LOG(6, "load_file %s failed", strPath.c_str());
-    if (iParse == PARSE_NO_ROOT) OZL_LOG(6, "no root node.");
-    if (iParse != PARSE_OK) return -1;
-    TakeIdCount(m_i64EmapIdCount, root);
-    if (!HasVersion(root, kKindVersion)) return 0;
-    for (pugi::xml_node child = FirstChildElement(root); child; child = NextSiblingElement(child)) {
-        if (ReadEmapElement(child) != 0) return -1;
-    }
-    return 0;
-}
-
-int OrganizationManager::ReadGroupElement(pugi::xml_node element) {
-    for (pugi::xml_node node = element; node; node = NextInSubtree(node, element)) StoreGroup(node);
-    return 0;
-}
-
-int OrganizationManager::ReadRegionElement(pugi::xml_node element) {
-    for (pugi::xml_node node = element; node; node = NextInSubtree(node, element)) StoreRegion(node);
-    return 0;
-}
-
-int OrganizationManager::ReadEmapElement(pugi::xml_node element) {
-    for (pugi::xml_node node = element; node; node = NextInSubtree(node, element)) StoreEmap(node);
-    return 0;
-}
-
-void OrganizationManager::StoreGroup(pugi::xml_node element) {
+template <class Node>
+void OrganizationManager::StoreNamed(pugi::xml_node element) {
+    using K = NestedKind<Node>;
+    auto& map = this->*K::pMap;
     AttributeCursor attr(element);
     int64_t id = 0;
     if (!ReadRecordId(attr("idUnique"), id)) {
-        OZL_LOG(6, "group with the id \"%.40s\" skipped: not a record id",
+        OZL_LOG(6, "%s with the id \"%.40s\" skipped: not a record id", K::pszWord,
                 element.attribute("idUnique").value());
         return;
     }
     bool bFound = false;
-    auto it = FindSlot(m_mapGroupNode, id, bFound);
-    int64_t idParent = attr("idGroup").as_llong();
+    auto it = FindSlot(map, id, bFound);
+    int64_t idParent = attr(K::pszParentAttr).as_llong();
     if (bFound) {
-        // The default group takes its name from the file once; any other repeat keeps the first record.
-        if (id == DEFAULT_NODE_ID && !m_bDefaultGroupRead) {
-            m_bDefaultGroupRead = true;
+        // The default record takes its name from the file once; any other repeat keeps the first record.
+        if (id == DEFAULT_NODE_ID && !(this->*K::pDefaultRead)) {
+            this->*K::pDefaultRead = true;
             it->second.name = attr("name").value();
         } else {
-            OZL_LOG(6, "group %lld appears twice; the first record is kept", static_cast<long long>(id));
+            OZL_LOG(6, "%s %lld appears twice; the first record is kept", K::pszWord,
+                    static_cast<long long>(id));
         }
         return;
     }
-    RaiseCounter(m_i64GroupIdCount, id);
-    GroupNode node;
+    RaiseCounter(this->*KindOf(K::kKind).pIdCount, id);
+    Node node;
     node.idUnique = id;
-    node.idGroup = idParent;
+    node.*K::pParent = idParent;
     node.name = attr("name").value();
-    m_mapGroupNode.emplace_hint(it, id, std::move(node));
-    LinkId(m_mapGroupNode, idParent, &GroupNode::childGroupIds, id);
-}
-
-void OrganizationManager::StoreRegion(pugi::xml_node element) {
-    AttributeCursor attr(element);
-    int64_t id = 0;
-    if (!ReadRecordId(attr("idUnique"), id)) {
-        OZL_LOG(6, "region with the id \"%.40s\" skipped: not a record id",
-                element.attribute("idUnique").value());
-        return;
-    }
-    bool bFound = false;
-    auto it = FindSlot(m_mapRegionNode, id, bFound);
-    int64_t idParent = attr("idRegion").as_llong();
-    if (bFound) {
-        if (id == DEFAULT_NODE_ID && !m_bDefaultRegionRead) {
-            m_bDefaultRegionRead = true;
-            it->second.name = attr("name").value();
-        } else {
-            OZL_LOG(6, "region %lld appears twice; the first record is kept", static_cast<long long>(id));
-        }
-        return;
-    }
-    RaiseCounter(m_i64RegionIdCount, id);
-    RegionNode node;
-    node.idUnique = id;
-    node.idRegion = idParent;
-    node.name = attr("name").value();
-    m_mapRegionNode.emplace_hint(it, id, std::move(node));
-    LinkId(m_mapRegionNode, idParent, &RegionNode::childRegionIds, id);
+    map.emplace_hint(it, id, std::move(node));
+    LinkId(map, idParent, K::pChildren, id);
 }
 
 void OrganizationManager::StoreEmap(pugi::xml_node element) {
@@ -565,7 +334,8 @@ void OrganizationManager::StoreDevice(DeviceNode&& node) {
     }
 }
 
-int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
+// The first device file version kept the user name in clear and the password in Base64.
+int OrganizationManager::ReadDeviceElement(pugi::xml_node element, bool bV2) {
     AttributeCursor attr(element);
     DeviceNode node;
     if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
@@ -577,11 +347,12 @@ int OrganizationManager::ReadDeviceElementV2(pugi::xml_node element) {
     node.name = attr("name").value();
     node.domain = attr("domain").value();
     node.port = attr("port").as_int();
+    const char* pszUser = attr("username").value();
     node.username =
-        ReadCredential(node.idUnique, "user name", m_strUserPrefix, attr("username").value(), true);
-
-    node.password =
-        ReadCredential(node.idUnique, "password", m_strPasswordPrefix, attr("password").value(), false);
+        bV2 ? ReadCredential(node.idUnique, "user name", m_strUserPrefix, pszUser, true) : pszUser;
+    const char* pszPassword = attr("password").value();
+    node.password = bV2 ? ReadCredential(node.idUnique, "password", m_strPasswordPrefix, pszPassword, false)
+                        : Base64Decode(pszPassword);
     node.protocol = attr("protocol").as_int();
     node.connect = attr("connect").as_int();
     node.iP2PWay = attr("iP2PWay").as_int();
@@ -674,27 +445,6 @@ void OrganizationManager::V_1_13_0(pugi::xml_node root) {
         node.iP2PWay = 0;
         StoreDevice(std::move(node));
     }
-}
-
-int OrganizationManager::ReadDeviceElementV1(pugi::xml_node element) {
-    AttributeCursor attr(element);
-    DeviceNode node;
-    if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
-        OZL_LOG(6, "device with the id \"%.40s\" skipped: not a record id",
-                element.attribute("idUnique").value());
-        return 0;
-    }
-    node.idGroup = attr("idGroup").as_llong();
-    node.name = attr("name").value();
-    node.domain = attr("domain").value();
-    node.port = attr("port").as_int();
-    node.username = attr("username").value();
-    node.password = Base64Decode(attr("password").value());
-    node.protocol = attr("protocol").as_int();
-    node.connect = attr("connect").as_int();
-    node.iP2PWay = attr("iP2PWay").as_int();
-    StoreDevice(std::move(node));
-    return 0;
 }
 
 namespace {
@@ -808,42 +558,6 @@ int OrganizationManager::SaveOrganizationXml(const char* pszPath, const char* ps
     return iRet;
 }
 
-int OrganizationManager::WriteInto(RunningCommit& running, const std::string& strName,
-                                   const std::shared_ptr<const std::string>& pBytes) {
-    const std::string strPath = running.strPrefix + strName;
-    bool bTaken = false;
-    for (const auto& file : running.vecFiles) bTaken |= file.first == strPath;
-    auto it = m_mapWritten.find(strPath);
-    FileStamp stamp;
-    // Only a file no other writer replaced since (every replacement gives a new file) is left out.
-    if (!bTaken && it != m_mapWritten.end() &&
-        (it->second.pBytes == pBytes || *it->second.pBytes == *pBytes) && StampOf(strPath, stamp) &&
-        stamp == it->second.stamp) {
-        return 0;
-    }
-    AtomicFile* pFile = running.pCommit->Open(strName);
-    if (pFile == nullptr || pFile->Write(pBytes->data(), pBytes->size()) != 0) return -1;
-    running.vecFiles.emplace_back(strPath, pBytes);
-    return 0;
-}
-
-int OrganizationManager::FinishCommit(RunningCommit& running) {
-    if (running.vecFiles.empty()) return 0;
-    // Until the commit has ended, what is on disk under these names is not known.
-    for (const auto& file : running.vecFiles) m_mapWritten.erase(file.first);
-    if (running.pCommit->Commit() != 0) return -1;
-    for (const auto& file : running.vecFiles) {
-        WrittenFile written;
-        written.pBytes = file.second;
-        if (StampOf(file.first, written.stamp)) {
-            m_mapWritten[file.first] = written;
-        } else {
-            m_mapWritten.erase(file.first);
-        }
-    }
-    return 0;
-}
-
 int OrganizationManager::SaveFileSet(const std::string& strPath) {
     auto writeIndex = [](XmlStream& out) {
         out.Declaration();
@@ -861,8 +575,9 @@ int OrganizationManager::SaveFileSet(const std::string& strPath) {
     }
     std::string strPrefix = FolderPrefix(strPath);
     for (size_t i = 0; i < kKindCount; ++i) {
-        if (SaveKindFile(static_cast<int>(i), strPrefix + kKinds[i].pszFile) != 0) {
-            OZL_LOG(6, "%s", kSaveFailed[i]);
+        const KindOps& ops = KindOf(static_cast<int>(i));
+        if ((this->*ops.save)(strPrefix + kKinds[i].pszFile) != 0) {
+            OZL_LOG(6, "%s", ops.pszSaveFailed);
             return -1;
         }
     }
@@ -875,154 +590,6 @@ std::vector<std::string> OrganizationManager::SetNamesOf(const std::string& strI
                                                                   : strIndexPath.substr(uSlash + 1)};
     for (const KindFile& kind : kKinds) vecNames.push_back(kind.pszFile);
     return vecNames;
-}
-
-// The per-kind files go into the save's commit with the index: a failure anywhere leaves all six as
-// they were.
-int OrganizationManager::SaveGroupXml(const std::string& strPath) {
-    return WriteDocument(strPath, [this](XmlStream& out) {
-        OpenKindRoot(out, "OrganizationGroup", kKindVersion, m_i64GroupIdCount);
-        WriteGroupElement(out, ROOT_NODE_ID);
-    });
-}
-
-int OrganizationManager::SaveRegionXml(const std::string& strPath) {
-    return WriteDocument(strPath, [this](XmlStream& out) {
-        OpenKindRoot(out, "OrganizationRegion", kKindVersion, m_i64RegionIdCount);
-        WriteRegionElement(out, ROOT_NODE_ID);
-    });
-}
-
-int OrganizationManager::SaveDeviceXml(const std::string& strPath) {
-    m_strUserPrefix = UsernamePrefix();
-    m_strPasswordPrefix = PasswordPrefix();
-    // Texts made for another owner text or other label words cannot be reused.
-    if (m_strUserPrefix != m_strStoredUserPrefix || m_strPasswordPrefix != m_strStoredPasswordPrefix) {
-        m_mapStoredCredentials.clear();
-        m_strStoredUserPrefix = m_strUserPrefix;
-        m_strStoredPasswordPrefix = m_strPasswordPrefix;
-    }
-    return WriteDocument(strPath, [this](XmlStream& out) {
-        OpenKindRoot(out, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
-        for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(out, entry.first, entry.second);
-    });
-}
-
-// The channel file, the largest by far, is made again only after its records changed.
-int OrganizationManager::SaveChannelXml(const std::string& strPath) {
-    if (!m_pChannelText || m_u64ChannelTextEdits != m_u64ChannelEdits) {
-        XmlStream out;
-        // A channel line takes about a hundred bytes: the text is not copied as it grows.
-        out.Reserve(m_pChannelText ? m_pChannelText->size() + 4096 : m_mapChannelNode.size() * 128 + 4096);
-        OpenKindRoot(out, "OrganizationChannel", kKindVersion, m_i64ChannelIdCount);
-        for (const auto& entry : m_mapChannelNode) WriteChannelElement(out, entry.second);
-        m_pChannelText = std::make_shared<const std::string>(out.Finish());
-        m_u64ChannelTextEdits = m_u64ChannelEdits;
-    }
-    return WriteBytes(strPath, m_pChannelText);
-}
-
-int OrganizationManager::SaveEmapXml(const std::string& strPath) {
-    return WriteDocument(strPath, [this](XmlStream& out) {
-        OpenKindRoot(out, "OrganizationEmap", kKindVersion, m_i64EmapIdCount);
-        WriteEmapElement(out, ROOT_NODE_ID);
-    });
-}
-
-int OrganizationManager::WriteGroupElement(XmlStream& out, int64_t idGroup) {
-    return WriteNested(m_mapGroupNode, out, idGroup, &GroupNode::childGroupIds,
-                       [](XmlStream& xml, const GroupNode& node) {
-                           xml.Open("Group");
-                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
-                           xml.Attr("idGroup", static_cast<long long>(node.idGroup));
-                           xml.Attr("name", node.name);
-                       });
-}
-
-int OrganizationManager::WriteRegionElement(XmlStream& out, int64_t idRegion) {
-    return WriteNested(m_mapRegionNode, out, idRegion, &RegionNode::childRegionIds,
-                       [](XmlStream& xml, const RegionNode& node) {
-                           xml.Open("Region");
-                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
-                           xml.Attr("idRegion", static_cast<long long>(node.idRegion));
-                           xml.Attr("name", node.name);
-                       });
-}
-
-int OrganizationManager::WriteEmapElement(XmlStream& out, int64_t idEmap) {
-    return WriteNested(m_mapEmapNode, out, idEmap, &EmapNode::childEmapIds,
-                       [](XmlStream& xml, const EmapNode& node) {
-                           xml.Open("Emap");
-                           xml.Attr("idUnique", static_cast<long long>(node.idUnique));
-                           xml.Attr("idEmap", static_cast<long long>(node.idEmap));
-                           xml.Attr("idGroup", static_cast<long long>(node.idGroup));
-                           xml.Attr("idRegion", static_cast<long long>(node.idRegion));
-                           xml.Attr("name", node.name);
-                           xml.Attr("hyperlink", node.hyperlink);
-                           xml.Attr("image", node.image);
-                       });
-}
-
-void OrganizationManager::WriteDeviceElement(XmlStream& out, int64_t idDevice, const DeviceNode& node) {
-    out.Open("Device");
-    out.Attr("idUnique", static_cast<long long>(node.idUnique));
-    out.Attr("idGroup", static_cast<long long>(node.idGroup));
-    out.Attr("name", node.name);
-    out.Attr("domain", node.domain);
-    out.Attr("port", static_cast<long long>(node.port));
-    auto itKept = m_mapKeptCredentials.find(idDevice);
-    const KeptCredential* pKept = itKept != m_mapKeptCredentials.end() ? &itKept->second : nullptr;
-    out.Attr("username", pKept != nullptr && pKept->bUser ? pKept->strUser
-                                                          : StoredText(node.idUnique, node.username, true));
-    out.Attr("password", pKept != nullptr && pKept->bPassword
-                             ? pKept->strPassword
-                             : StoredText(node.idUnique, node.password, false));
-    out.Attr("protocol", static_cast<long long>(node.protocol));
-    out.Attr("connect", static_cast<long long>(node.connect));
-    out.Attr("iP2PWay", static_cast<long long>(node.iP2PWay));
-    out.Close();
-}
-
-const std::string& OrganizationManager::StoredText(int64_t id, const std::string& strClear, bool bUser) {
-    StoredCredential& stored = m_mapStoredCredentials[id];
-    std::string& strKnownClear = bUser ? stored.strUser : stored.strPassword;
-    std::string& strKnownStored = bUser ? stored.strStoredUser : stored.strStoredPassword;
-    if (strKnownStored.empty() || strKnownClear != strClear) {
-        strKnownStored = EncryptCredential(bUser ? m_strUserPrefix : m_strPasswordPrefix, id, strClear);
-        strKnownClear = strClear;
-    }
-    return strKnownStored;
-}
-
-void OrganizationManager::WriteChannelElement(XmlStream& out, const ChannelNode& node) {
-    out.Open("Channel");
-    out.Attr("idUnique", static_cast<long long>(node.idUnique));
-    out.Attr("idDevice", static_cast<long long>(node.idDevice));
-    out.Attr("idRegion", static_cast<long long>(node.idRegion));
-    out.Attr("name", node.name);
-    out.Attr("no", static_cast<long long>(node.no));
-    out.Attr("type", static_cast<long long>(node.type));
-    out.Close();
-}
-
-int OrganizationManager::WriteDocument(const std::string& strPath,
-                                       const std::function<void(XmlStream&)>& fnWrite) {
-    XmlStream out;
-    // Room for the file as large as it was last time, so that a large file is not copied as it grows.
-    auto itLast = m_mapWritten.find(m_stCommit.strPrefix + strPath.substr(strPath.find_last_of('/') + 1));
-    if (itLast != m_mapWritten.end()) out.Reserve(itLast->second.pBytes->size() + 4096);
-    fnWrite(out);
-    return WriteBytes(strPath, std::make_shared<const std::string>(out.Finish()));
-}
-
-int OrganizationManager::WriteBytes(const std::string& strPath,
-                                    const std::shared_ptr<const std::string>& pBytes) {
-    if (m_stCommit.pCommit == nullptr) return AtomicFile::Replace(strPath, pBytes->data(), pBytes->size(), true);
-    size_t uSlash = strPath.find_last_of('/');
-    const std::string strName = uSlash == std::string::npos ? strPath : strPath.substr(uSlash + 1);
-    if (WriteInto(m_stCommit, strName, pBytes) != 0) return -1;
-    if (m_stMirror.pCommit != nullptr && WriteInto(m_stMirror, strName, pBytes) != 0) return -1;
-    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -162,35 +162,42 @@ private:
     bool CanMoveEmapToGroup(int64_t idEmap, int64_t idGroup);
     bool CanMoveEmapToRegion(int64_t idEmap, int64_t idRegion);
 
-    // By the kind's place in the index order (groups, regions, devices, channels, e-maps).
+    // One kind's file as the load and the save treat it: a row per kind, by the kind's place in the index
+    // order (groups, regions, devices, channels, e-maps).
+    struct KindOps {
+        int64_t OrganizationManager::*pIdCount;
+        // Reads the records of a parsed file whose counter is taken already: 0 / -1.
+        int (OrganizationManager::*read)(ozl::pugi::xml_node root);
+        // Writes the kind's file: 0 / -1.
+        int (OrganizationManager::*save)(const std::string& strPath);
+        const char* pszLoadFailed;
+        const char* pszSaveFailed;
+    };
+    static const KindOps& KindOf(int iKind);
+    // The traits of a nested kind (groups, regions, e-maps), in OrganizationXml.h.
+    template <class Node>
+    struct NestedKind;
+
     int LoadKindFile(int iKind, const std::string& strPath);
-    int SaveKindFile(int iKind, const std::string& strPath);
-    int LoadGroupXml(const std::string& strPath);
-    int LoadRegionXml(const std::string& strPath);
-    int LoadDeviceXml(const std::string& strPath);
-    int LoadChannelXml(const std::string& strPath);
-    int LoadEmapXml(const std::string& strPath);
-    int SaveGroupXml(const std::string& strPath);
-    int SaveRegionXml(const std::string& strPath);
-    int SaveDeviceXml(const std::string& strPath);
-    int SaveChannelXml(const std::string& strPath);
-    int SaveEmapXml(const std::string& strPath);
-    int ReadGroupElement(ozl::pugi::xml_node element);
-    int ReadRegionElement(ozl::pugi::xml_node element);
-    int ReadDeviceElementV2(ozl::pugi::xml_node element);
-    int ReadDeviceElementV1(ozl::pugi::xml_node element);
+    template <class Node>
+    int ReadNestedFile(ozl::pugi::xml_node root);
+    int ReadDeviceFile(ozl::pugi::xml_node root);
+    int ReadChannelFile(ozl::pugi::xml_node root);
+    template <class Node>
+    int SaveNestedFile(const std::string& strPath);
+    int SaveDeviceFile(const std::string& strPath);
+    int SaveChannelFile(const std::string& strPath);
+    int ReadDeviceElement(ozl::pugi::xml_node element, bool bV2);
     int ReadChannelElement(ozl::pugi::xml_node element);
-    int ReadEmapElement(ozl::pugi::xml_node element);
-    int WriteGroupElement(orgxml::XmlStream& out, int64_t idGroup);
-    int WriteRegionElement(orgxml::XmlStream& out, int64_t idRegion);
     void WriteDeviceElement(orgxml::XmlStream& out, int64_t idDevice, const DeviceNode& node);
     void WriteChannelElement(orgxml::XmlStream& out, const ChannelNode& node);
-    int WriteEmapElement(orgxml::XmlStream& out, int64_t idEmap);
     // One record of each nested kind, linked as the reader of its file links it.
-    void StoreGroup(ozl::pugi::xml_node element);
-    void StoreRegion(ozl::pugi::xml_node element);
+    template <class Node>
+    void StoreNamed(ozl::pugi::xml_node element);
     void StoreEmap(ozl::pugi::xml_node element);
     void StoreDevice(DeviceNode&& node);
+    // The credential prefixes of the owner and label words now, for the device file read or written.
+    void TakeCredentialPrefixes();
 
     // After a load: records that hang below nothing reachable, or name a missing group or region, are
     // attached to the default group, the default region or the e-map root (logged); a channel whose device

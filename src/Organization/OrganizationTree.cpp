@@ -1,5 +1,7 @@
-// The in-memory tree of OrganizationManager: queries, additions, deletions, changes and moves.
+// The in-memory tree of OrganizationManager: queries, additions, deletions, changes and moves, the repair
+// of a tree as a load read it, and the exchange of two trees.
 #include <cstdint>
+#include <unordered_set>
 
 #include "OrganizationManager.h"
 #include "PathText.h"
@@ -568,6 +570,147 @@ int OrganizationManager::MoveEmapToRegion(int64_t idEmap, int64_t idRegion) {
     if (!CanMoveEmapToRegion(idEmap, idRegion)) return -1;
     return Relink(m_mapEmapNode, idEmap, &EmapNode::idRegion, m_mapRegionNode, &RegionNode::emapIds,
                   idRegion);
+}
+
+namespace {
+
+// Hangs every record of a nested kind that the root cannot reach (its parent is missing, or it lies on
+// or below a cycle) under idHome, so that nothing read is left out of the next save. The ids attached.
+template <class Map, class Parent, class Children>
+std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children children, int64_t idHome) {
+    std::vector<int64_t> vecAttached;
+    std::unordered_set<int64_t> setReached;
+    auto reach = [&](int64_t idTop) {
+        std::vector<int64_t> stack{idTop};
+        while (!stack.empty()) {
+            int64_t id = stack.back();
+            stack.pop_back();
+            auto it = map.find(id);
+            if (it == map.end() || !setReached.insert(id).second) continue;
+            for (int64_t idChild : it->second.*children) stack.push_back(idChild);
+        }
+    };
+    reach(ROOT_NODE_ID);
+    if (setReached.size() == map.size()) return vecAttached;
+    for (auto& entry : map) {
+        // Each pass attaches one record of the chain above this one; the chain ends at a reached record.
+        while (setReached.count(entry.first) == 0) {
+            // Walk up until the chain leaves the map, meets a reached record, or closes on itself.
+            std::unordered_set<int64_t> setWalk;
+            int64_t id = entry.first;
+            for (;;) {
+                setWalk.insert(id);
+                int64_t idUp = map.find(id)->second.*parent;
+                auto itUp = map.find(idUp);
+                if (itUp != map.end() && setReached.count(idUp) != 0) {
+                    // Reached parent that does not list it (a record skipped as a repeat had its place).
+                    (itUp->second.*children).insert(id);
+                    reach(id);
+                    break;
+                }
+                if (itUp == map.end() || setWalk.count(idUp) != 0) {
+                    if (itUp != map.end()) (itUp->second.*children).erase(id);
+                    auto& node = map.find(id)->second;
+                    node.*parent = idHome;
+                    (map.find(idHome)->second.*children).insert(id);
+                    vecAttached.push_back(id);
+                    reach(id);
+                    break;
+                }
+                id = idUp;
+            }
+        }
+    }
+    return vecAttached;
+}
+
+}  // namespace
+
+bool OrganizationManager::RepairTree() {
+    // A channel belongs to its device: with the device missing it cannot be shown or used, so it is left
+    // out (its region no longer lists it).
+    bool bLeftOut = false;
+    for (auto it = m_mapChannelNode.begin(); it != m_mapChannelNode.end();) {
+        if (m_mapDeviceNode.count(it->second.idDevice) != 0) {
+            ++it;
+            continue;
+        }
+        OZL_LOG(6, "channel %lld named no device; it is left out", static_cast<long long>(it->first));
+        auto itRegion = m_mapRegionNode.find(it->second.idRegion);
+        if (itRegion != m_mapRegionNode.end()) itRegion->second.channelIds.erase(it->first);
+        it = m_mapChannelNode.erase(it);
+        bLeftOut = true;
+    }
+    for (int64_t id :
+         AttachUnreachable(m_mapGroupNode, &GroupNode::idGroup, &GroupNode::childGroupIds, DEFAULT_NODE_ID)) {
+        OZL_LOG(6, "group %lld hung below no group; it is now in the default group",
+                static_cast<long long>(id));
+    }
+    for (int64_t id : AttachUnreachable(m_mapRegionNode, &RegionNode::idRegion, &RegionNode::childRegionIds,
+                                        DEFAULT_NODE_ID)) {
+        OZL_LOG(6, "region %lld hung below no region; it is now in the default region",
+                static_cast<long long>(id));
+    }
+    for (int64_t id :
+         AttachUnreachable(m_mapEmapNode, &EmapNode::idEmap, &EmapNode::childEmapIds, ROOT_NODE_ID)) {
+        OZL_LOG(6, "e-map %lld hung below no e-map; it is now a top-level e-map", static_cast<long long>(id));
+    }
+    // Top-level e-maps are listed by their group and region; devices by their group; channels by their
+    // region. One that names a missing one moves to the default.
+    auto emapRoot = m_mapEmapNode.find(ROOT_NODE_ID);
+    if (emapRoot != m_mapEmapNode.end()) {
+        for (int64_t id : emapRoot->second.childEmapIds) {
+            EmapNode& node = m_mapEmapNode.find(id)->second;
+            if (m_mapGroupNode.count(node.idGroup) == 0) {
+                OZL_LOG(6, "e-map %lld named no group; it is now in the default group",
+                        static_cast<long long>(id));
+                node.idGroup = DEFAULT_NODE_ID;
+            }
+            if (m_mapRegionNode.count(node.idRegion) == 0) {
+                OZL_LOG(6, "e-map %lld named no region; it is now in the default region",
+                        static_cast<long long>(id));
+                node.idRegion = DEFAULT_NODE_ID;
+            }
+            m_mapGroupNode.find(node.idGroup)->second.emapIds.insert(id);
+            m_mapRegionNode.find(node.idRegion)->second.emapIds.insert(id);
+        }
+    }
+    GroupNode& defaultGroup = m_mapGroupNode.find(DEFAULT_NODE_ID)->second;
+    for (auto& entry : m_mapDeviceNode) {
+        if (m_mapGroupNode.count(entry.second.idGroup) != 0) continue;
+        OZL_LOG(6, "device %lld named no group; it is now in the default group",
+                static_cast<long long>(entry.first));
+        entry.second.idGroup = DEFAULT_NODE_ID;
+        defaultGroup.deviceIds.insert(entry.first);
+    }
+    RegionNode& defaultRegion = m_mapRegionNode.find(DEFAULT_NODE_ID)->second;
+    for (auto& entry : m_mapChannelNode) {
+        if (m_mapRegionNode.count(entry.second.idRegion) != 0) continue;
+        OZL_LOG(6, "channel %lld named no region; it is now in the default region",
+                static_cast<long long>(entry.first));
+        entry.second.idRegion = DEFAULT_NODE_ID;
+        defaultRegion.channelIds.insert(entry.first);
+    }
+    return bLeftOut;
+}
+
+void OrganizationManager::SwapTree(OrganizationManager& other) {
+    std::swap(m_i64GroupIdCount, other.m_i64GroupIdCount);
+    std::swap(m_i64RegionIdCount, other.m_i64RegionIdCount);
+    std::swap(m_i64DeviceIdCount, other.m_i64DeviceIdCount);
+    std::swap(m_i64ChannelIdCount, other.m_i64ChannelIdCount);
+    ++m_u64ChannelEdits;
+    ++other.m_u64ChannelEdits;
+    std::swap(m_i64EmapIdCount, other.m_i64EmapIdCount);
+    m_mapGroupNode.swap(other.m_mapGroupNode);
+    m_mapRegionNode.swap(other.m_mapRegionNode);
+    m_mapDeviceNode.swap(other.m_mapDeviceNode);
+    m_mapChannelNode.swap(other.m_mapChannelNode);
+    m_mapEmapNode.swap(other.m_mapEmapNode);
+    m_mapKeptCredentials.swap(other.m_mapKeptCredentials);
+    m_mapStoredCredentials.swap(other.m_mapStoredCredentials);
+    m_strStoredUserPrefix.swap(other.m_strStoredUserPrefix);
+    m_strStoredPasswordPrefix.swap(other.m_strStoredPasswordPrefix);
 }
 
 }  // namespace KelvoLogic

@@ -1,6 +1,7 @@
 // Helpers of OrganizationManager's file code: the kinds of the index, the rules for paths and file names,
-// walks over nested elements without recursion, document building, and the batching of links while a
-// file is read. Used only inside the store's own files, under the store's mutex.
+// walks over nested elements without recursion, document building, the batching of links while a file is
+// read, and what differs between the nested kinds. Used only inside the store's own files, under the
+// store's mutex.
 #pragma once
 
 #include <sys/stat.h>
@@ -438,4 +439,61 @@ private:
 };
 
 }  // namespace orgxml
+
+// What differs between the nested kinds (groups, regions, e-maps) where their files are read and written:
+// the kind's place in the index order, its records, their parent field and child set, and how one record
+// opens its element. Groups and regions also name themselves in the logs and keep whether the load read the
+// default record already.
+template <>
+struct OrganizationManager::NestedKind<GroupNode> {
+    static constexpr int kKind = 0;
+    static constexpr auto pMap = &OrganizationManager::m_mapGroupNode;
+    static constexpr auto pParent = &GroupNode::idGroup;
+    static constexpr auto pChildren = &GroupNode::childGroupIds;
+    static constexpr const char* pszWord = "group";
+    static constexpr const char* pszParentAttr = "idGroup";
+    static constexpr auto pDefaultRead = &OrganizationManager::m_bDefaultGroupRead;
+    static void Fill(orgxml::XmlStream& out, const GroupNode& node) {
+        out.Open("Group");
+        out.Attr("idUnique", static_cast<long long>(node.idUnique));
+        out.Attr("idGroup", static_cast<long long>(node.idGroup));
+        out.Attr("name", node.name);
+    }
+};
+
+template <>
+struct OrganizationManager::NestedKind<RegionNode> {
+    static constexpr int kKind = 1;
+    static constexpr auto pMap = &OrganizationManager::m_mapRegionNode;
+    static constexpr auto pParent = &RegionNode::idRegion;
+    static constexpr auto pChildren = &RegionNode::childRegionIds;
+    static constexpr const char* pszWord = "region";
+    static constexpr const char* pszParentAttr = "idRegion";
+    static constexpr auto pDefaultRead = &OrganizationManager::m_bDefaultRegionRead;
+    static void Fill(orgxml::XmlStream& out, const RegionNode& node) {
+        out.Open("Region");
+        out.Attr("idUnique", static_cast<long long>(node.idUnique));
+        out.Attr("idRegion", static_cast<long long>(node.idRegion));
+        out.Attr("name", node.name);
+    }
+};
+
+template <>
+struct OrganizationManager::NestedKind<EmapNode> {
+    static constexpr int kKind = 4;
+    static constexpr auto pMap = &OrganizationManager::m_mapEmapNode;
+    static constexpr auto pParent = &EmapNode::idEmap;
+    static constexpr auto pChildren = &EmapNode::childEmapIds;
+    static void Fill(orgxml::XmlStream& out, const EmapNode& node) {
+        out.Open("Emap");
+        out.Attr("idUnique", static_cast<long long>(node.idUnique));
+        out.Attr("idEmap", static_cast<long long>(node.idEmap));
+        out.Attr("idGroup", static_cast<long long>(node.idGroup));
+        out.Attr("idRegion", static_cast<long long>(node.idRegion));
+        out.Attr("name", node.name);
+        out.Attr("hyperlink", node.hyperlink);
+        out.Attr("image", node.image);
+    }
+};
+
 }  // namespace KelvoLogic
