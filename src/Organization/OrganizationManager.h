@@ -22,14 +22,6 @@ class LinkBatch;
 class FileSetCommit;
 namespace orgxml {
 class XmlStream;
-struct FileStamp {
-    uint64_t uDevice = 0, uInode = 0, uSize = 0;
-    int64_t i64ModifiedNs = 0;
-    bool operator==(const FileStamp& o) const {
-        return uDevice == o.uDevice && uInode == o.uInode && uSize == o.uSize &&
-               i64ModifiedNs == o.i64ModifiedNs;
-    }
-};
 }  // namespace orgxml
 
 class OrganizationManager {
@@ -292,10 +284,9 @@ private:
                   const std::shared_ptr<const std::string>& pBytes);
     // Commits a running commit (nothing to do when it took no file) and remembers what it put in place.
     int FinishCommit(RunningCommit& running);
-    // The files this store's saves put in place, by path, as they were when their commit ended.
+    // The texts this store's saves last put in place, by path: the size the next text starts with.
     struct WrittenFile {
         std::shared_ptr<const std::string> pBytes;
-        orgxml::FileStamp stamp;
     };
     std::map<std::string, WrittenFile> m_mapWritten;
     // Counts the changes of the channel records and their counter (every operation that may change them

@@ -15,16 +15,10 @@ using namespace orgxml;
 int OrganizationManager::WriteInto(RunningCommit& running, const std::string& strName,
                                    const std::shared_ptr<const std::string>& pBytes) {
     const std::string strPath = running.strPrefix + strName;
-    bool bTaken = false;
-    for (const auto& file : running.vecFiles) bTaken |= file.first == strPath;
-    auto it = m_mapWritten.find(strPath);
-    FileStamp stamp;
-    // Only a file no other writer replaced since (every replacement gives a new file) is left out.
-    if (!bTaken && it != m_mapWritten.end() &&
-        (it->second.pBytes == pBytes || *it->second.pBytes == *pBytes) && StampOf(strPath, stamp) &&
-        stamp == it->second.stamp) {
-        return 0;
-    }
+    // Every file of the set is written, unchanged or not: whether the file on disk is still the one this
+    // store put there cannot be told safely from outside the set's lock (another client may replace it
+    // between this store's commit and its look at the file, and a new file may get the inode of one
+    // removed), and a file left out on a wrong guess would make the set a mix of two saves.
     AtomicFile* pFile = running.pCommit->Open(strName);
     if (pFile == nullptr || pFile->Write(pBytes->data(), pBytes->size()) != 0) return -1;
     running.vecFiles.emplace_back(strPath, pBytes);
@@ -36,15 +30,8 @@ int OrganizationManager::FinishCommit(RunningCommit& running) {
     // Until the commit has ended, what is on disk under these names is not known.
     for (const auto& file : running.vecFiles) m_mapWritten.erase(file.first);
     if (running.pCommit->Commit() != 0) return -1;
-    for (const auto& file : running.vecFiles) {
-        WrittenFile written;
-        written.pBytes = file.second;
-        if (StampOf(file.first, written.stamp)) {
-            m_mapWritten[file.first] = written;
-        } else {
-            m_mapWritten.erase(file.first);
-        }
-    }
+    // Kept only for the size of the next text of each file.
+    for (const auto& file : running.vecFiles) m_mapWritten[file.first].pBytes = file.second;
     return 0;
 }
 

@@ -205,18 +205,6 @@ inline int ParseKindFile(const std::string& strPath, const char* pszRoot, pugi::
     return root ? PARSE_OK : PARSE_NO_ROOT;
 }
 
-// What identifies a file's present content on disk (FileStamp): a rename over it, a rewrite or a removal
-// changes it.
-inline bool StampOf(const std::string& strPath, FileStamp& stamp) {
-    struct stat st;
-    if (::stat(strPath.c_str(), &st) != 0) return false;
-    stamp.uDevice = static_cast<uint64_t>(st.st_dev);
-    stamp.uInode = static_cast<uint64_t>(st.st_ino);
-    stamp.uSize = static_cast<uint64_t>(st.st_size);
-    stamp.i64ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
 // Builds the text of an organisation file as pugixml's indented output would print the same document,
 // straight from the records (no document is built). An element's indent stops growing past kMaxIndent
 // tabs, so a deep tree is saved in time and size linear in its records. Texts end at their first NUL, as
