@@ -126,25 +126,16 @@ bool AccessControl::HasAttendanceStore() { return Store() != nullptr; }
 
 // ---- Requests (host threads) ----
 
-template <class E, class Fill>
-int AccessControl::Request(int iCode, Fill&& fnFill) {
-    if (m_pOwner == nullptr || m_pBus == nullptr) return -1;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
-    if (msg->m_pEvent == nullptr) return -1;
-    fnFill(*msg->EventAs<E>());
-    return PostRequest(msg);
-}
-
-#define KELVO_AC_DOOR_REQUEST(Op, ...)                                                                 \
-    Request<AccessControl##Op##Event>(EventCode::AccessControl##Op, [&](AccessControl##Op##Event& e) { \
-        e.m_i64DeviceID = i64DeviceID;                                                                 \
-        e.m_iChannel = iChannel;                                                                       \
-        __VA_ARGS__;                                                                                   \
+#define KELVO_AC_DOOR_REQUEST(Op, ...)                                                              \
+    Post<AccessControl##Op##Event>(EventCode::AccessControl##Op, [&](AccessControl##Op##Event& e) { \
+        e.m_i64DeviceID = i64DeviceID;                                                              \
+        e.m_iChannel = iChannel;                                                                    \
+        __VA_ARGS__;                                                                                \
     })
-#define KELVO_AC_DEVICE_REQUEST(Op, ...)                                                               \
-    Request<AccessControl##Op##Event>(EventCode::AccessControl##Op, [&](AccessControl##Op##Event& e) { \
-        e.m_i64DeviceID = i64DeviceID;                                                                 \
-        __VA_ARGS__;                                                                                   \
+#define KELVO_AC_DEVICE_REQUEST(Op, ...)                                                            \
+    Post<AccessControl##Op##Event>(EventCode::AccessControl##Op, [&](AccessControl##Op##Event& e) { \
+        e.m_i64DeviceID = i64DeviceID;                                                              \
+        __VA_ARGS__;                                                                                \
     })
 
 int AccessControl::OpenDoor(int64_t i64DeviceID, int iChannel) { return KELVO_AC_DOOR_REQUEST(OpenDoor); }
@@ -385,53 +376,59 @@ void AccessControl::UpdateEventCache(int64_t i64DeviceID, int32_t iChannelNo, co
 
 // ---- Bus thread ----
 
-int AccessControl::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    return DispatchByStage(
-        msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return FireResponse(m->m_pEvent); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m); });
-}
+bool AccessControl::IsOwnRequest(int iCode) const { return IsRequestCode(iCode); }
 
 int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
     KelvoLogicEvent* pEvent = msg->m_pEvent;
-    Tarsdk::ConfigSubModule* p = m_pConfigModule;
-    // Without the sub-interface nothing can be asked: ParkRequest answers with result 1 at once.
-    auto park = [&](auto&& fnCall) {
-        return ParkRequest(msg, [&] { return p != nullptr ? fnCall() : SDK_REQUEST_REFUSED; });
-    };
+    Tarsdk::ConfigSubModule* pConfig = m_pConfigModule;
     switch (pEvent->m_iCode) {
         case EventCode::AccessControlOpenDoor: {
             auto* e = static_cast<AccessControlOpenDoorEvent*>(pEvent);
-            return park([&] { return p->ControlDoor(e->m_i64DeviceID, e->m_iChannel, 1); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->ControlDoor(e->m_i64DeviceID, e->m_iChannel, 1);
+            });
         }
         case EventCode::AccessControlCloseDoor: {
             auto* e = static_cast<AccessControlCloseDoorEvent*>(pEvent);
-            return park([&] { return p->ControlDoor(e->m_i64DeviceID, e->m_iChannel, 0); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->ControlDoor(e->m_i64DeviceID, e->m_iChannel, 0);
+            });
         }
         case EventCode::AccessControlGetDoorStatus: {
             auto* e = static_cast<AccessControlGetDoorStatusEvent*>(pEvent);
-            return park([&] { return p->GetDoorStatus(e->m_i64DeviceID, e->m_iChannel); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->GetDoorStatus(e->m_i64DeviceID, e->m_iChannel);
+            });
         }
         case EventCode::AccessControlSetDoorStatus: {
             auto* e = static_cast<AccessControlSetDoorStatusEvent*>(pEvent);
-            return park([&] { return p->SetDoorStatus(e->m_i64DeviceID, e->m_iChannel, e->m_iStatus); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->SetDoorStatus(e->m_i64DeviceID, e->m_iChannel, e->m_iStatus);
+            });
         }
         case EventCode::AccessControlQueryDoorStatus: {
             auto* e = static_cast<AccessControlQueryDoorStatusEvent*>(pEvent);
-            return park([&] { return p->QueryDoorStatus(e->m_i64DeviceID, e->m_iChannel); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->QueryDoorStatus(e->m_i64DeviceID, e->m_iChannel);
+            });
         }
         case EventCode::AccessControlGetRepeatEnterAlarm: {
             auto* e = static_cast<AccessControlGetRepeatEnterAlarmEvent*>(pEvent);
-            return park([&] { return p->GetRepeatEnterAlarm(e->m_i64DeviceID, e->m_iChannel); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->GetRepeatEnterAlarm(e->m_i64DeviceID, e->m_iChannel);
+            });
         }
         case EventCode::AccessControlSetRepeatEnterAlarm: {
             auto* e = static_cast<AccessControlSetRepeatEnterAlarmEvent*>(pEvent);
-            return park(
-                [&] { return p->SetRepeatEnterAlarm(e->m_i64DeviceID, e->m_iChannel, e->m_bEnable); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->SetRepeatEnterAlarm(e->m_i64DeviceID, e->m_iChannel, e->m_bEnable);
+            });
         }
         case EventCode::AccessControlGetOpenDoorRoute: {
             auto* e = static_cast<AccessControlGetOpenDoorRouteEvent*>(pEvent);
-            return park([&] { return p->GetOpenDoorRoute(e->m_i64DeviceID, e->m_iChannel); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->GetOpenDoorRoute(e->m_i64DeviceID, e->m_iChannel);
+            });
         }
         case EventCode::AccessControlSetOpenDoorRoute: {
             auto* e = static_cast<AccessControlSetOpenDoorRouteEvent*>(pEvent);
@@ -442,7 +439,9 @@ int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
                     for (const ACRouteInfo& stRoute : group) vecGroups.back().push_back(SdkRouteOf(stRoute));
                 }
             }
-            return park([&] { return p->SetOpenDoorRoute(e->m_i64DeviceID, e->m_iChannel, &vecGroups); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->SetOpenDoorRoute(e->m_i64DeviceID, e->m_iChannel, &vecGroups);
+            });
         }
         case EventCode::AccessControlSetHoliday: {
             auto* e = static_cast<AccessControlSetHolidayEvent*>(pEvent);
@@ -458,24 +457,31 @@ int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
                     vecHolidays.push_back(std::move(stSdk));
                 }
             }
-            return park([&] { return p->SetHoliday(e->m_i64DeviceID, &vecHolidays); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->SetHoliday(e->m_i64DeviceID, &vecHolidays);
+            });
         }
         case EventCode::AccessControlCaptureFingerprint: {
             auto* e = static_cast<AccessControlCaptureFingerprintEvent*>(pEvent);
-            return park(
-                [&] { return p->CaptureFingerprint(e->m_i64DeviceID, e->m_iChannel, e->m_strText.c_str()); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->CaptureFingerprint(e->m_i64DeviceID, e->m_iChannel, e->m_strText.c_str());
+            });
         }
         case EventCode::AccessControlStartQueryAccessCard: {
             auto* e = static_cast<AccessControlStartQueryAccessCardEvent*>(pEvent);
-            return park([&] { return p->StartQueryAccessCard(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StartQueryAccessCard(e->m_i64DeviceID);
+            });
         }
         case EventCode::AccessControlStopQueryAccessCard: {
             auto* e = static_cast<AccessControlStopQueryAccessCardEvent*>(pEvent);
-            return park([&] { return p->StopQueryAccessCard(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StopQueryAccessCard(e->m_i64DeviceID);
+            });
         }
         case EventCode::AccessControlStartQueryAccessCardRec: {
             auto* e = static_cast<AccessControlStartQueryAccessCardRecEvent*>(pEvent);
-            return park([&] {
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
                 const int iRequestID =
                     p->StartQueryAccessCardRec(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
                 m_cardRecQueries.Started(e->m_i64DeviceID, iRequestID);
@@ -484,15 +490,21 @@ int AccessControl::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
         }
         case EventCode::AccessControlStopQueryAccessCardRec: {
             auto* e = static_cast<AccessControlStopQueryAccessCardRecEvent*>(pEvent);
-            return park([&] { return p->StopQueryAccessCardRec(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StopQueryAccessCardRec(e->m_i64DeviceID);
+            });
         }
         case EventCode::AccessControlStartQueryAccessLog: {
             auto* e = static_cast<AccessControlStartQueryAccessLogEvent*>(pEvent);
-            return park([&] { return p->StartQueryAccessLog(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StartQueryAccessLog(e->m_i64DeviceID);
+            });
         }
         case EventCode::AccessControlStopQueryAccessLog: {
             auto* e = static_cast<AccessControlStopQueryAccessLogEvent*>(pEvent);
-            return park([&] { return p->StopQueryAccessLog(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StopQueryAccessLog(e->m_i64DeviceID);
+            });
         }
         default:
             return 0;

@@ -109,15 +109,11 @@ public:
     void UpdateEventCache(int64_t i64DeviceID, int32_t iChannelNo, const char* pszEventTime,
                           int32_t iEventType, std::string& strCamerID) override;
 
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
-
     // For tests: whether the attendance store exists, and how many requests wait for an answer.
     bool HasAttendanceStore();
     size_t PendingRequests() const { return PendingCount(); }
 
 private:
-    template <class E, class Fill>
-    int Request(int iCode, Fill&& fnFill);
     // The attendance store while it exists (held for the call, so UnInit never frees it under a caller).
     std::shared_ptr<AccessControlDBManager> Store();
     template <class R, class Call>
@@ -125,6 +121,7 @@ private:
 
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
+    bool IsOwnRequest(int iCode) const override;
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
     // Once per start, when the organisation holds devices: the attendance points of the devices it no

@@ -127,12 +127,6 @@ int AlarmManager::OnSdkNotify(const Tarsdk::SdkMsg* pMsg) {
 
 // ---- Bus thread ----
 
-int AlarmManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
-    if (!ref || ref->m_pEvent == nullptr || ref->m_pEvent->m_iCode != ref->GetType()) return 0;
-    return ref->m_pEvent->m_iStage == EVENT_STAGE_NOTIFY ? HandleNotify(ref) : 0;
-}
-
 int AlarmManager::HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) {
     if (msg->m_pEvent->m_iCode != EventCode::AlarmManagerNotifyAlarmComing) return 0;
     auto* pEvent = msg->EventAs<AlarmManagerNotifyAlarmComingEvent>();

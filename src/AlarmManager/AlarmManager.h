@@ -26,8 +26,6 @@ public:
     int UnInit() override;
     int EnableAlarmNotify(int iEnable) override;
 
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
-
     // The alarm kind of a door station's sub-type (-1 for one it does not name).
     static int32_t AlarmKindOf(int32_t iSubType);
     // The decimal value of the leading digits of a text of at most uSize bytes (0 when there are none),

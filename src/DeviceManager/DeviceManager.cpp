@@ -582,27 +582,16 @@ const DeviceManager::HandlerRow DeviceManager::kHandlers[kRequestCodes] = {
     {&DeviceManager::OnRequestMoveEmap, &DeviceManager::OnResponseFire},                        // 1034
 };
 
-int DeviceManager::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    if (RunContinuation(msg)) return 0;  // a request going on after its registry work
-    ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
-    if (!ref || ref->m_pEvent == nullptr) return 0;
-    KelvoLogicEvent* pEvent = ref->m_pEvent;
-    // The handlers take the event as the class of the message's code.
-    if (pEvent->m_iCode != ref->GetType()) return 0;
-    switch (pEvent->m_iStage) {
-        case EVENT_STAGE_REQUEST:
-        case EVENT_STAGE_RESPONSE: {
-            unsigned uIndex = static_cast<unsigned>(ref->GetType() - kFirstRequestCode);
-            if (uIndex >= kRequestCodes) return 0;
-            const HandlerRow& row = kHandlers[uIndex];
-            return (this->*(pEvent->m_iStage == EVENT_STAGE_REQUEST ? row.pfnRequest : row.pfnResponse))(
-                ref, pEvent);
-        }
-        case EVENT_STAGE_NOTIFY:
-            return HandleNotify(ref);
-        default:
-            return 0;
-    }
+bool DeviceManager::IsOwnRequest(int iCode) const {
+    return static_cast<unsigned>(iCode - kFirstRequestCode) < kRequestCodes;
+}
+
+int DeviceManager::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
+    return (this->*kHandlers[msg->GetType() - kFirstRequestCode].pfnRequest)(msg, msg->m_pEvent);
+}
+
+int DeviceManager::HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) {
+    return (this->*kHandlers[msg->GetType() - kFirstRequestCode].pfnResponse)(msg, msg->m_pEvent);
 }
 
 int DeviceManager::OnResponseFire(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {

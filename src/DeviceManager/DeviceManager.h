@@ -144,7 +144,6 @@ public:
     int EnableDeviceLimit(bool bOn) override;
 
     // ---- Bus, timer and call-backs ----
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
     void OnTimer(uint32_t uTimerID) override;
 
     // Registered on the four SDK sub-interfaces with the module as user pointer; SDK threads.
@@ -155,7 +154,11 @@ public:
     // -1 when no request is parked under the answer's id.
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
-    // Stage 2 on the bus thread: the module's own block reaches the observers.
+    // The bus thread's side: requests 1002-1034 go through the handler table; a notification of the
+    // module's own block reaches the observers.
+    bool IsOwnRequest(int iCode) const override;
+    int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
+    int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
 
     // Logs in through the SDK the device whose tunnel came up (serial and device port); the request id,
@@ -204,15 +207,6 @@ private:
     static constexpr int kFirstRequestCode = EventCode::DeviceManagerLoad;
     static constexpr unsigned kRequestCodes = 33;  // 1002-1034
     static const HandlerRow kHandlers[kRequestCodes];
-
-    // Builds the request's event, lets fill write its fields and posts it; the sequence number or -1.
-    template <class E, class Fill>
-    int Post(int iCode, Fill&& fill);
-
-    // Parks the SDK call of a stage-0 handler; without the sub-interface the request goes on to stage 1
-    // at once with result 1, since no answer could ever come.
-    template <class Sub, class SdkCall>
-    int ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCall&& sdkCall);
 
     // Stage-0 handlers (re-post, park or answer at once).
     int OnRequestLoad(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent);
@@ -347,27 +341,6 @@ private:
     // Init has run and UnInit has not: a second UnInit must not back the emptied store up over the files.
     std::atomic<bool> m_bStarted;
 };
-
-template <class E, class Fill>
-int DeviceManager::Post(int iCode, Fill&& fill) {
-    if (m_pOwner == nullptr || m_pBus == nullptr) return -1;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
-    if (msg->m_pEvent == nullptr) return -1;
-    fill(*msg->EventAs<E>());
-    return PostRequest(msg);
-}
-
-template <class Sub, class SdkCall>
-int DeviceManager::ParkOn(const ozl::DRef<KelvoLogicMsg>& msg, Sub* pSub, SdkCall&& sdkCall) {
-    if (pSub == nullptr) {
-        // Refused as the SDK's own refusal is, through stage 1: answered here, a refused add stayed in the
-        // tree and the backup.
-        msg->m_pEvent->m_iResult = 1;
-        PostResponse(msg);
-        return -1;
-    }
-    return ParkRequest(msg, [&] { return sdkCall(pSub); });
-}
 
 // Device management's rows of the event factory.
 EventRows DeviceManagerEventRows();

@@ -359,9 +359,7 @@ int DeviceManager::OnResponseModifyDevice(const ozl::DRef<KelvoLogicMsg>&, Kelvo
 
 int DeviceManager::OnRequestMoveDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* e = static_cast<DeviceManagerMoveDeviceEvent*>(pEvent);
-    e->m_iResult = m_pOrganizationManager->MoveDevice(e->m_i64DeviceID, e->m_i64GroupID) != 0 ? 1 : 0;
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, m_pOrganizationManager->MoveDevice(e->m_i64DeviceID, e->m_i64GroupID) != 0 ? 1 : 0);
 }
 
 int DeviceManager::OnRequestUpdateDevice(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {

@@ -182,59 +182,45 @@ int DeviceManager::OnRequestSave(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogic
 int DeviceManager::OnRequestAddGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerAddGroupEvent*>(pEvent);
     p->m_i64GroupID = m_pOrganizationManager->AddGroup(p->m_i64ParentID, p->m_strName.c_str());
-    p->m_iResult = p->m_i64GroupID == OrganizationManager::ADD_REFUSED ? 1 : 0;
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, p->m_i64GroupID == OrganizationManager::ADD_REFUSED ? 1 : 0);
 }
 
 int DeviceManager::OnRequestDelGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerDelGroupEvent*>(pEvent);
-    p->m_iResult = ResultOf(m_pOrganizationManager->DelGroup(p->m_i64GroupID));
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, ResultOf(m_pOrganizationManager->DelGroup(p->m_i64GroupID)));
 }
 
 int DeviceManager::OnRequestModifyGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerModifyGroupEvent*>(pEvent);
-    p->m_iResult = ResultOf(m_pOrganizationManager->ModifyGroup(p->m_i64GroupID, p->m_strName.c_str()));
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg,
+                     ResultOf(m_pOrganizationManager->ModifyGroup(p->m_i64GroupID, p->m_strName.c_str())));
 }
 
 int DeviceManager::OnRequestMoveGroup(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerMoveGroupEvent*>(pEvent);
-    p->m_iResult = ResultOf(m_pOrganizationManager->MoveGroup(p->m_i64GroupID, p->m_i64ParentID));
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, ResultOf(m_pOrganizationManager->MoveGroup(p->m_i64GroupID, p->m_i64ParentID)));
 }
 
 int DeviceManager::OnRequestAddRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerAddRegionEvent*>(pEvent);
     p->m_i64RegionID = m_pOrganizationManager->AddRegion(p->m_i64ParentID, p->m_strName.c_str());
-    p->m_iResult = p->m_i64RegionID == OrganizationManager::ADD_REFUSED ? 1 : 0;
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, p->m_i64RegionID == OrganizationManager::ADD_REFUSED ? 1 : 0);
 }
 
 int DeviceManager::OnRequestDelRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerDelRegionEvent*>(pEvent);
-    p->m_iResult = ResultOf(m_pOrganizationManager->DelRegion(p->m_i64RegionID));
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, ResultOf(m_pOrganizationManager->DelRegion(p->m_i64RegionID)));
 }
 
 int DeviceManager::OnRequestModifyRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerModifyRegionEvent*>(pEvent);
-    p->m_iResult = ResultOf(m_pOrganizationManager->ModifyRegion(p->m_i64RegionID, p->m_strName.c_str()));
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg,
+                     ResultOf(m_pOrganizationManager->ModifyRegion(p->m_i64RegionID, p->m_strName.c_str())));
 }
 
 int DeviceManager::OnRequestMoveRegion(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerMoveRegionEvent*>(pEvent);
-    p->m_iResult = ResultOf(m_pOrganizationManager->MoveRegion(p->m_i64RegionID, p->m_i64ParentID));
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, ResultOf(m_pOrganizationManager->MoveRegion(p->m_i64RegionID, p->m_i64ParentID)));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -251,9 +237,7 @@ int DeviceManager::OnRequestModifyChannel(const ozl::DRef<KelvoLogicMsg>& msg, K
             return pConfig->SetChannelName(node.idDevice, node.no, strName.c_str());
         });
     }
-    p->m_iResult = bFound ? 0 : 1;
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, bFound ? 0 : 1);
 }
 
 int DeviceManager::OnResponseModifyChannel(const ozl::DRef<KelvoLogicMsg>&, KelvoLogicEvent* pEvent) {
@@ -264,9 +248,7 @@ int DeviceManager::OnResponseModifyChannel(const ozl::DRef<KelvoLogicMsg>&, Kelv
 
 int DeviceManager::OnRequestMoveChannel(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* p = static_cast<DeviceManagerMoveChannelEvent*>(pEvent);
-    p->m_iResult = ResultOf(m_pOrganizationManager->MoveChannel(p->m_i64ChannelID, p->m_i64RegionID));
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, ResultOf(m_pOrganizationManager->MoveChannel(p->m_i64ChannelID, p->m_i64RegionID)));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -305,9 +287,7 @@ int DeviceManager::OnRequestMoveEmap(const ozl::DRef<KelvoLogicMsg>& msg, KelvoL
     int iOutcome = 1;
     if (p->m_bToGroup) iOutcome = m_pOrganizationManager->MoveEmapToGroup(p->m_i64EmapID, p->m_i64GroupID);
     if (p->m_bToRegion) iOutcome = m_pOrganizationManager->MoveEmapToRegion(p->m_i64EmapID, p->m_i64RegionID);
-    p->m_iResult = ResultOf(iOutcome);
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, ResultOf(iOutcome));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -328,9 +308,7 @@ int DeviceManager::OnRequestEnableShowBinding(const ozl::DRef<KelvoLogicMsg>& ms
         p->m_iResult = 1;
         return FireResponse(pEvent);
     }
-    p->m_iResult = 0;
-    PostResponse(msg);
-    return 0;
+    return AnswerNow(msg, 0);
 }
 
 }  // namespace KelvoLogic

@@ -83,24 +83,15 @@ int Monitor::UnInit() {
 
 // ---- Requests (host threads) ----
 
-template <class E, class Fill>
-int Monitor::Request(int iCode, Fill&& fnFill) {
-    if (m_pOwner == nullptr || m_pBus == nullptr) return -1;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
-    if (msg->m_pEvent == nullptr) return -1;
-    fnFill(*msg->EventAs<E>());
-    return PostRequest(msg);
-}
-
 int Monitor::GetSnapshot(int64_t i64DeviceID, int iChannel) {
-    return Request<MonitorGetSnapshotEvent>(EventCode::MonitorGetSnapshot, [&](MonitorGetSnapshotEvent& e) {
+    return Post<MonitorGetSnapshotEvent>(EventCode::MonitorGetSnapshot, [&](MonitorGetSnapshotEvent& e) {
         e.m_i64DeviceID = i64DeviceID;
         e.m_iChannel = iChannel;
     });
 }
 
 int Monitor::MakeIFrame(int64_t i64DeviceID, int iChannel, int iStream) {
-    return Request<MonitorMakeIFrameEvent>(EventCode::MonitorMakeIFrame, [&](MonitorMakeIFrameEvent& e) {
+    return Post<MonitorMakeIFrameEvent>(EventCode::MonitorMakeIFrame, [&](MonitorMakeIFrameEvent& e) {
         e.m_i64DeviceID = i64DeviceID;
         e.m_iChannel = iChannel;
         e.m_iStream = iStream;
@@ -119,28 +110,28 @@ int Monitor::SetSnapshotDir(const char* pszDir) {
 }
 
 int Monitor::GetPTZLocationInfo(int64_t i64DeviceID, int iChannel) {
-    return Request<MonitorGetPTZLocationInfo>(EventCode::MonitorGetPTZLocationInfo,
-                                              [&](MonitorGetPTZLocationInfo& e) {
-                                                  e.m_i64DeviceID = i64DeviceID;
-                                                  e.m_iChannel = iChannel;
-                                              });
+    return Post<MonitorGetPTZLocationInfo>(EventCode::MonitorGetPTZLocationInfo,
+                                           [&](MonitorGetPTZLocationInfo& e) {
+                                               e.m_i64DeviceID = i64DeviceID;
+                                               e.m_iChannel = iChannel;
+                                           });
 }
 
 int Monitor::GetFisheyeLinkCfg(int64_t i64DeviceID, int iChannel) {
-    return Request<MonitorGetFisheyeLinkCfg>(EventCode::MonitorGetFisheyeLinkCfg,
-                                             [&](MonitorGetFisheyeLinkCfg& e) {
-                                                 e.m_i64DeviceID = i64DeviceID;
-                                                 e.m_iChannel = iChannel;
-                                             });
+    return Post<MonitorGetFisheyeLinkCfg>(EventCode::MonitorGetFisheyeLinkCfg,
+                                          [&](MonitorGetFisheyeLinkCfg& e) {
+                                              e.m_i64DeviceID = i64DeviceID;
+                                              e.m_iChannel = iChannel;
+                                          });
 }
 
 int Monitor::SetFisheyeLinkCfg(int64_t i64DeviceID, int iChannel, Tarsdk::FisheyeLinkCfgInfo cfg) {
-    return Request<MonitorSetFisheyeLinkCfg>(EventCode::MonitorSetFisheyeLinkCfg,
-                                             [&](MonitorSetFisheyeLinkCfg& e) {
-                                                 e.m_i64DeviceID = i64DeviceID;
-                                                 e.m_iChannel = iChannel;
-                                                 e.m_cfgFisheyeLink = cfg;
-                                             });
+    return Post<MonitorSetFisheyeLinkCfg>(EventCode::MonitorSetFisheyeLinkCfg,
+                                          [&](MonitorSetFisheyeLinkCfg& e) {
+                                              e.m_i64DeviceID = i64DeviceID;
+                                              e.m_iChannel = iChannel;
+                                              e.m_cfgFisheyeLink = cfg;
+                                          });
 }
 
 int Monitor::MasterSlaveCfg(int64_t i64DeviceID, int iChannel) {
@@ -150,7 +141,7 @@ int Monitor::MasterSlaveCfg(int64_t i64DeviceID, int iChannel) {
 
 int Monitor::MasterSlaveCfg(int64_t i64DeviceID, int iChannel, int iOperation,
                             Tarsdk::MasterSlaveCfgInfo& cfg) {
-    return Request<MonitorMasterSlaveCfg>(EventCode::MonitorMasterSlaveCfg, [&](MonitorMasterSlaveCfg& e) {
+    return Post<MonitorMasterSlaveCfg>(EventCode::MonitorMasterSlaveCfg, [&](MonitorMasterSlaveCfg& e) {
         e.m_i64DeviceID = i64DeviceID;
         e.m_iChannel = iChannel;
         e.m_iOperation = iOperation;
@@ -160,67 +151,46 @@ int Monitor::MasterSlaveCfg(int64_t i64DeviceID, int iChannel, int iOperation,
 
 // ---- Bus thread ----
 
-int Monitor::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    return DispatchByStage(
-        msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return FireResponse(m->m_pEvent); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m); });
-}
+bool Monitor::IsOwnRequest(int iCode) const { return IsRequestCode(iCode); }
 
 int Monitor::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
     KelvoLogicEvent* pEvent = msg->m_pEvent;
-    Tarsdk::ConfigSubModule* pConfig = m_pConfigModule;
-    auto config = [pConfig](auto&& fnCall) {
-        return pConfig != nullptr ? fnCall(pConfig) : SDK_REQUEST_REFUSED;
-    };
     switch (pEvent->m_iCode) {
         case EventCode::MonitorGetSnapshot: {
             auto* e = static_cast<MonitorGetSnapshotEvent*>(pEvent);
-            return ParkRequest(msg, [&] {
-                return config([&](Tarsdk::ConfigSubModule* p) {
-                    return p->GetSnapshot(e->m_i64DeviceID, e->m_iChannel);
-                });
+            return ParkOn(msg, m_pConfigModule, [&](Tarsdk::ConfigSubModule* p) {
+                return p->GetSnapshot(e->m_i64DeviceID, e->m_iChannel);
             });
         }
         case EventCode::MonitorMakeIFrame: {
             auto* e = static_cast<MonitorMakeIFrameEvent*>(pEvent);
-            return ParkRequest(msg, [&] {
-                return m_pModule102 != nullptr
-                           ? m_pModule102->MakeIFrame(e->m_i64DeviceID, e->m_iChannel, e->m_iStream)
-                           : SDK_REQUEST_REFUSED;
+            return ParkOn(msg, m_pModule102, [&](Tarsdk::SubModule102* p) {
+                return p->MakeIFrame(e->m_i64DeviceID, e->m_iChannel, e->m_iStream);
             });
         }
         case EventCode::MonitorGetPTZLocationInfo: {
             auto* e = static_cast<MonitorGetPTZLocationInfo*>(pEvent);
-            return ParkRequest(msg, [&] {
-                return config([&](Tarsdk::ConfigSubModule* p) {
-                    return p->GetPTZLocationInfo(e->m_i64DeviceID, e->m_iChannel);
-                });
+            return ParkOn(msg, m_pConfigModule, [&](Tarsdk::ConfigSubModule* p) {
+                return p->GetPTZLocationInfo(e->m_i64DeviceID, e->m_iChannel);
             });
         }
         case EventCode::MonitorGetFisheyeLinkCfg: {
             auto* e = static_cast<MonitorGetFisheyeLinkCfg*>(pEvent);
-            return ParkRequest(msg, [&] {
-                return config([&](Tarsdk::ConfigSubModule* p) {
-                    return p->GetFisheyeLinkCfg(e->m_i64DeviceID, e->m_iChannel);
-                });
+            return ParkOn(msg, m_pConfigModule, [&](Tarsdk::ConfigSubModule* p) {
+                return p->GetFisheyeLinkCfg(e->m_i64DeviceID, e->m_iChannel);
             });
         }
         case EventCode::MonitorSetFisheyeLinkCfg: {
             auto* e = static_cast<MonitorSetFisheyeLinkCfg*>(pEvent);
-            return ParkRequest(msg, [&] {
-                return config([&](Tarsdk::ConfigSubModule* p) {
-                    return p->SetFisheyeLinkCfg(e->m_i64DeviceID, e->m_iChannel, e->m_cfgFisheyeLink);
-                });
+            return ParkOn(msg, m_pConfigModule, [&](Tarsdk::ConfigSubModule* p) {
+                return p->SetFisheyeLinkCfg(e->m_i64DeviceID, e->m_iChannel, e->m_cfgFisheyeLink);
             });
         }
         case EventCode::MonitorMasterSlaveCfg: {
             auto* e = static_cast<MonitorMasterSlaveCfg*>(pEvent);
-            return ParkRequest(msg, [&] {
-                return config([&](Tarsdk::ConfigSubModule* p) {
-                    return p->MasterSlaveCfg(e->m_i64DeviceID, e->m_iChannel, e->m_iOperation,
-                                             &e->m_cfgMasterSlave);
-                });
+            return ParkOn(msg, m_pConfigModule, [&](Tarsdk::ConfigSubModule* p) {
+                return p->MasterSlaveCfg(e->m_i64DeviceID, e->m_iChannel, e->m_iOperation,
+                                         &e->m_cfgMasterSlave);
             });
         }
         default:

@@ -41,8 +41,6 @@ public:
     int MasterSlaveCfg(int64_t i64DeviceID, int iChannel, int iOperation,
                        Tarsdk::MasterSlaveCfgInfo& cfg) override;
 
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
-
 private:
     // One pushed picture, kept until its notification writes it.
     struct SnapshotRecord {
@@ -53,11 +51,9 @@ private:
         std::unique_ptr<unsigned char[]> pData;
     };
 
-    template <class E, class Fill>
-    int Request(int iCode, Fill&& fnFill);
-
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;  // snapshot data
+    bool IsOwnRequest(int iCode) const override;
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;
     // Writes the picture kept under the id: the path (empty when none could be formed) and, in

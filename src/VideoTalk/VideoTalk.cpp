@@ -74,25 +74,14 @@ int VideoTalk::UnInit() {
 
 // ---- Requests (host threads) ----
 
-template <class E, class Fill>
-int VideoTalk::Request(int iCode, Fill&& fnFill) {
-    if (m_pOwner == nullptr || m_pBus == nullptr) return -1;
-    ozl::DRef<KelvoLogicMsg> msg(new KelvoLogicMsg(iCode));
-    if (msg->m_pEvent == nullptr) return -1;
-    E* pEvent = dynamic_cast<E*>(msg->m_pEvent);
-    if (pEvent == nullptr) return -1;
-    fnFill(*pEvent);
-    return PostRequest(msg);
-}
-
-#define KELVO_VT_NUMBER_REQUEST(Op)                                \
-    if (pszNumber == nullptr) return -1;                           \
-    return Request<VideoTalk##Op##Event>(EventCode::VideoTalk##Op, \
-                                         [&](VideoTalk##Op##Event& e) { e.m_strNumber = pszNumber; })
-#define KELVO_VT_DEVICE_REQUEST(Op, ...)                                                   \
-    Request<VideoTalk##Op##Event>(EventCode::VideoTalk##Op, [&](VideoTalk##Op##Event& e) { \
-        e.m_i64DeviceID = i64DeviceID;                                                     \
-        __VA_ARGS__;                                                                       \
+#define KELVO_VT_NUMBER_REQUEST(Op)                             \
+    if (pszNumber == nullptr) return -1;                        \
+    return Post<VideoTalk##Op##Event>(EventCode::VideoTalk##Op, \
+                                      [&](VideoTalk##Op##Event& e) { e.m_strNumber = pszNumber; })
+#define KELVO_VT_DEVICE_REQUEST(Op, ...)                                                \
+    Post<VideoTalk##Op##Event>(EventCode::VideoTalk##Op, [&](VideoTalk##Op##Event& e) { \
+        e.m_i64DeviceID = i64DeviceID;                                                  \
+        __VA_ARGS__;                                                                    \
     })
 
 int VideoTalk::Shout(const char* pszNumber) { KELVO_VT_NUMBER_REQUEST(Shout); }

@@ -99,8 +99,6 @@ public:
     int32_t GetVtoAlarms(int64_t i64DeviceID, int64_t i64From, int64_t i64To,
                          std::vector<VTAlarmRecord>* pAlarms) override;
 
-    int HandleMsg(const ozl::DRef<ozl::DMsg>& msg) override;
-
     // Upkeep (bus thread, and the caller's thread after SetSupervisorPriority): the registration server's
     // supervisor list and a 1134; a door station's rooms, call groups and a 1135 (the directory's result,
     // -1 without the device); the call groups of one room's numbers.
@@ -112,8 +110,6 @@ public:
     size_t PendingRequests() const { return PendingCount(); }
 
 private:
-    template <class E, class Fill>
-    int Request(int iCode, Fill&& fnFill);
     // The directory while it exists (held for the call, so UnInit never frees it under a caller).
     std::shared_ptr<VideoTalkDBManager> Store();
     template <class R, class Fn>
@@ -128,6 +124,7 @@ private:
 
     int OnSdkResponse(const Tarsdk::SdkMsg* pMsg) override;
     int OnSdkNotify(const Tarsdk::SdkMsg* pMsg) override;
+    bool IsOwnRequest(int iCode) const override;
     int HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int HandleResponse(const ozl::DRef<KelvoLogicMsg>& msg) override;
     int HandleNotify(const ozl::DRef<KelvoLogicMsg>& msg) override;

@@ -102,43 +102,34 @@ std::string VideoTalk::DeviceRoom(int64_t i64DeviceID, const std::string& strRoo
 
 // ---- Bus thread ----
 
-int VideoTalk::HandleMsg(const ozl::DRef<ozl::DMsg>& msg) {
-    return DispatchByStage(
-        msg, &IsRequestCode, [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleRequest(m); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleResponse(m); },
-        [this](const ozl::DRef<KelvoLogicMsg>& m) { return HandleNotify(m); });
-}
+bool VideoTalk::IsOwnRequest(int iCode) const { return IsRequestCode(iCode); }
 
 int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
     KelvoLogicEvent* pEvent = msg->m_pEvent;
-    Tarsdk::ConfigSubModule* p = m_pConfigModule;
-    // Without the sub-interface nothing can be asked: ParkRequest answers with result 1 at once.
-    auto park = [&](auto&& fnCall) {
-        return ParkRequest(msg, [&] { return p != nullptr ? fnCall() : SDK_REQUEST_REFUSED; });
-    };
-    auto answer = [&](int iResult) {
-        pEvent->m_iResult = iResult;
-        PostResponse(msg);
-        return 0;
-    };
+    Tarsdk::ConfigSubModule* pConfig = m_pConfigModule;
     VTClient* pClient = VTClient::Instance();
     switch (pEvent->m_iCode) {
         case EventCode::VideoTalkShout:
-            return answer(pClient->Shout(static_cast<VideoTalkShoutEvent*>(pEvent)->m_strNumber) == 0 ? 0
-                                                                                                      : 1);
+            return AnswerNow(
+                msg, pClient->Shout(static_cast<VideoTalkShoutEvent*>(pEvent)->m_strNumber) == 0 ? 0 : 1);
         case EventCode::VideoTalkCall:
-            return answer(pClient->Call(static_cast<VideoTalkCallEvent*>(pEvent)->m_strNumber) == 0 ? 0 : 1);
+            return AnswerNow(
+                msg, pClient->Call(static_cast<VideoTalkCallEvent*>(pEvent)->m_strNumber) == 0 ? 0 : 1);
         case EventCode::VideoTalkAcceptCall:
-            return answer(
-                pClient->AccpetCall(static_cast<VideoTalkAcceptCallEvent*>(pEvent)->m_strNumber) == 0 ? 0
-                                                                                                      : 1);
+            return AnswerNow(
+                msg, pClient->AccpetCall(static_cast<VideoTalkAcceptCallEvent*>(pEvent)->m_strNumber) == 0
+                         ? 0
+                         : 1);
         case EventCode::VideoTalkHangupCall:
-            return answer(
-                pClient->HangupCall(static_cast<VideoTalkHangupCallEvent*>(pEvent)->m_strNumber) == 0 ? 0
-                                                                                                      : 1);
+            return AnswerNow(
+                msg, pClient->HangupCall(static_cast<VideoTalkHangupCallEvent*>(pEvent)->m_strNumber) == 0
+                         ? 0
+                         : 1);
         case EventCode::VideoTalkUnlock: {
             auto* e = static_cast<VideoTalkUnlockEvent*>(pEvent);
-            return park([&] { return p->ControlDoor(e->m_i64DeviceID, -1, 1); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->ControlDoor(e->m_i64DeviceID, -1, 1);
+            });
         }
         case EventCode::VideoTalkSendAnnouncement: {
             auto* e = static_cast<VideoTalkSendAnnouncementEvent*>(pEvent);
@@ -146,33 +137,37 @@ int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
             if (e->m_pTargets != nullptr) {
                 for (int32_t iTarget : *e->m_pTargets) vecTargets.push_back(std::to_string(iTarget));
             }
-            return park([&] {
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
                 return p->SendAnnouncement(e->m_i64DeviceID, e->m_strTitle.c_str(), e->m_strContent.c_str(),
                                            &vecTargets);
             });
         }
         case EventCode::VideoTalkStartQueryTalkLog: {
             auto* e = static_cast<VideoTalkStartQueryTalkLogEvent*>(pEvent);
-            return park(
-                [&] { return p->StartQueryTalkLog(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StartQueryTalkLog(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
+            });
         }
         case EventCode::VideoTalkStopQueryTalkLog: {
             auto* e = static_cast<VideoTalkStopQueryTalkLogEvent*>(pEvent);
-            return park([&] { return p->StopQueryTalkLog(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig,
+                          [&](Tarsdk::ConfigSubModule* p) { return p->StopQueryTalkLog(e->m_i64DeviceID); });
         }
         case EventCode::VideoTalkStartQueryAlarmRecord: {
             auto* e = static_cast<VideoTalkStartQueryAlarmRecordEvent*>(pEvent);
-            return park([&] {
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
                 return p->StartQueryAlarmRecord(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
             });
         }
         case EventCode::VideoTalkStopQueryAlarmRecord: {
             auto* e = static_cast<VideoTalkStopQueryAlarmRecordEvent*>(pEvent);
-            return park([&] { return p->StopQueryAlarmRecord(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StopQueryAlarmRecord(e->m_i64DeviceID);
+            });
         }
         case EventCode::VideoTalkStartQueryUnlockLog: {
             auto* e = static_cast<VideoTalkStartQueryUnlockLogEvent*>(pEvent);
-            return park([&] {
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
                 const int iRequestID =
                     p->StartQueryAccessCardRec(e->m_i64DeviceID, e->m_i64StartTime, e->m_i64EndTime);
                 m_unlockLogQueries.Started(e->m_i64DeviceID, iRequestID);
@@ -181,7 +176,9 @@ int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
         }
         case EventCode::VideoTalkStopQueryUnlockLog: {
             auto* e = static_cast<VideoTalkStopQueryUnlockLogEvent*>(pEvent);
-            return park([&] { return p->StopQueryAccessCardRec(e->m_i64DeviceID); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->StopQueryAccessCardRec(e->m_i64DeviceID);
+            });
         }
         case EventCode::VideoTalkAddCard: {
             auto* e = static_cast<VideoTalkAddCardEvent*>(pEvent);
@@ -193,22 +190,24 @@ int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
                 stCard.Status = e->m_pCard->Status;
             }
             stCard.Room = DeviceRoom(e->m_i64DeviceID, e->m_strRoom);
-            return park([&] { return p->AddCard(e->m_i64DeviceID, &stCard); });
+            return ParkOn(msg, pConfig,
+                          [&](Tarsdk::ConfigSubModule* p) { return p->AddCard(e->m_i64DeviceID, &stCard); });
         }
         case EventCode::VideoTalkDelCard: {
             auto* e = static_cast<VideoTalkDelCardEvent*>(pEvent);
             const int iRecord = WithStore(-1, [&](VideoTalkDBManager& s) {
                 return s.GetPersonDeviceRecordID(e->m_i64PersonID, e->m_i64DeviceID);
             });
-            if (iRecord == -1) return answer(3);
-            return park([&] { return p->DelCard(e->m_i64DeviceID, iRecord); });
+            if (iRecord == -1) return AnswerNow(msg, 3);
+            return ParkOn(msg, pConfig,
+                          [&](Tarsdk::ConfigSubModule* p) { return p->DelCard(e->m_i64DeviceID, iRecord); });
         }
         case EventCode::VideoTalkModifyCard: {
             auto* e = static_cast<VideoTalkModifyCardEvent*>(pEvent);
             const int iRecord = WithStore(-1, [&](VideoTalkDBManager& s) {
                 return s.GetPersonDeviceRecordID(e->m_i64PersonID, e->m_i64DeviceID);
             });
-            if (iRecord == -1) return answer(3);
+            if (iRecord == -1) return AnswerNow(msg, 3);
             Tarsdk::SdkCardInfo stCard;
             stCard.RecordNo = iRecord;
             if (e->m_pCard != nullptr) {
@@ -217,7 +216,9 @@ int VideoTalk::HandleRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
                 stCard.Status = e->m_pCard->Status;
             }
             stCard.Room = DeviceRoom(e->m_i64DeviceID, e->m_strRoom);
-            return park([&] { return p->ModifyCard(e->m_i64DeviceID, &stCard); });
+            return ParkOn(msg, pConfig, [&](Tarsdk::ConfigSubModule* p) {
+                return p->ModifyCard(e->m_i64DeviceID, &stCard);
+            });
         }
         default:
             return 0;
