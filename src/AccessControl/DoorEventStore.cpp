@@ -307,7 +307,7 @@ void DoorEventStore::QuerySnapInfoTable(int64_t i64UniqueID, int32_t iNo, const 
 DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& filter, bool bAfterAnchor) {
     Conditions cond;
     std::vector<std::string> vecParts;
-    auto text = [&](const std::string& str) { cond.vecValues.emplace_back(str); };
+    auto text = [&](std::string str) { cond.vecValues.emplace_back(std::move(str)); };
     auto number = [&](int64_t i64) { cond.vecValues.emplace_back(i64); };
     auto inList = [&](const char* pszColumn, const int32_t* pValues, size_t uCount) {
         std::string str = std::string(pszColumn) + " IN (";

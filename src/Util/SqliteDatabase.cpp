@@ -48,7 +48,7 @@ int SqliteValue::BindTo(SqliteStatement& stmt, int iIndex) const {
         case Kind::kReal:
             return stmt.BindDouble(iIndex, m_d);
         case Kind::kText:
-            return stmt.BindText(iIndex, m_strText);
+            return stmt.BindText(iIndex, Text());
         case Kind::kNull:
             break;
     }

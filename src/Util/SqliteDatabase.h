@@ -28,7 +28,8 @@ namespace KelvoLogic {
 
 class SqliteStatement;
 
-// One value bound to a statement parameter: an integer (a bool as 1 or 0), a real, a text (copied) or NULL.
+// One value bound to a statement parameter: an integer (a bool as 1 or 0), a real, a text or NULL. A text
+// named by reference is referred to, not copied, and must outlive the value; any other text is kept in it.
 class SqliteValue {
 public:
     enum class Kind { kNull, kInteger, kReal, kText };
@@ -37,14 +38,15 @@ public:
     SqliteValue(int64_t i64Value) : m_kind(Kind::kInteger), m_i64(i64Value) {}
     SqliteValue(bool bValue) : m_kind(Kind::kInteger), m_i64(bValue ? 1 : 0) {}
     SqliteValue(double dValue) : m_kind(Kind::kReal), m_d(dValue) {}
-    SqliteValue(std::string strValue) : m_kind(Kind::kText), m_strText(std::move(strValue)) {}
+    SqliteValue(const std::string& strValue) : m_kind(Kind::kText), m_pText(&strValue) {}
+    SqliteValue(std::string&& strValue) : m_kind(Kind::kText), m_strOwned(std::move(strValue)) {}
     // Without it a literal would become a bool.
-    SqliteValue(const char* pszValue) : m_kind(Kind::kText), m_strText(pszValue) {}
+    SqliteValue(const char* pszValue) : m_kind(Kind::kText), m_strOwned(pszValue) {}
     static SqliteValue Null() { return SqliteValue(); }
 
     Kind GetKind() const { return m_kind; }
     int64_t Integer() const { return m_i64; }
-    const std::string& Text() const { return m_strText; }
+    const std::string& Text() const { return m_pText != nullptr ? *m_pText : m_strOwned; }
     // 0, or -1 when SQLite refused it.
     int BindTo(SqliteStatement& stmt, int iIndex) const;
 
@@ -53,7 +55,8 @@ private:
     Kind m_kind = Kind::kNull;
     int64_t m_i64 = 0;
     double m_d = 0.0;
-    std::string m_strText;
+    const std::string* m_pText = nullptr;  // null: the text is m_strOwned
+    std::string m_strOwned;
 };
 
 class SqliteStatement {
