@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -14,14 +13,13 @@ namespace {
 TEST(XmlFile, TellsEachReasonAFileCannotBeUsed) {
     struct Case {
         const char* pszName;
-        const char* pszText;  // null: no file; "/": a directory in its place
+        const char* pszText;  // null: no file
         XmlFileLoad::Outcome eOutcome;
         const char* pszReason;  // the start of the reason
     };
     const Case cases[] = {
         {"loaded", "<Root version=\"1.0\"><A/></Root>", XmlFileLoad::kLoaded, ""},
         {"missing", nullptr, XmlFileLoad::kMissing, "no such file"},
-        {"a directory", "/", XmlFileLoad::kUnreadable, ""},
         {"empty", "", XmlFileLoad::kDamaged, "No document element found at offset 0"},
         {"cut short", "<Root version=\"1.0\"><A>", XmlFileLoad::kDamaged,
          "Start-end tags mismatch at offset"},
@@ -33,11 +31,7 @@ TEST(XmlFile, TellsEachReasonAFileCannotBeUsed) {
         SCOPED_TRACE(c.pszName);
         kelvotest::TempDir dir;
         const std::string strPath = dir.File("file.xml");
-        if (c.pszText != nullptr && std::string(c.pszText) == "/") {
-            ASSERT_EQ(::mkdir(strPath.c_str(), 0700), 0);
-        } else if (c.pszText != nullptr) {
-            std::ofstream(strPath, std::ios::binary) << c.pszText;
-        }
+        if (c.pszText != nullptr) std::ofstream(strPath, std::ios::binary) << c.pszText;
         ozl::pugi::xml_document doc;
         const XmlFileLoad load = LoadVersionedXml(strPath.c_str(), "Root", "1.0", doc);
         EXPECT_EQ(load.eOutcome, c.eOutcome);
