@@ -148,7 +148,7 @@ int AccessControlDBManager::ExecuteSQL(const char* pszSql, Values values) {
 }
 
 int AccessControlDBManager::ExecuteSQL(SqliteStatement* pStmt, Values values) {
-    if (pStmt == nullptr || BindValues(*pStmt, values) != 0 || pStmt->Step() < 0) {
+    if (pStmt == nullptr || pStmt->Execute(values) != 0) {
         OZL_LOG(ozl::LOG_ERROR, "Execute failed, error = %s", m_db.ErrorText());
         if (pStmt != nullptr) pStmt->Reset();
         return -1;
@@ -157,22 +157,10 @@ int AccessControlDBManager::ExecuteSQL(SqliteStatement* pStmt, Values values) {
     return 0;
 }
 
-int AccessControlDBManager::BindValues(SqliteStatement& stmt, Values values) {
-    int iIndex = 1;
-    for (const SqlValue& v : values) {
-        int rc = v.eKind == SqlValue::kInt      ? stmt.BindInt64(iIndex, v.i64)
-                 : v.eKind == SqlValue::kDouble ? stmt.BindDouble(iIndex, v.d)
-                                                : stmt.BindText(iIndex, *v.pText);
-        if (rc != 0) return -1;
-        ++iIndex;
-    }
-    return 0;
-}
-
 std::unique_ptr<SqliteStatement> AccessControlDBManager::Query(const char* pszSql, Values values) {
     if (OpenFile() != 0) return nullptr;
     std::unique_ptr<SqliteStatement> stmt = m_db.Prepare(pszSql);
-    if (!stmt || BindValues(*stmt, values) != 0) {
+    if (!stmt || stmt->Bind(values) < 0) {
         OZL_LOG(ozl::LOG_ERROR, "Query failed, error = %s", m_db.ErrorText());
         return nullptr;
     }
@@ -183,9 +171,7 @@ template <typename T, typename Row>
 int AccessControlDBManager::ReadList(SqliteStatement* pStmt, std::vector<T>& vecOut, Row row) {
     if (pStmt == nullptr) return -1;
     std::vector<T> vecRead;
-    int rc;
-    while ((rc = pStmt->Step()) == 1) row(*pStmt, vecRead);
-    if (rc < 0) {
+    if (pStmt->ReadRows([&](const SqliteStatement& s) { row(s, vecRead); }) != 0) {
         OZL_LOG(ozl::LOG_ERROR, "Query failed, error = %s", m_db.ErrorText());
         return -1;
     }

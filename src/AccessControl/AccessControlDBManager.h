@@ -107,20 +107,7 @@ public:
     virtual int AddATNDData(const std::vector<ATNDDataRecord>& vecRecords);
 
 private:
-    // One value bound to a statement parameter; texts are referred to, not copied.
-    struct SqlValue {
-        enum Kind { kInt, kDouble, kText };
-        SqlValue(int64_t v) : eKind(kInt), i64(v) {}
-        SqlValue(int32_t v) : eKind(kInt), i64(v) {}
-        SqlValue(bool v) : eKind(kInt), i64(v ? 1 : 0) {}
-        SqlValue(double v) : eKind(kDouble), d(v) {}
-        SqlValue(const std::string& v) : eKind(kText), pText(&v) {}
-        Kind eKind;
-        int64_t i64 = 0;
-        double d = 0.0;
-        const std::string* pText = nullptr;
-    };
-    using Values = std::initializer_list<SqlValue>;
+    using Values = std::initializer_list<SqliteValue>;
 
     // The private operations below run with the mutex held by the public one.
     // Opens the file and makes its tables unless it is open; 0, or -1 (logged, closed).
@@ -139,7 +126,6 @@ private:
     // when the query is null or a step fails, vecOut unchanged.
     template <typename T, typename Row>
     int ReadList(SqliteStatement* pStmt, std::vector<T>& vecOut, Row row);
-    int BindValues(SqliteStatement& stmt, Values values);
     // Transaction ends, logged when they fail.
     bool Began(const SqliteTransaction& txn);
     int Commit(SqliteTransaction& txn);

@@ -83,10 +83,11 @@ int32_t Low32(int64_t i64Id) {
 
 std::string DoorEventStore::Conditions::Key() const {
     std::string strKey = strSql;
-    for (const Value& v : vecValues) {
+    for (const SqliteValue& v : vecValues) {
         strKey += '\x1f';
-        strKey +=
-            v.bText ? "t" + std::to_string(v.strText.size()) + ":" + v.strText : std::to_string(v.i64Number);
+        strKey += v.GetKind() == SqliteValue::Kind::kText
+                      ? "t" + std::to_string(v.Text().size()) + ":" + v.Text()
+                      : std::to_string(v.Integer());
     }
     return strKey;
 }
@@ -153,22 +154,10 @@ bool DoorEventStore::InsertRow(SqliteStatement& stmt, const ACSEventItem& item,
                                const std::string& strDeviceName, const std::string& strDoorName) {
     stmt.Reset();
     stmt.ClearBindings();
-    int iFailed = 0;
-    iFailed |= stmt.BindInt(1, Low32(item.ChnlUniqueID));
-    iFailed |= stmt.BindInt64(2, static_cast<int64_t>(item.JobNumber));
-    iFailed |= stmt.BindText(3, item.CardNumber);
-    iFailed |= stmt.BindInt(4, item.EventType);
-    iFailed |= stmt.BindText(5, item.EventTime);
-    iFailed |= stmt.BindText(6, item.UserName);
-    iFailed |= stmt.BindText(7, strDeviceName);
-    iFailed |= stmt.BindText(8, strDoorName);
-    iFailed |= stmt.BindInt(9, item.OpenDoorType);
-    iFailed |= stmt.BindInt(10, item.InOrOutState);
-    iFailed |= stmt.BindInt(11, item.bHaveRecord);
-    iFailed |= stmt.BindText(12, item.CamerID);
-    iFailed |= stmt.BindInt(13, item.CardType);
-    iFailed |= stmt.BindText(14, item.LocalEventTime);
-    bool bDone = iFailed == 0 && stmt.Step() == 0;
+    bool bDone = stmt.Execute({Low32(item.ChnlUniqueID), static_cast<int64_t>(item.JobNumber),
+                               item.CardNumber, item.EventType, item.EventTime, item.UserName, strDeviceName,
+                               strDoorName, item.OpenDoorType, item.InOrOutState, item.bHaveRecord,
+                               item.CamerID, item.CardType, item.LocalEventTime}) == 0;
     stmt.Reset();
     return bDone;
 }
@@ -259,9 +248,8 @@ int DoorEventStore::InsertSnapInfoTable(ACSSnapInfo info) {
         return -1;
     }
     auto stmt = m_db.Prepare(kInsertSnap);
-    bool bDone = stmt && stmt->BindInt(1, Low32(info.UniqueID)) == 0 && stmt->BindInt(2, info.iNo) == 0 &&
-                 stmt->BindInt(3, info.iWinIndex) == 0 && stmt->BindText(4, info.EventTime) == 0 &&
-                 stmt->BindText(5, info.strPath) == 0 && stmt->Step() == 0;
+    bool bDone = stmt && stmt->Execute({Low32(info.UniqueID), info.iNo, info.iWinIndex, info.EventTime,
+                                        info.strPath}) == 0;
     stmt.reset();
     if (!bDone) {
         ACS_LOG(6, "InsertSnapInfoTable", "--------rollback transaction----------  iChnlUniqueID = %lld",
@@ -281,7 +269,7 @@ int DoorEventStore::InsertSnapInfoTable(ACSSnapInfo info) {
 int DoorEventStore::InsertMonitorInfoTable(int64_t i64ChannelID) {
     ozl::DMutexGuard guard(m_mutex);
     auto stmt = m_db.Prepare(kInsertMonitor);
-    if (stmt && stmt->BindInt(1, Low32(i64ChannelID)) == 0 && stmt->Step() == 0) return 0;
+    if (stmt && stmt->Execute({Low32(i64ChannelID)}) == 0) return 0;
     if (m_db.IsOpen()) ACS_LOG(6, "execSql", "execSql ERROR error msg = %s", m_db.ErrorText());
     return -1;
 }
@@ -289,7 +277,7 @@ int DoorEventStore::InsertMonitorInfoTable(int64_t i64ChannelID) {
 int DoorEventStore::DeleteMonitorInfoTable(int64_t i64ChannelID) {
     ozl::DMutexGuard guard(m_mutex);
     auto stmt = m_db.Prepare(kDeleteMonitor);
-    if (stmt && stmt->BindInt(1, Low32(i64ChannelID)) == 0 && stmt->Step() == 0) return 0;
+    if (stmt && stmt->Execute({Low32(i64ChannelID)}) == 0) return 0;
     if (m_db.IsOpen()) ACS_LOG(6, "execSql", "execSql ERROR error msg = %s", m_db.ErrorText());
     return -1;
 }
@@ -309,21 +297,18 @@ void DoorEventStore::QuerySnapInfoTable(int64_t i64UniqueID, int32_t iNo, const 
                                         std::vector<std::string>& vecPaths) {
     ozl::DMutexGuard guard(m_mutex);
     auto stmt = m_db.Prepare(kSelectSnap);
-    if (!stmt || stmt->BindInt(1, Low32(i64UniqueID)) != 0 || stmt->BindInt(2, iNo) != 0 ||
-        stmt->BindText(3, strEventTime) != 0) {
-        return;
-    }
-    while (stmt->Step() == 1) {
-        vecWinIndexes.push_back(stmt->ColumnInt(0));
-        vecPaths.push_back(stmt->ColumnText(1));
-    }
+    if (!stmt || stmt->Bind({Low32(i64UniqueID), iNo, strEventTime}) < 0) return;
+    stmt->ReadRows([&](const SqliteStatement& row) {
+        vecWinIndexes.push_back(row.ColumnInt(0));
+        vecPaths.push_back(row.ColumnText(1));
+    });
 }
 
 DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& filter, bool bAfterAnchor) {
     Conditions cond;
     std::vector<std::string> vecParts;
-    auto text = [&](const std::string& str) { cond.vecValues.push_back({true, 0, str}); };
-    auto number = [&](int64_t i64) { cond.vecValues.push_back({false, i64, std::string()}); };
+    auto text = [&](std::string str) { cond.vecValues.emplace_back(std::move(str)); };
+    auto number = [&](int64_t i64) { cond.vecValues.emplace_back(i64); };
     auto inList = [&](const char* pszColumn, const int32_t* pValues, size_t uCount) {
         std::string str = std::string(pszColumn) + " IN (";
         for (size_t i = 0; i < uCount; ++i) {
@@ -406,16 +391,6 @@ DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& f
     return cond;
 }
 
-int DoorEventStore::BindConditions(SqliteStatement& stmt, const Conditions& cond) {
-    int iIndex = 1;
-    for (const Conditions::Value& v : cond.vecValues) {
-        int iRc = v.bText ? stmt.BindText(iIndex, v.strText) : stmt.BindInt64(iIndex, v.i64Number);
-        if (iRc != 0) return -1;
-        ++iIndex;
-    }
-    return iIndex;
-}
-
 int64_t DoorEventStore::DataVersion() {
     auto stmt = m_db.Prepare("PRAGMA data_version");
     if (!stmt || stmt->Step() != 1) return -1;
@@ -439,13 +414,12 @@ bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::ve
     strSql += " ORDER BY EventTime DESC, ID DESC LIMIT 2000";
     if (!bByAnchor) strSql += " OFFSET ?";
     auto stmt = m_db.Prepare(strSql.c_str());
-    int iNext = stmt ? BindConditions(*stmt, cond) : -1;
+    int iNext = stmt ? stmt->Bind(cond.vecValues) : -1;
     bool bBound = iNext > 0;
     if (bBound && bByAnchor) {
-        bBound = stmt->BindText(iNext, m_anchor.strEventTime) == 0 &&
-                 stmt->BindInt64(iNext + 1, m_anchor.i64ID) == 0;
+        bBound = stmt->Bind({m_anchor.strEventTime, m_anchor.i64ID}, iNext) > 0;
     } else if (bBound) {
-        bBound = stmt->BindInt64(iNext, static_cast<int64_t>(iPage) * DB_PAGE_ROWS) == 0;
+        bBound = stmt->Bind({static_cast<int64_t>(iPage) * DB_PAGE_ROWS}, iNext) > 0;
     }
     if (!bBound) {
         LogSearchFailure();
@@ -456,10 +430,9 @@ bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::ve
     vecOut.reserve(vecOut.size() + DB_PAGE_ROWS);
     std::unordered_map<int32_t, std::pair<int64_t, int32_t>> mapChannels;
     Anchor last;
-    int iStep;
-    while ((iStep = stmt->Step()) == 1) {
+    const int iRead = stmt->ReadRows([&](const SqliteStatement& cur) {
         ACSEventInfo row;
-        const int32_t iChannel = stmt->ColumnInt(1);
+        const int32_t iChannel = cur.ColumnInt(1);
         auto it = mapChannels.find(iChannel);
         if (it == mapChannels.end()) {
             ChannelNode channel;
@@ -471,24 +444,24 @@ bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::ve
         }
         row.DeviceID = it->second.first;
         row.ChannelNo = it->second.second;
-        row.JobNumber = static_cast<uint32_t>(stmt->ColumnInt(2));
-        row.CardNumber = stmt->ColumnText(3);
-        row.EventType = stmt->ColumnInt(4);
-        row.EventTime = stmt->ColumnText(5);
-        row.UserName = stmt->ColumnText(6);
-        row.DeviceName = stmt->ColumnText(7);
-        row.DoorName = stmt->ColumnText(8);
-        row.OpenDoorType = stmt->ColumnInt(9);
-        row.InOrOutState = stmt->ColumnInt(10);
-        row.bHaveRecord = stmt->ColumnInt(11) != 0;
-        row.CamerID = stmt->ColumnText(12);
-        row.LocalEventTime = stmt->ColumnText(14);
-        last.i64ID = stmt->ColumnInt64(0);
+        row.JobNumber = static_cast<uint32_t>(cur.ColumnInt(2));
+        row.CardNumber = cur.ColumnText(3);
+        row.EventType = cur.ColumnInt(4);
+        row.EventTime = cur.ColumnText(5);
+        row.UserName = cur.ColumnText(6);
+        row.DeviceName = cur.ColumnText(7);
+        row.DoorName = cur.ColumnText(8);
+        row.OpenDoorType = cur.ColumnInt(9);
+        row.InOrOutState = cur.ColumnInt(10);
+        row.bHaveRecord = cur.ColumnInt(11) != 0;
+        row.CamerID = cur.ColumnText(12);
+        row.LocalEventTime = cur.ColumnText(14);
+        last.i64ID = cur.ColumnInt64(0);
         last.strEventTime = row.EventTime;
         last.bValid = true;
         vecOut.push_back(std::move(row));
-    }
-    if (iStep < 0) {
+    });
+    if (iRead != 0) {
         // A search SQLite refused half-way reads as no page: the rows before the failure are taken back.
         LogSearchFailure();
         vecOut.resize(uBefore);
@@ -533,7 +506,7 @@ void DoorEventStore::QueryEventInfoTable(ACSEventInfo filter, int32_t& iTotal, i
     if (filter.SkipCount == 0) {
         std::string strSql = "SELECT count(*) FROM ACS_EventInfoTable" + cond.strSql;
         auto stmt = m_db.Prepare(strSql.c_str());
-        if (!stmt || BindConditions(*stmt, cond) <= 0 || stmt->Step() != 1) {
+        if (!stmt || stmt->Bind(cond.vecValues) <= 0 || stmt->Step() != 1) {
             LogSearchFailure();
             return;
         }

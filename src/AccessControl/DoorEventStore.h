@@ -76,13 +76,8 @@ public:
 private:
     // The WHERE clause of a filter (empty, or starting with " WHERE ") and the values it binds, in order.
     struct Conditions {
-        struct Value {
-            bool bText;
-            int64_t i64Number;
-            std::string strText;
-        };
         std::string strSql;
-        std::vector<Value> vecValues;
+        std::vector<SqliteValue> vecValues;
         // The clause and its values as one text: equal keys select the same rows.
         std::string Key() const;
     };
@@ -103,8 +98,6 @@ private:
                    const std::string& strDoorName);
     // After an anchor the time range keeps only its begin (the anchor lies inside it).
     static Conditions BuildConditions(const ACSEventInfo& filter, bool bAfterAnchor = false);
-    // Binds the values from parameter 1; the number of the next parameter, or -1 when a bind failed.
-    static int BindConditions(SqliteStatement& stmt, const Conditions& cond);
     int64_t DataVersion();
     // Appends the rows of database page iPage; false (logged, vecOut as it was) when SQLite refused the
     // search.

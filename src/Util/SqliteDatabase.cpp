@@ -41,6 +41,20 @@ bool Contains(const std::vector<std::string>& vec, const std::string& str) {
 
 }  // namespace
 
+int SqliteValue::BindTo(SqliteStatement& stmt, int iIndex) const {
+    switch (m_kind) {
+        case Kind::kInteger:
+            return stmt.BindInt64(iIndex, m_i64);
+        case Kind::kReal:
+            return stmt.BindDouble(iIndex, m_d);
+        case Kind::kText:
+            return stmt.BindText(iIndex, Text());
+        case Kind::kNull:
+            break;
+    }
+    return stmt.BindNull(iIndex);
+}
+
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_pStmt); }
 
 int SqliteStatement::BindInt(int iIndex, int32_t iValue) {
@@ -63,6 +77,32 @@ int SqliteStatement::BindText(int iIndex, const std::string& strValue) {
 }
 
 int SqliteStatement::BindNull(int iIndex) { return sqlite3_bind_null(m_pStmt, iIndex) == SQLITE_OK ? 0 : -1; }
+
+namespace {
+
+template <class Values>
+int BindAll(SqliteStatement& stmt, const Values& values, int iFirst) {
+    int iIndex = iFirst;
+    for (const SqliteValue& value : values) {
+        if (value.BindTo(stmt, iIndex) != 0) return -1;
+        ++iIndex;
+    }
+    return iIndex;
+}
+
+}  // namespace
+
+int SqliteStatement::Bind(std::initializer_list<SqliteValue> values, int iFirst) {
+    return BindAll(*this, values, iFirst);
+}
+
+int SqliteStatement::Bind(const std::vector<SqliteValue>& vecValues, int iFirst) {
+    return BindAll(*this, vecValues, iFirst);
+}
+
+int SqliteStatement::Execute(std::initializer_list<SqliteValue> values) {
+    return Bind(values) > 0 && Step() == 0 ? 0 : -1;
+}
 
 int SqliteStatement::Step() {
     int rc = sqlite3_step(m_pStmt);

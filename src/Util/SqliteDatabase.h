@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,39 @@ class DMsgBus;
 
 namespace KelvoLogic {
 
+class SqliteStatement;
+
+// One value bound to a statement parameter: an integer (a bool as 1 or 0), a real, a text or NULL. A text
+// named by reference is referred to, not copied, and must outlive the value; any other text is kept in it.
+class SqliteValue {
+public:
+    enum class Kind { kNull, kInteger, kReal, kText };
+
+    SqliteValue(int32_t iValue) : m_kind(Kind::kInteger), m_i64(iValue) {}
+    SqliteValue(int64_t i64Value) : m_kind(Kind::kInteger), m_i64(i64Value) {}
+    SqliteValue(bool bValue) : m_kind(Kind::kInteger), m_i64(bValue ? 1 : 0) {}
+    SqliteValue(double dValue) : m_kind(Kind::kReal), m_d(dValue) {}
+    SqliteValue(const std::string& strValue) : m_kind(Kind::kText), m_pText(&strValue) {}
+    SqliteValue(std::string&& strValue) : m_kind(Kind::kText), m_strOwned(std::move(strValue)) {}
+    // Without it a literal would become a bool.
+    SqliteValue(const char* pszValue) : m_kind(Kind::kText), m_strOwned(pszValue) {}
+    static SqliteValue Null() { return SqliteValue(); }
+
+    Kind GetKind() const { return m_kind; }
+    int64_t Integer() const { return m_i64; }
+    const std::string& Text() const { return m_pText != nullptr ? *m_pText : m_strOwned; }
+    // 0, or -1 when SQLite refused it.
+    int BindTo(SqliteStatement& stmt, int iIndex) const;
+
+private:
+    SqliteValue() = default;
+    Kind m_kind = Kind::kNull;
+    int64_t m_i64 = 0;
+    double m_d = 0.0;
+    const std::string* m_pText = nullptr;  // null: the text is m_strOwned
+    std::string m_strOwned;
+};
+
 class SqliteStatement {
 public:
     ~SqliteStatement();
@@ -37,6 +71,22 @@ public:
     int BindDouble(int iIndex, double dValue);
     int BindText(int iIndex, const std::string& strValue);
     int BindNull(int iIndex);
+    // Binds the values in order from parameter iFirst; the number of the parameter after the last, or -1
+    // when SQLite refused one.
+    int Bind(std::initializer_list<SqliteValue> values, int iFirst = 1);
+    int Bind(const std::vector<SqliteValue>& vecValues, int iFirst = 1);
+
+    // Binds the values from parameter 1 and runs a statement that gives no rows: 0, or -1 (the database's
+    // ErrorText says why). The statement is left as it is for the caller to reset.
+    int Execute(std::initializer_list<SqliteValue> values);
+    // Steps through the rows, handing each to fnRow(const SqliteStatement&): 0 once every row was read, -1
+    // when a step failed (the database's ErrorText says why).
+    template <class Row>
+    int ReadRows(Row fnRow) {
+        int iStep;
+        while ((iStep = Step()) == 1) fnRow(static_cast<const SqliteStatement&>(*this));
+        return iStep == 0 ? 0 : -1;
+    }
 
     // 1: a row is ready to read; 0: done; -1: failed (the database's ErrorText says why).
     int Step();

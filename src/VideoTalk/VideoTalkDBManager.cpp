@@ -84,7 +84,7 @@ const char* const kMaxDepartmentID =
 
 void LogFailure(SqliteDatabase& db) { OZL_LOG(6, "Execute failed, error = %s", db.ErrorText()); }
 
-void ReadPersonRow(SqliteStatement& stmt, VTPersonRecord& person) {
+void ReadPersonRow(const SqliteStatement& stmt, VTPersonRecord& person) {
     person.ID = stmt.ColumnInt64(0);
     person.Name = stmt.ColumnText(1);
     person.DepartmentID = stmt.ColumnInt64(2);
@@ -101,20 +101,6 @@ void AppendInOrder(const std::map<int64_t, Record>& mapRecords, std::vector<Reco
 }
 
 }  // namespace
-
-int VideoTalkDBManager::Value::BindTo(SqliteStatement& stmt, int iIndex) const {
-    switch (m_kind) {
-        case kInt:
-            return stmt.BindInt(iIndex, static_cast<int32_t>(m_i64));
-        case kInt64:
-            return stmt.BindInt64(iIndex, m_i64);
-        case kText:
-            return stmt.BindText(iIndex, *m_pText);
-        case kNull:
-            break;
-    }
-    return stmt.BindNull(iIndex);
-}
 
 std::string VideoTalkDBManager::DefaultPath() {
     return SettingsDirectory::Instance()->GetFullPath("VideoTalk.db");
@@ -180,12 +166,9 @@ int VideoTalkDBManager::DropDevicesNotIn(const std::vector<int64_t>& vecHeld) {
             "DeviceID > 0",
             {});
         if (!stmt) return -1;
-        int iStep;
-        while ((iStep = stmt->Step()) == 1) vecStored.push_back(stmt->ColumnInt64(0));
-        if (iStep != 0) {
-            LogFailure(m_db);
+        if (ReadRows(*stmt, [&](const SqliteStatement& cur) { vecStored.push_back(cur.ColumnInt64(0)); }) !=
+            0)
             return -1;
-        }
     }
     std::set<int64_t> setHeld(vecHeld.begin(), vecHeld.end());
     return InTransaction([&] {
@@ -216,8 +199,7 @@ void VideoTalkDBManager::Statement::Release() {
     m_pStmt = nullptr;
 }
 
-VideoTalkDBManager::Statement VideoTalkDBManager::Query(const char* pszSql,
-                                                        std::initializer_list<Value> values) {
+VideoTalkDBManager::Statement VideoTalkDBManager::Prepared(const char* pszSql) {
     if (OpenFile() != 0) return Statement();
     std::unique_ptr<SqliteStatement>& cached = m_mapStatements[pszSql];
     if (!cached) cached = m_db.Prepare(pszSql);
@@ -226,26 +208,35 @@ VideoTalkDBManager::Statement VideoTalkDBManager::Query(const char* pszSql,
         m_mapStatements.erase(pszSql);
         return Statement();
     }
-    Statement stmt(cached.get());
-    int iIndex = 1;
-    for (const Value& value : values) {
-        if (value.BindTo(*stmt, iIndex++) != 0) {
-            LogFailure(m_db);
-            return Statement();
-        }
+    return Statement(cached.get());
+}
+
+VideoTalkDBManager::Statement VideoTalkDBManager::Query(const char* pszSql,
+                                                        std::initializer_list<SqliteValue> values) {
+    Statement stmt = Prepared(pszSql);
+    if (stmt && stmt->Bind(values) < 0) {
+        LogFailure(m_db);
+        return Statement();
     }
     return stmt;
 }
 
-int VideoTalkDBManager::Write(const char* pszSql, std::initializer_list<Value> values) {
+int VideoTalkDBManager::Write(const char* pszSql, std::initializer_list<SqliteValue> values) {
     if (!m_db.InTransaction() && !ReadyToWrite()) return -1;
-    Statement stmt = Query(pszSql, values);
+    Statement stmt = Prepared(pszSql);
     if (!stmt) return -1;
-    if (stmt->Step() != 0) {
+    if (stmt->Execute(values) != 0) {
         LogFailure(m_db);
         return -1;
     }
     return 0;
+}
+
+template <class Row>
+int VideoTalkDBManager::ReadRows(SqliteStatement& stmt, Row fnRow) {
+    if (stmt.ReadRows(fnRow) == 0) return 0;
+    LogFailure(m_db);
+    return -1;
 }
 
 template <class F>
@@ -280,7 +271,7 @@ int64_t VideoTalkDBManager::NextID(const char* pszMaxSql) {
     return i64Max < 1 ? 1 : i64Max + 1;
 }
 
-int64_t VideoTalkDBManager::Count(const char* pszSql, std::initializer_list<Value> values) {
+int64_t VideoTalkDBManager::Count(const char* pszSql, std::initializer_list<SqliteValue> values) {
     Statement stmt = Query(pszSql, values);
     if (!stmt) return -1;
     if (stmt->Step() != 1) {
@@ -300,41 +291,33 @@ int VideoTalkDBManager::InsertRelations(const char* pszSql, int64_t i64ID,
 
 int VideoTalkDBManager::ReadRooms(SqliteStatement& stmt, std::vector<VTRoomRecord>& vecOut) {
     std::vector<VTRoomRecord> vecRooms;
-    int iStep;
-    while ((iStep = stmt.Step()) == 1) {
-        VTRoomRecord room;
-        room.Number = stmt.ColumnText(0);
-        room.DeviceID = stmt.ColumnInt64(1);
-        room.Type = stmt.ColumnInt(2);
-        room.Building = stmt.ColumnInt(3);
-        room.Unit = stmt.ColumnInt(4);
-        room.Room = stmt.ColumnInt(5);
-        room.Extension = stmt.ColumnInt(6);
-        room.Username = stmt.ColumnText(7);
-        room.ContactWay = stmt.ColumnText(8);
-        vecRooms.push_back(std::move(room));
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(stmt, [&](const SqliteStatement& cur) {
+            VTRoomRecord room;
+            room.Number = cur.ColumnText(0);
+            room.DeviceID = cur.ColumnInt64(1);
+            room.Type = cur.ColumnInt(2);
+            room.Building = cur.ColumnInt(3);
+            room.Unit = cur.ColumnInt(4);
+            room.Room = cur.ColumnInt(5);
+            room.Extension = cur.ColumnInt(6);
+            room.Username = cur.ColumnText(7);
+            room.ContactWay = cur.ColumnText(8);
+            vecRooms.push_back(std::move(room));
+        }) != 0)
         return -1;
-    }
     vecOut.insert(vecOut.end(), vecRooms.begin(), vecRooms.end());
     return 0;
 }
 
 int VideoTalkDBManager::ReadPersons(SqliteStatement& stmt, std::vector<VTPersonRecord>& vecOut) {
     std::map<int64_t, VTPersonRecord> mapPersons;
-    int iStep;
-    while ((iStep = stmt.Step()) == 1) {
-        VTPersonRecord& person = mapPersons[stmt.ColumnInt64(0)];
-        ReadPersonRow(stmt, person);
-        int64_t i64Group = stmt.ColumnInt64(7);
-        if (i64Group != 0) person.GroupIDs.push_back(i64Group);
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(stmt, [&](const SqliteStatement& cur) {
+            VTPersonRecord& person = mapPersons[cur.ColumnInt64(0)];
+            ReadPersonRow(cur, person);
+            int64_t i64Group = cur.ColumnInt64(7);
+            if (i64Group != 0) person.GroupIDs.push_back(i64Group);
+        }) != 0)
         return -1;
-    }
     AppendInOrder(mapPersons, vecOut);
     return 0;
 }
@@ -361,20 +344,16 @@ int VideoTalkDBManager::GetSupervisors(std::vector<VTSupervisorRecord>& vecOut) 
         {});
     if (!stmt) return -1;
     std::vector<VTSupervisorRecord> vecRows;
-    int iStep;
-    while ((iStep = stmt->Step()) == 1) {
-        VTSupervisorRecord row;
-        row.Number = stmt->ColumnText(0);
-        row.Domain = stmt->ColumnText(1);
-        row.DeviceID = stmt->ColumnInt64(2);
-        row.Priority = stmt->ColumnInt(3);
-        row.Master = stmt->ColumnInt(4) == 1;
-        vecRows.push_back(std::move(row));
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(*stmt, [&](const SqliteStatement& cur) {
+            VTSupervisorRecord row;
+            row.Number = cur.ColumnText(0);
+            row.Domain = cur.ColumnText(1);
+            row.DeviceID = cur.ColumnInt64(2);
+            row.Priority = cur.ColumnInt(3);
+            row.Master = cur.ColumnInt(4) == 1;
+            vecRows.push_back(std::move(row));
+        }) != 0)
         return -1;
-    }
     vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
     return 0;
 }
@@ -398,7 +377,7 @@ int VideoTalkDBManager::SetSupervisorDevice(const std::string& strDomain, int64_
     if (i64Count > 0)
         return Write("UPDATE Supervisor SET DeviceID = ? WHERE Domain = ?", {i64DeviceID, strDomain});
     return Write("INSERT INTO Supervisor (Number, DeviceID, Domain, Priority, Master) VALUES (?, ?, ?, 0, 0)",
-                 {Value::Null(), i64DeviceID, strDomain});
+                 {SqliteValue::Null(), i64DeviceID, strDomain});
 }
 
 int VideoTalkDBManager::ReleaseSupervisorDevice(int64_t i64DeviceID) {
@@ -481,18 +460,14 @@ int VideoTalkDBManager::GetRightGroups(int64_t i64ID, std::vector<VTRightGroupRe
     }
     if (!stmt) return -1;
     std::map<int64_t, VTRightGroupRecord> mapGroups;
-    int iStep;
-    while ((iStep = stmt->Step()) == 1) {
-        VTRightGroupRecord& group = mapGroups[stmt->ColumnInt64(0)];
-        group.ID = stmt->ColumnInt64(0);
-        group.Name = stmt->ColumnText(1);
-        int64_t i64Device = stmt->ColumnInt64(2);
-        if (i64Device != 0) group.DeviceIDs.push_back(i64Device);
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(*stmt, [&](const SqliteStatement& cur) {
+            VTRightGroupRecord& group = mapGroups[cur.ColumnInt64(0)];
+            group.ID = cur.ColumnInt64(0);
+            group.Name = cur.ColumnText(1);
+            int64_t i64Device = cur.ColumnInt64(2);
+            if (i64Device != 0) group.DeviceIDs.push_back(i64Device);
+        }) != 0)
         return -1;
-    }
     AppendInOrder(mapGroups, vecOut);
     return 0;
 }
@@ -538,20 +513,16 @@ int VideoTalkDBManager::GetDepartments(int64_t i64ID, std::vector<VTDepartmentRe
     if (!stmt) return -1;
     std::map<int64_t, VTDepartmentRecord> mapDepartments;
     std::map<int64_t, std::set<int64_t>> mapChildren;
-    int iStep;
-    while ((iStep = stmt->Step()) == 1) {
-        VTDepartmentRecord& department = mapDepartments[stmt->ColumnInt64(0)];
-        department.ID = stmt->ColumnInt64(0);
-        department.ParentID = stmt->ColumnInt64(1);
-        department.Name = stmt->ColumnText(2);
-        int64_t i64Device = stmt->ColumnInt64(3);
-        if (i64Device != 0) department.DeviceIDs.push_back(i64Device);
-        if (department.ParentID > 0) mapChildren[department.ParentID].insert(department.ID);
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(*stmt, [&](const SqliteStatement& cur) {
+            VTDepartmentRecord& department = mapDepartments[cur.ColumnInt64(0)];
+            department.ID = cur.ColumnInt64(0);
+            department.ParentID = cur.ColumnInt64(1);
+            department.Name = cur.ColumnText(2);
+            int64_t i64Device = cur.ColumnInt64(3);
+            if (i64Device != 0) department.DeviceIDs.push_back(i64Device);
+            if (department.ParentID > 0) mapChildren[department.ParentID].insert(department.ID);
+        }) != 0)
         return -1;
-    }
     // A parent id that names no department makes no entry of its own.
     for (auto& entry : mapChildren) {
         auto it = mapDepartments.find(entry.first);
@@ -656,8 +627,9 @@ int64_t VideoTalkDBManager::AddPerson(const VTPersonRecord& person) {
         if (Write("INSERT INTO Person (ID, Name, DepartmentID, Room, CardNumber, Type, Status) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
                   {i64ID, person.Name, person.DepartmentID, person.Room,
-                   bCard ? Value(card.CardNumber) : Value::Null(), bCard ? Value(card.Type) : Value::Null(),
-                   bCard ? Value(card.Status) : Value::Null()}) != 0) {
+                   bCard ? SqliteValue(card.CardNumber) : SqliteValue::Null(),
+                   bCard ? SqliteValue(card.Type) : SqliteValue::Null(),
+                   bCard ? SqliteValue(card.Status) : SqliteValue::Null()}) != 0) {
             return -1;
         }
         return InsertRelations("INSERT INTO PersonRelateRightGroup (PersonID, GroupID) VALUES (?, ?)", i64ID,
@@ -681,8 +653,8 @@ int VideoTalkDBManager::ModifyPerson(const VTPersonRecord& person) {
                   "= ? "
                   "WHERE ID = ?",
                   {person.Name, person.DepartmentID, person.Room,
-                   card.CardNumber.empty() ? Value::Null() : Value(card.CardNumber), card.Type, card.Status,
-                   person.ID}) != 0) {
+                   card.CardNumber.empty() ? SqliteValue::Null() : SqliteValue(card.CardNumber), card.Type,
+                   card.Status, person.ID}) != 0) {
             return -1;
         }
         return InsertRelations("INSERT INTO PersonRelateRightGroup (PersonID, GroupID) VALUES (?, ?)",
@@ -724,18 +696,14 @@ int VideoTalkDBManager::GetAbnormalRights(std::vector<VTAbnormalRightRecord>& ve
     Statement stmt = Query("SELECT PersonID, DeviceID, Operation FROM AbnormalRight", {});
     if (!stmt) return -1;
     std::vector<VTAbnormalRightRecord> vecRows;
-    int iStep;
-    while ((iStep = stmt->Step()) == 1) {
-        VTAbnormalRightRecord row;
-        row.PersonID = stmt->ColumnInt64(0);
-        row.DeviceID = stmt->ColumnInt64(1);
-        row.Operation = stmt->ColumnInt(2);
-        vecRows.push_back(row);
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(*stmt, [&](const SqliteStatement& cur) {
+            VTAbnormalRightRecord row;
+            row.PersonID = cur.ColumnInt64(0);
+            row.DeviceID = cur.ColumnInt64(1);
+            row.Operation = cur.ColumnInt(2);
+            vecRows.push_back(row);
+        }) != 0)
         return -1;
-    }
     vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
     return 0;
 }
@@ -756,17 +724,13 @@ int VideoTalkDBManager::GetAbnormalPersons(std::vector<VTAbnormalPersonRecord>& 
     Statement stmt = Query("SELECT PersonID, Operation FROM AbnormalPerson", {});
     if (!stmt) return -1;
     std::vector<VTAbnormalPersonRecord> vecRows;
-    int iStep;
-    while ((iStep = stmt->Step()) == 1) {
-        VTAbnormalPersonRecord row;
-        row.PersonID = stmt->ColumnInt64(0);
-        row.Operation = stmt->ColumnInt(1);
-        vecRows.push_back(row);
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(*stmt, [&](const SqliteStatement& cur) {
+            VTAbnormalPersonRecord row;
+            row.PersonID = cur.ColumnInt64(0);
+            row.Operation = cur.ColumnInt(1);
+            vecRows.push_back(row);
+        }) != 0)
         return -1;
-    }
     vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
     return 0;
 }
@@ -791,17 +755,13 @@ int VideoTalkDBManager::GetVtoAlarms(int64_t i64DeviceID, int64_t i64From, int64
         {i64DeviceID, i64From, i64To});
     if (!stmt) return -1;
     std::vector<VTAlarmRecord> vecRows;
-    int iStep;
-    while ((iStep = stmt->Step()) == 1) {
-        VTAlarmRecord row;
-        row.AlarmTime = stmt->ColumnInt64(0);
-        row.AlarmType = stmt->ColumnInt(1);
-        vecRows.push_back(std::move(row));
-    }
-    if (iStep != 0) {
-        LogFailure(m_db);
+    if (ReadRows(*stmt, [&](const SqliteStatement& cur) {
+            VTAlarmRecord row;
+            row.AlarmTime = cur.ColumnInt64(0);
+            row.AlarmType = cur.ColumnInt(1);
+            vecRows.push_back(std::move(row));
+        }) != 0)
         return -1;
-    }
     vecOut.insert(vecOut.end(), vecRows.begin(), vecRows.end());
     return 0;
 }

@@ -94,23 +94,6 @@ public:
     int AddVtoAlarm(int64_t i64DeviceID, const VTAlarmRecord& alarm);
 
 private:
-    // One value bound to a statement parameter.
-    class Value {
-    public:
-        Value(int32_t iValue) : m_kind(kInt), m_i64(iValue) {}
-        Value(int64_t i64Value) : m_kind(kInt64), m_i64(i64Value) {}
-        Value(const std::string& strValue) : m_kind(kText), m_pText(&strValue) {}
-        static Value Null() { return Value(); }
-        int BindTo(SqliteStatement& stmt, int iIndex) const;
-
-    private:
-        enum Kind { kNull, kInt, kInt64, kText };
-        Value() : m_kind(kNull) {}
-        Kind m_kind;
-        int64_t m_i64 = 0;
-        const std::string* m_pText = nullptr;
-    };
-
     // A prepared statement of the store's cache, lent for one use: reset and its values cleared when the
     // loan ends.
     class Statement {
@@ -133,11 +116,16 @@ private:
     int CreateTables();
     // Before a write outside a transaction: the file open and the kept writes retried.
     bool ReadyToWrite();
-    // The statement with its values bound, or an empty one (logged). Statements are kept prepared by their
-    // text's address: pszSql must be a constant of the program.
-    Statement Query(const char* pszSql, std::initializer_list<Value> values);
+    // The prepared statement, or an empty one (logged). Statements are kept prepared by their text's
+    // address: pszSql must be a constant of the program.
+    Statement Prepared(const char* pszSql);
+    // The statement with its values bound, or an empty one (logged).
+    Statement Query(const char* pszSql, std::initializer_list<SqliteValue> values);
     // Runs one writing statement; 0, or -1 (logged).
-    int Write(const char* pszSql, std::initializer_list<Value> values);
+    int Write(const char* pszSql, std::initializer_list<SqliteValue> values);
+    // Hands each row of the statement to fnRow; 0, or -1 (logged) when a step failed.
+    template <class Row>
+    int ReadRows(SqliteStatement& stmt, Row fnRow);
     // Runs fnBody in one transaction; 0 when it returned 0 and the commit succeeded, else -1 and nothing
     // of it stays.
     template <class F>
@@ -146,7 +134,7 @@ private:
     // -1 when it cannot be read or would overflow.
     int64_t NextID(const char* pszMaxSql);
     // The count a "SELECT count(*)" query gives, or -1 when it fails.
-    int64_t Count(const char* pszSql, std::initializer_list<Value> values);
+    int64_t Count(const char* pszSql, std::initializer_list<SqliteValue> values);
     int InsertRelations(const char* pszSql, int64_t i64ID, const std::vector<int64_t>& vecIDs);
     int ReadPersons(SqliteStatement& stmt, std::vector<VTPersonRecord>& vecOut);
     int ReadRooms(SqliteStatement& stmt, std::vector<VTRoomRecord>& vecOut);

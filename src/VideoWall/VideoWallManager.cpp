@@ -166,18 +166,10 @@ int VideoWallManager::LoadXml(const char* pszPath) {
     m_vecSingle.clear();
     m_vecMultiple.clear();
     pugi::xml_document doc;
-    pugi::xml_node root;
-    int iParse = Parse(pszPath, doc, root);
-    m_foreign.Loaded(pszPath, root);
-    if (iParse == PARSE_FAILED) {
-        OZL_LOG(6, "load_file %s failed.", pszPath != nullptr ? pszPath : "");
-        return -1;
-    }
-    if (iParse == PARSE_NO_ROOT) {
-        OZL_LOG(6, "no root node.");
-        return -1;
-    }
-    if (!KnownVersion(root)) return 0;
+    const LoadedFile file = Load(pszPath, doc, m_foreign);
+    for (const auto& line : file.vecLog) OZL_LOG(line.first, "%s", line.second.c_str());
+    if (file.iResult <= 0) return file.iResult;
+    const pugi::xml_node root = file.root;
     for (pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element) continue;
         if (std::strcmp(child.name(), "Single") == 0) {

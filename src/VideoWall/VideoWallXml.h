@@ -7,8 +7,11 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AtomicFile.h"
+#include "XmlFile.h"
 #include "ozl/ozl.h"
 
 namespace KelvoLogic {
@@ -52,15 +55,6 @@ inline pugi::xml_node NewDocument(pugi::xml_document& doc) {
     pugi::xml_node root = doc.append_child("VideoWall");
     root.append_attribute("version") = "1.0";
     return root;
-}
-
-// Results of Parse.
-enum { PARSE_OK = 0, PARSE_FAILED = 1, PARSE_NO_ROOT = 2 };
-
-inline int Parse(const char* pszPath, pugi::xml_document& doc, pugi::xml_node& root) {
-    if (pszPath == nullptr || !AtomicFile::PathFits(pszPath) || !doc.load_file(pszPath)) return PARSE_FAILED;
-    root = doc.child("VideoWall");
-    return root ? PARSE_OK : PARSE_NO_ROOT;
 }
 
 // True when the root is of the one version these files have; any other version reads as an empty file.
@@ -113,6 +107,41 @@ private:
     std::string m_strPath;
     std::string m_strVersion;
 };
+
+// What loading a wall or scheme file gave: iResult 1 when root is ready to read, 0 for a file of another
+// version (read as empty), -1 when it cannot be used; and the lines (level, text) that say so, for the
+// caller to log in its own name.
+struct LoadedFile {
+    int iResult = -1;
+    pugi::xml_node root;
+    std::vector<std::pair<int, std::string>> vecLog;
+};
+
+// Loads pszPath into doc and tells foreign what was loaded.
+inline LoadedFile Load(const char* pszPath, pugi::xml_document& doc, ForeignFile& foreign) {
+    const XmlFileLoad load = LoadVersionedXml(pszPath, "VideoWall", "1.0", doc);
+    LoadedFile file;
+    file.root = load.root;
+    foreign.Loaded(pszPath, file.root);
+    const std::string strPath = pszPath != nullptr ? pszPath : "";
+    switch (load.eOutcome) {
+        case XmlFileLoad::kLoaded:
+            file.iResult = 1;
+            return file;
+        case XmlFileLoad::kOtherVersion:
+            file.iResult = 0;
+            file.vecLog.emplace_back(4, strPath + " is of " + load.strReason + ": read as empty");
+            return file;
+        case XmlFileLoad::kNoRoot:
+            file.vecLog.emplace_back(6, "no root node.");
+            break;
+        default:
+            file.vecLog.emplace_back(6, "load_file " + strPath + " failed.");
+            break;
+    }
+    file.vecLog.emplace_back(6, strPath + ": " + load.strReason);
+    return file;
+}
 
 // pugixml's output, gathered in memory.
 class StringWriter : public pugi::xml_writer {
