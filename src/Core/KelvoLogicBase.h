@@ -188,29 +188,6 @@ protected:
         return ParkRequest(msg, [&] { return sdkCall(pSub); });
     }
 
-    // The bus entry of a module with requests, by stage. A logic message whose event has the message's own
-    // code (the handlers cast the event to that code's class) goes to fnRequest at stage 0 and fnResponse
-    // at stage 1 when pfnIsRequestCode takes its code, and to fnNotify at stage 2; each is called with the
-    // message. Anything else gives 0.
-    template <class Request, class Response, class Notify>
-    static int DispatchByStage(const ozl::DRef<ozl::DMsg>& msg, bool (*pfnIsRequestCode)(int),
-                               Request&& fnRequest, Response&& fnResponse, Notify&& fnNotify) {
-        ozl::DRef<KelvoLogicMsg> ref = msg.Cast<KelvoLogicMsg>();
-        if (!ref || ref->m_pEvent == nullptr) return 0;
-        const KelvoLogicEvent* pEvent = ref->m_pEvent;
-        if (pEvent->m_iCode != ref->GetType()) return 0;
-        switch (pEvent->m_iStage) {
-            case EVENT_STAGE_REQUEST:
-                return pfnIsRequestCode(pEvent->m_iCode) ? fnRequest(ref) : 0;
-            case EVENT_STAGE_RESPONSE:
-                return pfnIsRequestCode(pEvent->m_iCode) ? fnResponse(ref) : 0;
-            case EVENT_STAGE_NOTIFY:
-                return fnNotify(ref);
-            default:
-                return 0;
-        }
-    }
-
     // The request road: fills stage 0 and a fresh sequence number and posts to this module; gives the
     // sequence number, or -1 (nothing posted) without a bus, a handler id or an event.
     int PostRequest(const ozl::DRef<KelvoLogicMsg>& msg) {
