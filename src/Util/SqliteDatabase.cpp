@@ -428,6 +428,13 @@ int SqliteLaterWrites::Run(const std::string& strKey, Write fnWrite) {
     return -1;
 }
 
+int SqliteLaterWrites::RetryWithoutWaiting(SqliteDatabase& db) {
+    const bool bNoWait = db.SetNoWait(true);
+    const int iRet = Retry();
+    db.SetNoWait(bNoWait);
+    return iRet;
+}
+
 int SqliteLaterWrites::Retry() {
     if (m_vecWrites.empty()) return 0;
     if (m_bRetrying) return -1;

@@ -218,6 +218,9 @@ public:
     // Runs the kept writes in order until one fails again; it and those after it stay. 0 when none is
     // left. Called again from inside a kept write (the store's own retry hook), it does nothing.
     int Retry();
+    // Retry with the connection's lock wait off: a lock still held leaves the kept writes for the next
+    // write, and the caller's own write waits its bound once.
+    int RetryWithoutWaiting(SqliteDatabase& db);
     bool Holds(const std::string& strKey) const;
     size_t Count() const { return m_vecWrites.size(); }
 

@@ -143,11 +143,7 @@ int VideoTalkDBManager::CreateTables() {
 
 bool VideoTalkDBManager::ReadyToWrite() {
     if (OpenFile() != 0) return false;
-    // Kept writes are tried without waiting: a lock still held leaves them for the next write, and the
-    // caller's own write waits its bound once.
-    const bool bNoWait = m_db.SetNoWait(true);
-    m_later.Retry();
-    m_db.SetNoWait(bNoWait);
+    m_later.RetryWithoutWaiting(m_db);
     return true;
 }
 
