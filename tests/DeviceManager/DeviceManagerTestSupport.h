@@ -1,6 +1,7 @@
 // Helpers of the device-management tests: the module as the host gets it (a real library core, the
-// simulated SDK, a configuration directory in a fresh temporary working folder), organisation files
-// written by a real store, and a catcher of the SDK's log-in pushes. One test body at a time.
+// simulated SDK, a configuration directory in a fresh temporary working folder, the real or the manual
+// clock), organisation files written by a real store, and a catcher of the SDK's log-in pushes. One test
+// body at a time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -97,6 +98,13 @@ public:
     }
     // Returns once the bus has handled everything pushed before.
     void Drain() { ASSERT_GE(Result(m_pModule->DelGroup(-12345)), 0); }
+};
+
+// The module on the manual clock: its update timer ticks when a wait moves the clock on (RunUntil), so
+// that a test waits for an update without waiting out the timer's period.
+class ManualClockWorld : public World {
+public:
+    ManualClockWorld() : World(kelvotest::LibraryOptions{true, true, true}) {}
 };
 
 // An organisation written by a real store, in the form the module reads.
