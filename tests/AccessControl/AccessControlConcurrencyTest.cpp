@@ -85,7 +85,7 @@ TEST(AccessControlConcurrencyTest, RequestsFromManyThreadsEachGetOneResponseWhil
         EventCode::AccessControlNotifyQueryAccessCardRec, uBefore + 50);
     EXPECT_EQ(rows.size(), uBefore + 50);
     ASSERT_TRUE(w.m_sim.WaitAllDelivered());
-    EXPECT_EQ(dynamic_cast<AccessControl*>(w.m_pAccess)->PendingRequests(), 0u);
+    EXPECT_EQ(dynamic_cast<AccessControl*>(w.m_pModule)->PendingRequests(), 0u);
 }
 
 TEST(AccessControlConcurrencyTest, AttendanceCallsRacingUnInitSucceedOrFailCleanly) {

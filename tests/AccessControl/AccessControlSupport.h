@@ -13,7 +13,7 @@
 #include "CopyingRecorder.h"
 #include "IAccessControl.h"
 #include "KelvoEventCodes.h"
-#include "LibraryFixture.h"
+#include "ModuleWorld.h"
 
 namespace actest {
 
@@ -58,23 +58,6 @@ public:
 };
 
 // The library with the access-control module observed and wired to device management.
-class World : public kelvotest::LibraryFixture {
-public:
-    World() {
-        m_pAccess = Module<IAccessControl>(LOGIC_MDL_ACCESS_CONTROL);
-        m_pAccess->AddObserver(&m_recorder);
-        m_pAccess->SetDeviceManager(m_pDeviceManager);
-    }
-    ~World() { Stop(); }
-    void Stop() {
-        if (m_pAccess != nullptr) m_pAccess->DelObserver(&m_recorder);
-        m_pAccess = nullptr;
-        LibraryFixture::Stop();
-    }
-    IAccessControl* operator->() const { return m_pAccess; }
-
-    Recorder m_recorder;
-    IAccessControl* m_pAccess = nullptr;
-};
+using World = kelvotest::ModuleWorld<IAccessControl, LOGIC_MDL_ACCESS_CONTROL, Recorder>;
 
 }  // namespace actest

@@ -202,7 +202,7 @@ TEST(AccessControlTest, EveryRequestWithSuccessSdkErrorAndRefusal) {
             if (outcome == Outcome::Refused) stScript.bRefuse = true;
             if (outcome != Outcome::Success)
                 w.m_sim.Script(c.pszOperation, Tarsdk::SimSdk::kAnyDevice, stScript);
-            const int iSequence = c.fnRequest(w.m_pAccess, id);
+            const int iSequence = c.fnRequest(w.m_pModule, id);
             ASSERT_GT(iSequence, 0);
             EXPECT_EQ(w.m_recorder.Result(iSequence), outcome == Outcome::Success ? 0 : 1);
             EXPECT_EQ(w.m_recorder.ResponsesTo(iSequence), 1u);
@@ -213,7 +213,7 @@ TEST(AccessControlTest, EveryRequestWithSuccessSdkErrorAndRefusal) {
             EXPECT_EQ(journal.back().llTarget, id);
         }
     }
-    auto* pModule = dynamic_cast<AccessControl*>(w.m_pAccess);
+    auto* pModule = dynamic_cast<AccessControl*>(w.m_pModule);
     ASSERT_NE(pModule, nullptr);
     ASSERT_TRUE(w.m_sim.WaitAllDelivered());
     EXPECT_EQ(pModule->PendingRequests(), 0u);
@@ -252,7 +252,7 @@ TEST(AccessControlTest, DuplicateAnswerGivesOneResponseAndAMissingOneStaysParked
     World w;
     const int64_t id = w.AddOnline(Profiles::Bsc("10.6.0.3", 2));
     ASSERT_NE(id, -1);
-    auto* pModule = dynamic_cast<AccessControl*>(w.m_pAccess);
+    auto* pModule = dynamic_cast<AccessControl*>(w.m_pModule);
     ASSERT_NE(pModule, nullptr);
     Tarsdk::SimScript stDuplicate;
     stDuplicate.bDuplicate = true;
@@ -638,7 +638,7 @@ TEST(AccessControlTest, AnswersOfAnotherModuleAreLeftToIt) {
     ASSERT_TRUE(w.m_sim.WaitAllDelivered());
     EXPECT_EQ(w.m_recorder.ResponsesTo(iSnapshot), 0u);
     EXPECT_EQ(monitorEvents.Count(isAnswer), 1u);
-    EXPECT_EQ(dynamic_cast<AccessControl*>(w.m_pAccess)->PendingRequests(), 0u);
+    EXPECT_EQ(dynamic_cast<AccessControl*>(w.m_pModule)->PendingRequests(), 0u);
     pMonitor->DelObserver(&monitorEvents);
 }
 

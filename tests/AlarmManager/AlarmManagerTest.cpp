@@ -16,7 +16,7 @@
 #include "AlarmManagerEvents.h"
 #include "IAlarmManager.h"
 #include "KelvoEventCodes.h"
-#include "LibraryFixture.h"
+#include "ModuleWorld.h"
 #include "TzScope.h"
 
 namespace {
@@ -52,15 +52,12 @@ bool IsAlarm(const KelvoLogicEvent& e) {
     return e.m_iCode == KelvoLogic::EventCode::AlarmManagerNotifyAlarmComing;
 }
 
-class World : public kelvotest::LibraryFixture {
+// The library with the alarm module observed; a probe stands for the intercom's handler unless told not to.
+class World : public kelvotest::ModuleWorld<IAlarmManager, LOGIC_MDL_ALARM_MANAGER, AlarmRecorder> {
 public:
     explicit World(bool bProbe = true) {
         if (bProbe) m_pProbe = &ProbeFor(LOGIC_MDL_VIDEO_TALK);
-        m_pAlarms = Module<IAlarmManager>(LOGIC_MDL_ALARM_MANAGER);
-        m_pAlarms->AddObserver(&m_recorder);
     }
-    ~World() { m_pAlarms->DelObserver(&m_recorder); }
-    IAlarmManager* operator->() const { return m_pAlarms; }
 
     // Pushes the alarm and returns its notification (null when none came).
     std::shared_ptr<AlarmManagerNotifyAlarmComingEvent> Raise(Tarsdk::SimSdk::DeviceId id,
@@ -71,9 +68,7 @@ public:
         return vec.size() >= n ? vec[n - 1] : nullptr;
     }
 
-    AlarmRecorder m_recorder;
     kelvotest::ProbeHandler* m_pProbe = nullptr;
-    IAlarmManager* m_pAlarms = nullptr;
 };
 
 TEST(AlarmManagerTest, SubTypesGiveTheirAlarmKinds) {

@@ -14,7 +14,8 @@
 namespace {
 
 using namespace KelvoLogic;
-using dmtest::World;
+// Every device here is updated on the manual clock, which the waits move on.
+using World = dmtest::ManualClockWorld;
 namespace Profiles = Tarsdk::SimProfiles;
 
 size_t Notified(World& w, int iCode) {
@@ -23,8 +24,7 @@ size_t Notified(World& w, int iCode) {
 }
 
 bool WaitNotified(World& w, int iCode, size_t n) {
-    return w.m_recorder.WaitFor(
-        n, [&](const kelvotest::SeenEvent& e) { return e.iStage == EVENT_STAGE_NOTIFY && e.iCode == iCode; });
+    return w.RunUntil([&] { return Notified(w, iCode) >= n; });
 }
 
 // Adds the device through the module and waits until its first update has been stored; its id.

@@ -12,7 +12,8 @@
 namespace {
 
 using namespace KelvoLogic;
-using dmtest::World;
+// Every device here is updated on the manual clock, which the waits move on.
+using World = dmtest::ManualClockWorld;
 namespace Profiles = Tarsdk::SimProfiles;
 
 bool IsNotify(const kelvotest::SeenEvent& e, int iCode) {
@@ -24,7 +25,7 @@ size_t Notified(World& w, int iCode) {
 }
 
 bool WaitNotified(World& w, int iCode, size_t n) {
-    return w.m_recorder.WaitFor(n, [&](const kelvotest::SeenEvent& e) { return IsNotify(e, iCode); });
+    return w.RunUntil([&] { return Notified(w, iCode) >= n; });
 }
 
 int64_t AddOnline(World& w, const std::string& strAddress) {

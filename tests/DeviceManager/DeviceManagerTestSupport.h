@@ -1,10 +1,12 @@
 // Helpers of the device-management tests: the module as the host gets it (a real library core, the
-// simulated SDK, a configuration directory in a fresh temporary working folder), organisation files
-// written by a real store, and a catcher of the SDK's log-in pushes. One test body at a time.
+// simulated SDK, a configuration directory in a fresh temporary working folder, the real or the manual
+// clock), organisation files written by a real store, and a catcher of the SDK's log-in pushes. One test
+// body at a time.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,13 +14,9 @@
 
 #include "DeviceManager.h"
 #include "EventRecorder.h"
-#include "KelvoLogicImpl.h"
-#include "LibraryFixture.h"
-#include "LibraryModules.h"
+#include "ModuleWorld.h"
 #include "OrganizationManager.h"
 #include "OrganizationTestSupport.h"
-#include "TempDir.h"
-#include "common/CGlobalDataCenter.h"
 #include "tarsdk/SimProfiles.h"
 #include "tarsdk/SimSdk.h"
 
@@ -74,36 +72,17 @@ private:
 
 // The device-management module on a real library core. The configuration directory is the temporary
 // folder, both as the module's directory and as the common library's.
-class World {
+class World : public kelvotest::ModuleWorld<DeviceManager, LOGIC_MDL_DEVICE_MANAGER, Recorder> {
 public:
     explicit World(bool bWithSdk = true, bool bCreateModule = true)
-        : m_dir(true), m_config(m_dir.Path()), m_bWithSdk(bWithSdk) {
-        if (bCreateModule) Start();
-    }
-    ~World() { Stop(); }
+        : World(kelvotest::LibraryOptions{bWithSdk, bCreateModule, false}) {}
+    explicit World(const kelvotest::LibraryOptions& options) : ModuleWorld(options) {}
 
-    // Starts the library and makes the module (again, after Stop).
-    void Start() {
-        m_impl.Init(m_bWithSdk ? &m_sim : nullptr, m_dir.Path().c_str());
-        m_pModule = static_cast<DeviceManager*>(m_impl.GetLogicMdl(LOGIC_MDL_DEVICE_MANAGER));
-        m_pModule->AddObserver(&m_recorder);
-    }
-    // Shuts the library down (UnInit of every module, then the module is freed).
-    void Stop() {
-        if (m_pModule == nullptr) return;
-        m_pModule->DelObserver(&m_recorder);
-        m_pModule = nullptr;
-        m_impl.UnInit();
-    }
-
-    DeviceManager* operator->() const { return m_pModule; }
-    DeviceManager* Module() const { return m_pModule; }
     int Result(int iSequence) { return m_recorder.ResultOf(iSequence); }
 
-    const std::string& Dir() const { return m_dir.Path(); }
-    std::string LiveFolder() const { return m_dir.Path() + "/Organization/"; }
+    std::string LiveFolder() const { return Dir() + "/Organization/"; }
     std::string LiveIndex() const { return LiveFolder() + OrganizationManager::INDEX_FILE; }
-    std::string BackupRoot() const { return m_dir.Path() + "/OrganizationBackup/"; }
+    std::string BackupRoot() const { return Dir() + "/OrganizationBackup/"; }
 
     // Pushes a message of the code at the stage straight to the module (what no request operation does).
     uint32_t Push(int iCode, int iStage, const std::function<void(KelvoLogicEvent*)>& fnFill = nullptr) {
@@ -119,14 +98,13 @@ public:
     }
     // Returns once the bus has handled everything pushed before.
     void Drain() { ASSERT_GE(Result(m_pModule->DelGroup(-12345)), 0); }
+};
 
-    kelvotest::TempDir m_dir;
-    ConfigDirScope m_config;
-    bool m_bWithSdk;
-    Tarsdk::SimSdk m_sim;
-    KelvoLogicImpl m_impl{KelvoLogic::LibraryModules()};
-    Recorder m_recorder;
-    DeviceManager* m_pModule = nullptr;
+// The module on the manual clock: its update timer ticks when a wait moves the clock on (RunUntil), so
+// that a test waits for an update without waiting out the timer's period.
+class ManualClockWorld : public World {
+public:
+    ManualClockWorld() : World(kelvotest::LibraryOptions{true, true, true}) {}
 };
 
 // An organisation written by a real store, in the form the module reads.

@@ -18,7 +18,7 @@
 #include "IChannel.h"
 #include "IMonitor.h"
 #include "KelvoEventCodes.h"
-#include "LibraryFixture.h"
+#include "ModuleWorld.h"
 #include "MonitorEvents.h"
 
 namespace montest {
@@ -58,25 +58,7 @@ public:
 };
 
 // The library with the live-view module observed and wired to device management.
-class World : public kelvotest::LibraryFixture {
-public:
-    World() {
-        m_pMonitor = Module<IMonitor>(LOGIC_MDL_MONITOR);
-        m_pMonitor->AddObserver(&m_recorder);
-        m_pMonitor->SetDeviceManager(m_pDeviceManager);
-    }
-    ~World() { Stop(); }
-    // Shuts the library down; the module is gone afterwards.
-    void Stop() {
-        if (m_pMonitor != nullptr) m_pMonitor->DelObserver(&m_recorder);
-        m_pMonitor = nullptr;
-        LibraryFixture::Stop();
-    }
-    IMonitor* operator->() const { return m_pMonitor; }
-
-    Recorder m_recorder;
-    IMonitor* m_pMonitor = nullptr;
-};
+using World = kelvotest::ModuleWorld<IMonitor, LOGIC_MDL_MONITOR, Recorder>;
 
 inline std::string ReadFile(const std::string& strPath) {
     std::ifstream in(strPath, std::ios::binary);

@@ -126,7 +126,7 @@ TEST(MonitorTest, EveryRequestWithSuccessSdkErrorAndRefusal) {
             if (outcome == Outcome::Refused) stScript.bRefuse = true;
             if (outcome != Outcome::Success)
                 w.m_sim.Script(c.pszOperation, Tarsdk::SimSdk::kAnyDevice, stScript);
-            const int iSequence = c.fnRequest(w.m_pMonitor, id);
+            const int iSequence = c.fnRequest(w.m_pModule, id);
             ASSERT_GT(iSequence, 0);
             EXPECT_EQ(w.m_recorder.Result(iSequence), outcome == Outcome::Success ? 0 : 1);
             EXPECT_EQ(w.m_recorder.ResponsesTo(iSequence), 1u);

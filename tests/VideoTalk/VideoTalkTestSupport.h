@@ -18,7 +18,7 @@
 #include "IVideoTalk.h"
 #include "InheritVideoTalkAddCardEvent.h"
 #include "KelvoEventCodes.h"
-#include "LibraryFixture.h"
+#include "ModuleWorld.h"
 #include "VideoTalk.h"
 #include "VideoTalkEvents.h"
 #include "WaitUntil.h"
@@ -76,40 +76,25 @@ public:
     }
 };
 
+// The simulated intercom network, installed as the stacks' interface before the module starts its stacks
+// on it, and taken out after the library stopped.
+class IntercomNet {
+public:
+    IntercomNet() { VTStack::SetApi(VTStackSim::Api()); }
+    ~IntercomNet() { VTStack::SetApi(nullptr); }
+    IntercomNet(const IntercomNet&) = delete;
+    IntercomNet& operator=(const IntercomNet&) = delete;
+
+    VTStackSim::Sim m_net;
+};
+
 // The library with the intercom module started on the simulated network, observed and wired to device
 // management.
-class World : public kelvotest::LibraryFixture {
+class World : public IntercomNet, public kelvotest::ModuleWorld<IVideoTalk, LOGIC_MDL_VIDEO_TALK, Recorder> {
 public:
-    World() {
-        VTStack::SetApi(VTStackSim::Api());
-        m_pTalk = Module<IVideoTalk>(LOGIC_MDL_VIDEO_TALK);
-        m_pTalk->AddObserver(&m_recorder);
-        m_pTalk->SetDeviceManager(m_pDeviceManager);
-        EXPECT_TRUE(m_net.WaitIdle());
-    }
-    ~World() { Stop(); }
-    void Stop() {
-        if (m_pTalk != nullptr) m_pTalk->DelObserver(&m_recorder);
-        m_pTalk = nullptr;
-        LibraryFixture::Stop();
-        VTStack::SetApi(nullptr);
-    }
-    // Stops the whole library (every module's UnInit after the bus stopped), then starts it again in the
-    // same directory with device management and the intercom module wired as before.
-    void Restart() {
-        if (m_pTalk != nullptr) m_pTalk->DelObserver(&m_recorder);
-        m_pTalk = nullptr;
-        m_pDeviceManager->DelObserver(&m_deviceEvents);
-        m_impl.UnInit();
-        m_impl.Init(&m_sim, m_dir.Path().c_str());
-        m_pDeviceManager = dynamic_cast<IDeviceManager*>(m_impl.GetLogicMdl(LOGIC_MDL_DEVICE_MANAGER));
-        m_pDeviceManager->AddObserver(&m_deviceEvents);
-        m_pTalk = Module<IVideoTalk>(LOGIC_MDL_VIDEO_TALK);
-        m_pTalk->AddObserver(&m_recorder);
-        m_pTalk->SetDeviceManager(m_pDeviceManager);
-    }
-    IVideoTalk* operator->() const { return m_pTalk; }
-    VideoTalk& Talk() const { return *dynamic_cast<VideoTalk*>(m_pTalk); }
+    World() { EXPECT_TRUE(m_net.WaitIdle()); }
+
+    VideoTalk& Talk() const { return *dynamic_cast<VideoTalk*>(m_pModule); }
 
     // A door station on the network, added through device management; waits for the 1135 of its first
     // update (its rooms written). Its library id.
@@ -140,10 +125,6 @@ public:
             if (c.strOperation == strOperation) vec.push_back(c);
         return vec;
     }
-
-    VTStackSim::Sim m_net;  // before the module: its stacks start on it
-    Recorder m_recorder;
-    IVideoTalk* m_pTalk = nullptr;
 };
 
 }  // namespace vttest

@@ -1,14 +1,19 @@
-// The library as a host gets it, for module tests: a real library core on the simulated SDK, the
-// configuration directory in a fresh temporary working folder (also the common library's), device
+// The library as a host gets it, for module tests: a real library core on the simulated SDK (or none),
+// the configuration directory in a fresh temporary working folder (also the common library's), device
 // management created and observed, and helpers that add simulated devices and log them in through it.
-// One test body at a time; the helpers run on the test thread.
+// The library may run on the manual clock, started at the real time: then device management's update
+// timer ticks only when a wait moves the clock on (RunUntil). One test body at a time; the helpers run
+// on the test thread.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "DeviceManager.h"
 #include "EventRecorder.h"
 #include "IDeviceManager.h"
 #include "KelvoEventCodes.h"
@@ -17,7 +22,9 @@
 #include "OrganizationNodes.h"
 #include "ProbeHandler.h"
 #include "TempDir.h"
+#include "WaitUntil.h"
 #include "common/CGlobalDataCenter.h"
+#include "ozl/DTime.h"
 #include "tarsdk/SimProfiles.h"
 #include "tarsdk/SimSdk.h"
 
@@ -33,24 +40,67 @@ struct ConfigDirScope {
     ~ConfigDirScope() { SetConfigDir(""); }
 };
 
+// The process-wide clock, manual (from the real time now) for the scope's length when asked for.
+class ClockScope {
+public:
+    explicit ClockScope(bool bManual) : m_bManual(bManual) {
+        if (m_bManual) ozl::DClock::UseManual(ozl::DClock::NowMs());
+    }
+    ~ClockScope() {
+        if (m_bManual) ozl::DClock::UseReal();
+    }
+    ClockScope(const ClockScope&) = delete;
+    ClockScope& operator=(const ClockScope&) = delete;
+
+private:
+    bool m_bManual;
+};
+
+struct LibraryOptions {
+    bool bWithSdk = true;       // the library gets the simulated SDK (else no SDK at all)
+    bool bStart = true;         // started by the constructor (else by Start)
+    bool bManualClock = false;  // the library runs on the manual clock
+};
+
 class LibraryFixture {
 public:
-    LibraryFixture() : m_dir(true), m_config(m_dir.Path()) {
-        m_impl.Init(&m_sim, m_dir.Path().c_str());
-        m_pDeviceManager = dynamic_cast<KelvoLogic::IDeviceManager*>(
-            m_impl.GetLogicMdl(KelvoLogic::LOGIC_MDL_DEVICE_MANAGER));
-        m_pDeviceManager->AddObserver(&m_deviceEvents);
+    explicit LibraryFixture(const LibraryOptions& options = LibraryOptions())
+        : m_clock(options.bManualClock), m_dir(true), m_config(m_dir.Path()), m_bWithSdk(options.bWithSdk) {
+        if (options.bStart) Start();
     }
     ~LibraryFixture() { Stop(); }
     LibraryFixture(const LibraryFixture&) = delete;
     LibraryFixture& operator=(const LibraryFixture&) = delete;
 
+    // Starts the library in the same directory (again, after Stop); device management is made and observed.
+    void Start() {
+        m_impl.Init(m_bWithSdk ? &m_sim : nullptr, m_dir.Path().c_str());
+        m_pDeviceManager = dynamic_cast<KelvoLogic::IDeviceManager*>(
+            m_impl.GetLogicMdl(KelvoLogic::LOGIC_MDL_DEVICE_MANAGER));
+        m_pDeviceManager->AddObserver(&m_deviceEvents);
+    }
     // Shuts the library down (every module's UnInit, then the modules are freed).
     void Stop() {
         if (m_pDeviceManager == nullptr) return;
         m_pDeviceManager->DelObserver(&m_deviceEvents);
         m_pDeviceManager = nullptr;
         m_impl.UnInit();
+    }
+
+    const std::string& Dir() const { return m_dir.Path(); }
+
+    // Waits (real time) until fnDone holds. On the manual clock the clock moves on an update period at a
+    // time meanwhile, so that the update timer hands out the devices queued for an update.
+    bool RunUntil(const std::function<bool()>& fnDone,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        if (!ozl::DClock::IsManual()) return WaitUntil(fnDone, static_cast<int>(timeout.count()));
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!fnDone()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            ozl::DClock::Advance(KelvoLogic::DeviceManager::kUpdatePeriodMs);
+            if (WaitUntil(fnDone, kTickSpacingMs)) return true;
+        }
+        return true;
     }
 
     // The module of the type as its interface (made on first use).
@@ -79,7 +129,7 @@ public:
                    e.uSequence == static_cast<uint32_t>(iSequence);
         };
         if (iSequence < 0 || !m_deviceEvents.WaitFor(1, isAnswer)) return -1;
-        if (!m_deviceEvents.WaitFor(nUpdates + 1, isUpdate)) return -1;
+        if (!RunUntil([&] { return m_deviceEvents.Count(isUpdate) >= nUpdates + 1; })) return -1;
         std::vector<int64_t> vecAfter;
         m_pDeviceManager->GetAllDeviceIds(vecAfter);
         return vecAfter.size() > vecBefore.size() ? vecAfter.back() : -1;
@@ -106,13 +156,19 @@ public:
         return *probe;
     }
 
+    ClockScope m_clock;  // first in, last out: the library starts and stops on it
     TempDir m_dir;
     ConfigDirScope m_config;
+    bool m_bWithSdk;
     Tarsdk::SimSdk m_sim;
     KelvoLogic::KelvoLogicImpl m_impl{KelvoLogic::LibraryModules()};
     EventRecorder m_deviceEvents;  // what device management answered and notified
     KelvoLogic::IDeviceManager* m_pDeviceManager = nullptr;
     std::vector<ozl::DRef<ProbeHandler>> m_vecProbes;
+
+private:
+    // How long a wait on the manual clock gives a handed-out update before it moves the clock on again.
+    static constexpr int kTickSpacingMs = 20;
 };
 
 }  // namespace kelvotest
