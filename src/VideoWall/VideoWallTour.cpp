@@ -134,61 +134,83 @@ bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& s
     if (!KeyLocked(false)) return false;
     const char* pszSealed = strStored.c_str() + kSealMarkerLen;
     const size_t uSealedLen = strStored.size() - kSealMarkerLen;
-    std::vector<unsigned char> clear(uSealedLen);  // the clear text is always shorter than its seal
-    size_t uClearLen = clear.size();
-    bool bOpened = m_pCipher->Decrypt(pszSealed, uSealedLen, clear.data(), &uClearLen) == 0;
-    if (bOpened) strPassword.assign(reinterpret_cast<const char*>(clear.data()), uClearLen);
-    std::fill(clear.begin(), clear.end(), 0);
+    // The clear text is always shorter than its seal; a short one is opened on the stack.
+    unsigned char aShort[256];
+    std::vector<unsigned char> vecLong(uSealedLen > sizeof aShort ? uSealedLen : 0);
+    unsigned char* pClear = vecLong.empty() ? aShort : vecLong.data();
+    size_t uClearLen = vecLong.empty() ? sizeof aShort : vecLong.size();
+    bool bOpened = m_pCipher->Decrypt(pszSealed, uSealedLen, pClear, &uClearLen) == 0;
+    if (bOpened) strPassword.assign(reinterpret_cast<const char*>(pClear), uClearLen);
+    std::fill(pClear, pClear + (vecLong.empty() ? sizeof aShort : vecLong.size()), 0);
     return bOpened;
 }
 
+namespace {
+
+size_t ElementCount(const pugi::xml_node& node) {
+    size_t uCount = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) ++uCount;
+    }
+    return uCount;
+}
+
+}  // namespace
+
+// Attributes are asked for in the order SaveXml writes them, which makes each look-up one comparison.
 void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
-    StoredScheme stored;
+    AttributeCursor schemeAttributes(xmlScheme);
+    const int64_t idDevice = schemeAttributes.Int64("idDevice");
+    const int32_t idLayout = schemeAttributes.Int("idLayout");
+    StoredScheme& stored = m_mapSchemes[idDevice][idLayout].emplace_back();
     WallScheme& scheme = stored.scheme;
-    scheme.name = Text(xmlScheme, "name");
+    scheme.name = schemeAttributes.Text("name");
+    scheme.scenes.reserve(ElementCount(xmlScheme));
     for (pugi::xml_node xmlScene : xmlScheme.children()) {
         if (xmlScene.type() != pugi::node_element) continue;
-        SchemeScene scene;
-        scene.idComposite = Text(xmlScene, "idComposite");
+        SchemeScene& scene = scheme.scenes.emplace_back();
+        scene.idComposite = xmlScene.attribute("idComposite").value();
+        scene.windows.reserve(ElementCount(xmlScene));
         for (pugi::xml_node xmlWindow : xmlScene.children()) {
             if (xmlWindow.type() != pugi::node_element) continue;
-            SchemeWindow window;
-            SealedPassword sealed;
-            window.idWindow = Int(xmlWindow, "idWindow");
-            window.zOrder = Int(xmlWindow, "zOrder");
-            window.left = Int(xmlWindow, "left");
-            window.top = Int(xmlWindow, "top");
-            window.right = Int(xmlWindow, "right");
-            window.bottom = Int(xmlWindow, "bottom");
-            pugi::xml_node xmlSource =
-                xmlWindow.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
-            if (xmlSource && Bool(xmlSource, "enable")) {
+            SchemeWindow& window = scene.windows.emplace_back();
+            SealedPassword& sealed = stored.vecSealed.emplace_back();
+            AttributeCursor windowAttributes(xmlWindow);
+            window.idWindow = windowAttributes.Int("idWindow");
+            window.zOrder = windowAttributes.Int("zOrder");
+            window.left = windowAttributes.Int("left");
+            window.top = windowAttributes.Int("top");
+            window.right = windowAttributes.Int("right");
+            window.bottom = windowAttributes.Int("bottom");
+            pugi::xml_node xmlSource = xmlWindow.first_child();
+            while (xmlSource && xmlSource.type() != pugi::node_element) xmlSource = xmlSource.next_sibling();
+            AttributeCursor sourceAttributes(xmlSource);
+            if (xmlSource && sourceAttributes.Bool("enable")) {
                 WindowSource& source = window.source;
                 source.enable = true;
-                source.address.domain = Text(xmlSource, "domain");
-                source.address.port = Int(xmlSource, "port");
-                source.address.username = Text(xmlSource, "username");
-                std::string strStored = Text(xmlSource, "password");
+                source.address.domain = sourceAttributes.Text("domain");
+                source.address.port = sourceAttributes.Int("port");
+                source.address.username = sourceAttributes.Text("username");
+                std::string strStored = sourceAttributes.Text("password");
                 bool bOpened = UnprotectLocked(strStored, source.address.password);
                 if (IsSealed(strStored)) sealed = SealedPassword{std::move(strStored), bOpened};
-                source.no = Int(xmlSource, "no");
-                source.stream = Int(xmlSource, "stream");
+                source.no = sourceAttributes.Int("no");
+                source.stream = sourceAttributes.Int("stream");
             }
-            scene.windows.push_back(std::move(window));
-            stored.vecSealed.push_back(std::move(sealed));
         }
-        scheme.scenes.push_back(std::move(scene));
     }
-    m_mapSchemes[Int64(xmlScheme, "idDevice")][Int(xmlScheme, "idLayout")].push_back(std::move(stored));
 }
 
 void VideoWallTour::ReadTourLocked(const pugi::xml_node& xmlTour) {
+    AttributeCursor tourAttributes(xmlTour);
+    const int64_t idDevice = tourAttributes.Int64("idDevice");
+    const int32_t idLayout = tourAttributes.Int("idLayout");
     SchemeTour tour;
-    tour.interval = Int(xmlTour, "interval");
+    tour.interval = tourAttributes.Int("interval");
     for (pugi::xml_node xmlName : xmlTour.children()) {
         if (xmlName.type() == pugi::node_element) tour.schemes.push_back(Text(xmlName, "name"));
     }
-    m_mapTours[Int64(xmlTour, "idDevice")][Int(xmlTour, "idLayout")] = std::move(tour);
+    m_mapTours[idDevice][idLayout] = std::move(tour);
 }
 
 int VideoWallTour::LoadXml(const char* pszPath) {
@@ -213,40 +235,57 @@ int VideoWallTour::LoadXml(const char* pszPath) {
 
 int VideoWallTour::SaveXml(const char* pszPath) {
     ozl::DMutexGuard guard(m_pMutex);
-    if (!StorableLocked() || m_foreign.KeepBeforeSave(pszPath) != 0) {
+    TextFile file;
+    if (!StorableLocked() || m_foreign.KeepBeforeSave(pszPath) != 0 || file.Open(pszPath, true) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
     }
-    pugi::xml_document doc;
-    pugi::xml_node root = NewDocument(doc);
+    bool bHasChildren = false;
+    for (const auto& device : m_mapSchemes) {
+        for (const auto& layout : device.second) bHasChildren = bHasChildren || !layout.second.empty();
+    }
+    for (const auto& device : m_mapTours) bHasChildren = bHasChildren || !device.second.empty();
+    file.Begin(0, "VideoWall");
+    file.Text("version", "1.0");
+    bHasChildren ? file.Open() : file.Empty();
     bool bProtected = true;
     for (auto& device : m_mapSchemes) {
         for (auto& layout : device.second) {
             for (StoredScheme& stored : layout.second) {
-                pugi::xml_node xmlScheme = root.append_child("Scheme");
-                SetInt64(xmlScheme, "idDevice", device.first);
-                SetInt(xmlScheme, "idLayout", layout.first);
-                SetText(xmlScheme, "name", stored.scheme.name);
+                const std::vector<SchemeScene>& scenes = stored.scheme.scenes;
+                file.Begin(1, "Scheme");
+                file.Int("idDevice", device.first);
+                file.Int("idLayout", layout.first);
+                file.Text("name", stored.scheme.name);
+                if (scenes.empty()) {
+                    file.Empty();
+                    continue;
+                }
+                file.Open();
                 size_t uWindow = 0;
-                for (size_t i = 0; i < stored.scheme.scenes.size(); ++i) {
-                    const SchemeScene& scene = stored.scheme.scenes[i];
-                    pugi::xml_node xmlScene = xmlScheme.append_child("Scene");
-                    SetText(xmlScene, "idComposite", scene.idComposite);
-                    for (size_t j = 0; j < scene.windows.size(); ++j) {
-                        const SchemeWindow& window = scene.windows[j];
-                        pugi::xml_node xmlWindow = xmlScene.append_child("Window");
-                        SetInt(xmlWindow, "idWindow", window.idWindow);
-                        SetInt(xmlWindow, "zOrder", window.zOrder);
-                        SetInt(xmlWindow, "left", window.left);
-                        SetInt(xmlWindow, "top", window.top);
-                        SetInt(xmlWindow, "right", window.right);
-                        SetInt(xmlWindow, "bottom", window.bottom);
+                for (const SchemeScene& scene : scenes) {
+                    file.Begin(2, "Scene");
+                    file.Text("idComposite", scene.idComposite);
+                    if (scene.windows.empty()) {
+                        file.Empty();
+                        continue;
+                    }
+                    file.Open();
+                    for (const SchemeWindow& window : scene.windows) {
+                        file.Begin(3, "Window");
+                        file.Int("idWindow", window.idWindow);
+                        file.Int("zOrder", window.zOrder);
+                        file.Int("left", window.left);
+                        file.Int("top", window.top);
+                        file.Int("right", window.right);
+                        file.Int("bottom", window.bottom);
+                        file.Open();
                         const WindowSource& source = window.source;
-                        pugi::xml_node xmlSource = xmlWindow.append_child("Source");
-                        SetBool(xmlSource, "enable", source.enable);
-                        SetText(xmlSource, "domain", source.address.domain);
-                        SetInt(xmlSource, "port", source.address.port);
-                        SetText(xmlSource, "username", source.address.username);
+                        file.Begin(4, "Source");
+                        file.Bool("enable", source.enable);
+                        file.Text("domain", source.address.domain);
+                        file.Int("port", source.address.port);
+                        file.Text("username", source.address.username);
                         if (uWindow >= stored.vecSealed.size()) stored.vecSealed.resize(uWindow + 1);
                         SealedPassword& sealed = stored.vecSealed[uWindow++];
                         // Sealed once and kept, so that the next save writes the same text.
@@ -254,28 +293,41 @@ int VideoWallTour::SaveXml(const char* pszPath) {
                             if (!ProtectLocked(source.address.password, sealed.strStored)) bProtected = false;
                             sealed.bOpened = true;
                         }
-                        SetText(xmlSource, "password", sealed.strStored);
-                        SetInt(xmlSource, "no", source.no);
-                        SetInt(xmlSource, "stream", source.stream);
+                        file.Text("password", sealed.strStored);
+                        file.Int("no", source.no);
+                        file.Int("stream", source.stream);
+                        file.Empty();
+                        file.End(3, "Window");
                     }
+                    file.End(2, "Scene");
                 }
+                file.End(1, "Scheme");
             }
         }
     }
     for (const auto& device : m_mapTours) {
         for (const auto& layout : device.second) {
-            pugi::xml_node xmlTour = root.append_child("Tour");
-            SetInt64(xmlTour, "idDevice", device.first);
-            SetInt(xmlTour, "idLayout", layout.first);
-            SetInt(xmlTour, "interval", layout.second.interval);
-            for (const std::string& strName : layout.second.schemes) {
-                pugi::xml_node xmlName = xmlTour.append_child("Scheme");
-                SetText(xmlName, "name", strName);
+            file.Begin(1, "Tour");
+            file.Int("idDevice", device.first);
+            file.Int("idLayout", layout.first);
+            file.Int("interval", layout.second.interval);
+            if (layout.second.schemes.empty()) {
+                file.Empty();
+                continue;
             }
+            file.Open();
+            for (const std::string& strName : layout.second.schemes) {
+                file.Begin(2, "Scheme");
+                file.Text("name", strName);
+                file.Empty();
+            }
+            file.End(1, "Tour");
         }
     }
-    // A password that cannot be protected is never written in the clear: the old file stays.
-    if (!bProtected || Save(doc, pszPath, true) != 0) {
+    if (bHasChildren) file.End(0, "VideoWall");
+    // A password that cannot be protected is never written in the clear: the old file stays (the
+    // uncommitted temporary goes with the TextFile).
+    if (!bProtected || file.Commit() != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
     }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,32 @@ inline bool Bool(const pugi::xml_node& node, const char* pszName) {
 inline std::string Text(const pugi::xml_node& node, const char* pszName) {
     return node.attribute(pszName).value();
 }
+
+// Reads one element's attributes by name, as the functions above do, for a reader that asks for them in
+// the order the files hold them: each look-up first tries the attribute after the one found last and
+// searches by name only when that one is named otherwise. The names asked of one element must differ
+// from each other, so that the attribute found is still the first of its name.
+class AttributeCursor {
+public:
+    explicit AttributeCursor(const pugi::xml_node& node) : m_node(node), m_next(node.first_attribute()) {}
+
+    pugi::xml_attribute Find(const char* pszName) {
+        if (m_next && std::strcmp(m_next.name(), pszName) == 0) {
+            pugi::xml_attribute found = m_next;
+            m_next = m_next.next_attribute();
+            return found;
+        }
+        return m_node.attribute(pszName);
+    }
+    int32_t Int(const char* pszName) { return Find(pszName).as_int(); }
+    int64_t Int64(const char* pszName) { return Find(pszName).as_llong(); }
+    bool Bool(const char* pszName) { return Find(pszName).as_bool(); }
+    const char* Text(const char* pszName) { return Find(pszName).value(); }
+
+private:
+    pugi::xml_node m_node;
+    pugi::xml_attribute m_next;
+};
 
 inline void SetInt(pugi::xml_node& node, const char* pszName, int32_t iValue) {
     node.append_attribute(pszName).set_value(iValue);
@@ -164,6 +192,105 @@ inline int Save(const pugi::xml_document& doc, const char* pszPath, bool bOwnerO
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
     return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size(), bOwnerOnly);
 }
+
+// A file written as text straight from a store's records, byte for byte what Save writes for the
+// document of the same elements and attributes (tab indents, " />" closing an element without children,
+// pugixml's escapes), so that a large file needs no document built first. Crash-safe as Save: the text
+// goes to the AtomicFile's temporary in large pieces and replaces the target only at Commit. One object
+// writes one file once; the caller holds its store's mutex.
+class TextFile {
+public:
+    // Takes the file's lock and starts its temporary: 0, or -1 (the target is left alone).
+    int Open(const char* pszPath, bool bOwnerOnly) {
+        if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return -1;
+        m_strBuffer.reserve(kPiece + kPiece / 4);
+        m_strBuffer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        return m_file.Open(pszPath, bOwnerOnly);
+    }
+    // "<name" at iDepth, to be followed by its attributes and Open or Empty.
+    void Begin(int iDepth, const char* pszName) {
+        m_strBuffer.append(static_cast<size_t>(iDepth), '\t');
+        m_strBuffer += '<';
+        m_strBuffer += pszName;
+    }
+    void Text(const char* pszName, const std::string& strValue) {
+        AttributeName(pszName);
+        Escape(strValue.c_str());
+        m_strBuffer += '"';
+    }
+    void Int(const char* pszName, int64_t i64Value) {
+        AttributeName(pszName);
+        char szDigits[24];
+        const std::to_chars_result end = std::to_chars(szDigits, szDigits + sizeof szDigits, i64Value);
+        m_strBuffer.append(szDigits, end.ptr);
+        m_strBuffer += '"';
+    }
+    void Bool(const char* pszName, bool bValue) {
+        AttributeName(pszName);
+        m_strBuffer += bValue ? "true\"" : "false\"";
+    }
+    // Ends the start tag of an element with children, or the whole of one without.
+    void Open() { m_strBuffer += ">\n"; }
+    void Empty() {
+        m_strBuffer += " />\n";
+        Spill();
+    }
+    // "</name>" at iDepth.
+    void End(int iDepth, const char* pszName) {
+        m_strBuffer.append(static_cast<size_t>(iDepth), '\t');
+        m_strBuffer += "</";
+        m_strBuffer += pszName;
+        m_strBuffer += ">\n";
+        Spill();
+    }
+    // Writes the rest and replaces the target: 0, or -1 (logged by AtomicFile; the old file stays).
+    int Commit() {
+        if (m_file.Write(m_strBuffer.data(), m_strBuffer.size()) != 0) return -1;
+        m_strBuffer.clear();
+        return m_file.Commit();
+    }
+
+private:
+    static constexpr size_t kPiece = 256 * 1024;
+
+    void AttributeName(const char* pszName) {
+        m_strBuffer += ' ';
+        m_strBuffer += pszName;
+        m_strBuffer += "=\"";
+    }
+    // As pugixml escapes an attribute value: &, < and " by name, the characters below 32 by their two-digit
+    // number, everything else as it is; the value ends at a NUL.
+    void Escape(const char* psz) {
+        for (;;) {
+            const char* pszPlain = psz;
+            while (static_cast<unsigned char>(*psz) >= 32 && *psz != '&' && *psz != '<' && *psz != '"') ++psz;
+            m_strBuffer.append(pszPlain, psz);
+            const unsigned char c = static_cast<unsigned char>(*psz);
+            if (c == 0) return;
+            ++psz;
+            if (c == '&') {
+                m_strBuffer += "&amp;";
+            } else if (c == '<') {
+                m_strBuffer += "&lt;";
+            } else if (c == '"') {
+                m_strBuffer += "&quot;";
+            } else {
+                const char szCode[] = {'&', '#', static_cast<char>('0' + c / 10),
+                                       static_cast<char>('0' + c % 10), ';'};
+                m_strBuffer.append(szCode, sizeof szCode);
+            }
+        }
+    }
+    // A write that fails is remembered by the AtomicFile and fails the Commit.
+    void Spill() {
+        if (m_strBuffer.size() < kPiece) return;
+        m_file.Write(m_strBuffer.data(), m_strBuffer.size());
+        m_strBuffer.clear();
+    }
+
+    AtomicFile m_file;
+    std::string m_strBuffer;
+};
 
 }  // namespace VideoWallXml
 }  // namespace KelvoLogic
