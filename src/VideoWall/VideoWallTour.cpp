@@ -47,6 +47,7 @@ using Tarsdk::SdkScene;
 using Tarsdk::SdkWindow;
 using VideoWallSdk::FromSdk;
 using VideoWallSdk::ToSdk;
+using VideoWallSdk::WindowPlaceFromSdk;
 
 VideoWallTour::VideoWallTour(KelvoLogicImpl* pOwner)
     : m_pOwner(pOwner),
@@ -551,13 +552,7 @@ int VideoWallTour::SaveScheme(int64_t idDevice, int32_t idLayout, const char* ps
         SchemeScene scene;
         scene.idComposite = vecComposites[i];
         for (const SdkWindow& stWindow : vecScenes[i].windows) {
-            SchemeWindow window;
-            window.idWindow = stWindow.idWindow;
-            window.zOrder = stWindow.zOrder;
-            window.left = stWindow.left;
-            window.top = stWindow.top;
-            window.right = stWindow.right;
-            window.bottom = stWindow.bottom;
+            SchemeWindow window = WindowPlaceFromSdk(stWindow);
             window.source = FromSdk(stWindow.source);
             scene.windows.push_back(std::move(window));
         }
