@@ -141,8 +141,13 @@ bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& s
     unsigned char* pClear = vecLong.empty() ? aShort : vecLong.data();
     size_t uClearLen = vecLong.empty() ? sizeof aShort : vecLong.size();
     bool bOpened = m_pCipher->Decrypt(pszSealed, uSealedLen, pClear, &uClearLen) == 0;
-    if (bOpened) strPassword.assign(reinterpret_cast<const char*>(pClear), uClearLen);
-    std::fill(pClear, pClear + (vecLong.empty() ? sizeof aShort : vecLong.size()), 0);
+    if (bOpened) {
+        strPassword.assign(reinterpret_cast<const char*>(pClear), uClearLen);
+        // Through a volatile pointer, so that the clearing of a buffer about to go is kept; a failed open
+        // writes nothing here.
+        volatile unsigned char* pWipe = pClear;
+        for (size_t i = 0; i < uClearLen; ++i) pWipe[i] = 0;
+    }
     return bOpened;
 }
 
@@ -166,7 +171,14 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
     StoredScheme& stored = m_mapSchemes[idDevice][idLayout].emplace_back();
     WallScheme& scheme = stored.scheme;
     scheme.name = schemeAttributes.Text("name");
-    scheme.scenes.reserve(ElementCount(xmlScheme));
+    size_t uScenes = 0, uWindows = 0;
+    for (pugi::xml_node xmlScene : xmlScheme.children()) {
+        if (xmlScene.type() != pugi::node_element) continue;
+        ++uScenes;
+        uWindows += ElementCount(xmlScene);
+    }
+    scheme.scenes.reserve(uScenes);
+    stored.vecSealed.reserve(uWindows);
     for (pugi::xml_node xmlScene : xmlScheme.children()) {
         if (xmlScene.type() != pugi::node_element) continue;
         SchemeScene& scene = scheme.scenes.emplace_back();
