@@ -1,7 +1,7 @@
 // What the wall store and the scheme engine share of their XML files: the document frame, attribute
 // reading with the files' defaults, the names that can be stored, the keeping of another version's file,
-// and the crash-safe save. Free functions on the caller's document;
-// the caller holds its own store's mutex.
+// and the crash-safe save, of a document or of text written without one. Free functions and small
+// helper objects on the caller's document; the caller holds its own store's mutex.
 #pragma once
 
 #include <cctype>
