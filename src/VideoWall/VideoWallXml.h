@@ -44,20 +44,43 @@ class AttributeCursor {
 public:
     explicit AttributeCursor(const pugi::xml_node& node) : m_node(node), m_next(node.first_attribute()) {}
 
-    pugi::xml_attribute Find(const char* pszName) {
-        if (m_next && std::strcmp(m_next.name(), pszName) == 0) {
+    // The names are literals: their comparison with the next attribute's name is made inline.
+    template <size_t N>
+    pugi::xml_attribute Find(const char (&szName)[N]) {
+        if (m_next && SameName(m_next.name(), szName)) {
             pugi::xml_attribute found = m_next;
             m_next = m_next.next_attribute();
             return found;
         }
-        return m_node.attribute(pszName);
+        return m_node.attribute(szName);
     }
-    int32_t Int(const char* pszName) { return Find(pszName).as_int(); }
-    int64_t Int64(const char* pszName) { return Find(pszName).as_llong(); }
-    bool Bool(const char* pszName) { return Find(pszName).as_bool(); }
-    const char* Text(const char* pszName) { return Find(pszName).value(); }
+    template <size_t N>
+    int32_t Int(const char (&szName)[N]) {
+        return Find(szName).as_int();
+    }
+    template <size_t N>
+    int64_t Int64(const char (&szName)[N]) {
+        return Find(szName).as_llong();
+    }
+    template <size_t N>
+    bool Bool(const char (&szName)[N]) {
+        return Find(szName).as_bool();
+    }
+    template <size_t N>
+    const char* Text(const char (&szName)[N]) {
+        return Find(szName).value();
+    }
 
 private:
+    // Stops at the first difference, so that a shorter name is never read past its end.
+    template <size_t N>
+    static bool SameName(const char* pszName, const char (&szName)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            if (pszName[i] != szName[i]) return false;
+        }
+        return true;
+    }
+
     pugi::xml_node m_node;
     pugi::xml_attribute m_next;
 };
