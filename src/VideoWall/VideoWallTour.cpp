@@ -248,57 +248,40 @@ int VideoWallTour::LoadXml(const char* pszPath) {
 
 int VideoWallTour::SaveXml(const char* pszPath) {
     ozl::DMutexGuard guard(m_pMutex);
-    TextFile file;
-    if (!StorableLocked() || m_foreign.KeepBeforeSave(pszPath) != 0 || file.Open(pszPath, true) != 0) {
+    if (!StorableLocked() || m_foreign.KeepBeforeSave(pszPath) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
     }
-    bool bHasChildren = false;
-    for (const auto& device : m_mapSchemes) {
-        for (const auto& layout : device.second) bHasChildren = bHasChildren || !layout.second.empty();
-    }
-    for (const auto& device : m_mapTours) bHasChildren = bHasChildren || !device.second.empty();
-    file.Begin(0, "VideoWall");
-    file.Text("version", "1.0");
-    bHasChildren ? file.Open() : file.Empty();
+    pugi::xml_document doc;
+    pugi::xml_node root = NewDocument(doc);
     bool bProtected = true;
     for (auto& device : m_mapSchemes) {
         for (auto& layout : device.second) {
             for (StoredScheme& stored : layout.second) {
-                const std::vector<SchemeScene>& scenes = stored.scheme.scenes;
-                file.Begin(1, "Scheme");
-                file.Int("idDevice", device.first);
-                file.Int("idLayout", layout.first);
-                file.Text("name", stored.scheme.name);
-                if (scenes.empty()) {
-                    file.Empty();
-                    continue;
-                }
-                file.Open();
+                pugi::xml_node xmlScheme = root.append_child("Scheme");
+                SetInt64(xmlScheme, "idDevice", device.first);
+                SetInt(xmlScheme, "idLayout", layout.first);
+                SetText(xmlScheme, "name", stored.scheme.name);
                 size_t uWindow = 0;
-                for (const SchemeScene& scene : scenes) {
-                    file.Begin(2, "Scene");
-                    file.Text("idComposite", scene.idComposite);
-                    if (scene.windows.empty()) {
-                        file.Empty();
-                        continue;
-                    }
-                    file.Open();
-                    for (const SchemeWindow& window : scene.windows) {
-                        file.Begin(3, "Window");
-                        file.Int("idWindow", window.idWindow);
-                        file.Int("zOrder", window.zOrder);
-                        file.Int("left", window.left);
-                        file.Int("top", window.top);
-                        file.Int("right", window.right);
-                        file.Int("bottom", window.bottom);
-                        file.Open();
+                for (size_t i = 0; i < stored.scheme.scenes.size(); ++i) {
+                    const SchemeScene& scene = stored.scheme.scenes[i];
+                    pugi::xml_node xmlScene = xmlScheme.append_child("Scene");
+                    SetText(xmlScene, "idComposite", scene.idComposite);
+                    for (size_t j = 0; j < scene.windows.size(); ++j) {
+                        const SchemeWindow& window = scene.windows[j];
+                        pugi::xml_node xmlWindow = xmlScene.append_child("Window");
+                        SetInt(xmlWindow, "idWindow", window.idWindow);
+                        SetInt(xmlWindow, "zOrder", window.zOrder);
+                        SetInt(xmlWindow, "left", window.left);
+                        SetInt(xmlWindow, "top", window.top);
+                        SetInt(xmlWindow, "right", window.right);
+                        SetInt(xmlWindow, "bottom", window.bottom);
                         const WindowSource& source = window.source;
-                        file.Begin(4, "Source");
-                        file.Bool("enable", source.enable);
-                        file.Text("domain", source.address.domain);
-                        file.Int("port", source.address.port);
-                        file.Text("username", source.address.username);
+                        pugi::xml_node xmlSource = xmlWindow.append_child("Source");
+                        SetBool(xmlSource, "enable", source.enable);
+                        SetText(xmlSource, "domain", source.address.domain);
+                        SetInt(xmlSource, "port", source.address.port);
+                        SetText(xmlSource, "username", source.address.username);
                         if (uWindow >= stored.vecSealed.size()) stored.vecSealed.resize(uWindow + 1);
                         SealedPassword& sealed = stored.vecSealed[uWindow++];
                         // Sealed once and kept, so that the next save writes the same text.
@@ -306,41 +289,28 @@ int VideoWallTour::SaveXml(const char* pszPath) {
                             if (!ProtectLocked(source.address.password, sealed.strStored)) bProtected = false;
                             sealed.bOpened = true;
                         }
-                        file.Text("password", sealed.strStored);
-                        file.Int("no", source.no);
-                        file.Int("stream", source.stream);
-                        file.Empty();
-                        file.End(3, "Window");
+                        SetText(xmlSource, "password", sealed.strStored);
+                        SetInt(xmlSource, "no", source.no);
+                        SetInt(xmlSource, "stream", source.stream);
                     }
-                    file.End(2, "Scene");
                 }
-                file.End(1, "Scheme");
             }
         }
     }
     for (const auto& device : m_mapTours) {
         for (const auto& layout : device.second) {
-            file.Begin(1, "Tour");
-            file.Int("idDevice", device.first);
-            file.Int("idLayout", layout.first);
-            file.Int("interval", layout.second.interval);
-            if (layout.second.schemes.empty()) {
-                file.Empty();
-                continue;
-            }
-            file.Open();
+            pugi::xml_node xmlTour = root.append_child("Tour");
+            SetInt64(xmlTour, "idDevice", device.first);
+            SetInt(xmlTour, "idLayout", layout.first);
+            SetInt(xmlTour, "interval", layout.second.interval);
             for (const std::string& strName : layout.second.schemes) {
-                file.Begin(2, "Scheme");
-                file.Text("name", strName);
-                file.Empty();
+                pugi::xml_node xmlName = xmlTour.append_child("Scheme");
+                SetText(xmlName, "name", strName);
             }
-            file.End(1, "Tour");
         }
     }
-    if (bHasChildren) file.End(0, "VideoWall");
-    // A password that cannot be protected is never written in the clear: the old file stays (the
-    // uncommitted temporary goes with the TextFile).
-    if (!bProtected || file.Commit() != 0) {
+    // A password that cannot be protected is never written in the clear: the old file stays.
+    if (!bProtected || Save(doc, pszPath, true) != 0) {
         OZL_LOG(6, "save_file %s failed.", pszPath != nullptr ? pszPath : "");
         return -1;
     }

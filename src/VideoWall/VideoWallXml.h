@@ -1,13 +1,11 @@
 // What the wall store and the scheme engine share of their XML files: the document frame, attribute
 // reading with the files' defaults, the names that can be stored, the keeping of another version's file,
-// and the crash-safe save, of a document or of text written without one. Free functions and small
-// helper objects on the caller's document; the caller holds its own store's mutex.
+// and the crash-safe save. Free functions and a small attribute reader on the caller's document; the
+// caller holds its own store's mutex.
 #pragma once
 
 #include <cctype>
-#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,16 +192,27 @@ inline LoadedFile Load(const char* pszPath, pugi::xml_document& doc, ForeignFile
     return file;
 }
 
-// pugixml's output, gathered in memory.
-class StringWriter : public pugi::xml_writer {
+// pugixml's output, written to a file's temporary in large pieces; a write that fails is remembered by
+// the AtomicFile and fails its Commit.
+class PieceWriter : public pugi::xml_writer {
 public:
+    explicit PieceWriter(AtomicFile& file) : m_file(file) { m_strPiece.reserve(kPiece); }
     void write(const void* pData, size_t uSize) override {
-        m_strText.append(static_cast<const char*>(pData), uSize);
+        m_strPiece.append(static_cast<const char*>(pData), uSize);
+        if (m_strPiece.size() >= kPiece) Spill();
     }
-    const std::string& Text() const { return m_strText; }
+    int Finish() { return Spill(); }
 
 private:
-    std::string m_strText;
+    static constexpr size_t kPiece = 256 * 1024;
+    int Spill() {
+        int iRet = m_file.Write(m_strPiece.data(), m_strPiece.size());
+        m_strPiece.clear();
+        return iRet;
+    }
+
+    AtomicFile& m_file;
+    std::string m_strPiece;
 };
 
 // Tab-indented UTF-8 without a byte-order mark, written through a temporary file renamed over the
@@ -211,109 +220,13 @@ private:
 // credentials. 0 or -1.
 inline int Save(const pugi::xml_document& doc, const char* pszPath, bool bOwnerOnly = false) {
     if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return -1;
-    StringWriter writer;
+    AtomicFile file;
+    if (file.Open(pszPath, bOwnerOnly) != 0) return -1;
+    PieceWriter writer(file);
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size(), bOwnerOnly);
+    if (writer.Finish() != 0) return -1;
+    return file.Commit();
 }
-
-// A file written as text straight from a store's records, byte for byte what Save writes for the
-// document of the same elements and attributes (tab indents, " />" closing an element without children,
-// pugixml's escapes), so that a large file needs no document built first. Crash-safe as Save: the text
-// goes to the AtomicFile's temporary in large pieces and replaces the target only at Commit. One object
-// writes one file once; the caller holds its store's mutex.
-class TextFile {
-public:
-    // Takes the file's lock and starts its temporary: 0, or -1 (the target is left alone).
-    int Open(const char* pszPath, bool bOwnerOnly) {
-        if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return -1;
-        m_strBuffer.reserve(kPiece + kPiece / 4);
-        m_strBuffer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        return m_file.Open(pszPath, bOwnerOnly);
-    }
-    // "<name" at iDepth, to be followed by its attributes and Open or Empty.
-    void Begin(int iDepth, const char* pszName) {
-        m_strBuffer.append(static_cast<size_t>(iDepth), '\t');
-        m_strBuffer += '<';
-        m_strBuffer += pszName;
-    }
-    void Text(const char* pszName, const std::string& strValue) {
-        AttributeName(pszName);
-        Escape(strValue.c_str());
-        m_strBuffer += '"';
-    }
-    void Int(const char* pszName, int64_t i64Value) {
-        AttributeName(pszName);
-        char szDigits[24];
-        const std::to_chars_result end = std::to_chars(szDigits, szDigits + sizeof szDigits, i64Value);
-        m_strBuffer.append(szDigits, end.ptr);
-        m_strBuffer += '"';
-    }
-    void Bool(const char* pszName, bool bValue) {
-        AttributeName(pszName);
-        m_strBuffer += bValue ? "true\"" : "false\"";
-    }
-    // Ends the start tag of an element with children, or the whole of one without.
-    void Open() { m_strBuffer += ">\n"; }
-    void Empty() {
-        m_strBuffer += " />\n";
-        Spill();
-    }
-    // "</name>" at iDepth.
-    void End(int iDepth, const char* pszName) {
-        m_strBuffer.append(static_cast<size_t>(iDepth), '\t');
-        m_strBuffer += "</";
-        m_strBuffer += pszName;
-        m_strBuffer += ">\n";
-        Spill();
-    }
-    // Writes the rest and replaces the target: 0, or -1 (logged by AtomicFile; the old file stays).
-    int Commit() {
-        if (m_file.Write(m_strBuffer.data(), m_strBuffer.size()) != 0) return -1;
-        m_strBuffer.clear();
-        return m_file.Commit();
-    }
-
-private:
-    static constexpr size_t kPiece = 256 * 1024;
-
-    void AttributeName(const char* pszName) {
-        m_strBuffer += ' ';
-        m_strBuffer += pszName;
-        m_strBuffer += "=\"";
-    }
-    // As pugixml escapes an attribute value: &, < and " by name, the characters below 32 by their two-digit
-    // number, everything else as it is; the value ends at a NUL.
-    void Escape(const char* psz) {
-        for (;;) {
-            const char* pszPlain = psz;
-            while (static_cast<unsigned char>(*psz) >= 32 && *psz != '&' && *psz != '<' && *psz != '"') ++psz;
-            m_strBuffer.append(pszPlain, psz);
-            const unsigned char c = static_cast<unsigned char>(*psz);
-            if (c == 0) return;
-            ++psz;
-            if (c == '&') {
-                m_strBuffer += "&amp;";
-            } else if (c == '<') {
-                m_strBuffer += "&lt;";
-            } else if (c == '"') {
-                m_strBuffer += "&quot;";
-            } else {
-                const char szCode[] = {'&', '#', static_cast<char>('0' + c / 10),
-                                       static_cast<char>('0' + c % 10), ';'};
-                m_strBuffer.append(szCode, sizeof szCode);
-            }
-        }
-    }
-    // A write that fails is remembered by the AtomicFile and fails the Commit.
-    void Spill() {
-        if (m_strBuffer.size() < kPiece) return;
-        m_file.Write(m_strBuffer.data(), m_strBuffer.size());
-        m_strBuffer.clear();
-    }
-
-    AtomicFile m_file;
-    std::string m_strBuffer;
-};
 
 }  // namespace VideoWallXml
 }  // namespace KelvoLogic
