@@ -428,8 +428,8 @@ TEST(VideoWallTourTest, WritesTheSchemeFileInKeyOrderWithProtectedPasswords) {
     EXPECT_EQ(vecNames, (std::vector<std::string>{"early \"one\"", "late"}));
 }
 
-// The scheme file is written as text, not through a document: it must be the very bytes pugixml writes
-// for the same document, whatever the texts hold and however large or small the numbers are.
+// A scheme file read and saved again is the very bytes pugixml writes for the same document, whatever the
+// texts hold and however large or small the numbers are: the reader loses nothing it was given.
 TEST(VideoWallTourTest, TheSchemeFileIsWhatPugixmlWritesForTheSameDocument) {
     std::string strEveryByte;
     for (int c = 1; c < 256; ++c) strEveryByte += static_cast<char>(c);
