@@ -1,6 +1,8 @@
 // Times VideoWallTour::LoadXml and SaveXml on a scheme file of 1,000 schemes of 16 windows each beside
 // pugixml alone parsing the same file and saving it durably (a temporary beside it, flushed, renamed,
-// the folder flushed), interleaved, and prints the medians of three runs and their ratios. The passwords
+// the folder flushed), interleaved, and prints the medians of three runs and their ratios. The bare parse
+// reads no attribute value, which LoadXml must; a second baseline parses and also reads every attribute
+// value once (as a number and as text), and is printed beside it. The passwords
 // are protected, so the engine's load opens 16,000 of them; its save seals only what was set again.
 // Run by hand: SchemeFileBench [folder] (default: a fresh folder under the system temp folder).
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,19 @@ void Flush(const std::string& strPath, int iFlags) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Keeps the attribute reading of the second baseline from being left out.
+volatile size_t g_uSink = 0;
+
+// Every attribute value of the tree under node read once, as a number and as text.
+size_t ReadAttributes(const ozl::pugi::xml_node& node) {
+    size_t uSum = 0;
+    for (ozl::pugi::xml_attribute attr : node.attributes()) {
+        uSum += static_cast<size_t>(attr.as_int()) + std::strlen(attr.value());
+    }
+    for (ozl::pugi::xml_node child : node.children()) uSum += ReadAttributes(child);
+    return uSum;
 }
 
 // pugixml's save made durable the way the library's own writer is.
@@ -114,21 +130,29 @@ int main(int argc, char** argv) {
     ozl::pugi::xml_document doc;
     doc.load_file(strFile.c_str());
     const std::string strBare = strDir + "/bare.xml";
-    std::vector<double> parse, load, save, engineSave;
+    std::vector<double> parse, walk, load, save, engineSave;
+    size_t uRead = 0;
     for (int i = 0; i < kRepeats; ++i) {
         parse.push_back(Ms([&] {
             ozl::pugi::xml_document d;
             d.load_file(strFile.c_str());
         }));
+        walk.push_back(Ms([&] {
+            ozl::pugi::xml_document d;
+            d.load_file(strFile.c_str());
+            uRead += ReadAttributes(d);
+        }));
         load.push_back(Ms([&] { tour->LoadXml(strFile.c_str()); }));
         save.push_back(Ms([&] { DurableSave(doc, strDir, strBare); }));
         engineSave.push_back(Ms([&] { tour->SaveXml(strFile.c_str()); }));
     }
-    const double dParse = Median(parse), dLoad = Median(load), dSave = Median(save),
+    const double dParse = Median(parse), dWalk = Median(walk), dLoad = Median(load), dSave = Median(save),
                  dEngineSave = Median(engineSave);
 
     std::printf("scheme file: %d schemes of %d windows, %.1f MB\n", kSchemes, kWindows, dBytes / 1e6);
     std::printf("  pugixml parse %8.1f ms   LoadXml %8.1f ms   ratio %.2f\n", dParse, dLoad, dLoad / dParse);
+    std::printf("  parse + read every attribute %8.1f ms   ratio %.2f\n", dWalk, dLoad / dWalk);
+    g_uSink = uRead;
     std::printf("  durable save  %8.1f ms   SaveXml %8.1f ms   ratio %.2f\n", dSave, dEngineSave,
                 dEngineSave / dSave);
     boost::system::error_code ec;

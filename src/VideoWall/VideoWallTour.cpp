@@ -47,6 +47,7 @@ using Tarsdk::SdkScene;
 using Tarsdk::SdkWindow;
 using VideoWallSdk::FromSdk;
 using VideoWallSdk::ToSdk;
+using VideoWallSdk::WindowPlaceFromSdk;
 
 VideoWallTour::VideoWallTour(KelvoLogicImpl* pOwner)
     : m_pOwner(pOwner),
@@ -134,61 +135,95 @@ bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& s
     if (!KeyLocked(false)) return false;
     const char* pszSealed = strStored.c_str() + kSealMarkerLen;
     const size_t uSealedLen = strStored.size() - kSealMarkerLen;
-    std::vector<unsigned char> clear(uSealedLen);  // the clear text is always shorter than its seal
-    size_t uClearLen = clear.size();
-    bool bOpened = m_pCipher->Decrypt(pszSealed, uSealedLen, clear.data(), &uClearLen) == 0;
-    if (bOpened) strPassword.assign(reinterpret_cast<const char*>(clear.data()), uClearLen);
-    std::fill(clear.begin(), clear.end(), 0);
+    // The clear text is always shorter than its seal; a short one is opened on the stack.
+    unsigned char aShort[256];
+    std::vector<unsigned char> vecLong(uSealedLen > sizeof aShort ? uSealedLen : 0);
+    unsigned char* pClear = vecLong.empty() ? aShort : vecLong.data();
+    size_t uClearLen = vecLong.empty() ? sizeof aShort : vecLong.size();
+    bool bOpened = m_pCipher->Decrypt(pszSealed, uSealedLen, pClear, &uClearLen) == 0;
+    if (bOpened) {
+        strPassword.assign(reinterpret_cast<const char*>(pClear), uClearLen);
+        // Through a volatile pointer, so that the clearing of a buffer about to go is kept; a failed open
+        // writes nothing here.
+        volatile unsigned char* pWipe = pClear;
+        for (size_t i = 0; i < uClearLen; ++i) pWipe[i] = 0;
+    }
     return bOpened;
 }
 
+namespace {
+
+size_t ElementCount(const pugi::xml_node& node) {
+    size_t uCount = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) ++uCount;
+    }
+    return uCount;
+}
+
+}  // namespace
+
+// Attributes are asked for in the order SaveXml writes them, which makes each look-up one comparison.
 void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
-    StoredScheme stored;
+    AttributeCursor schemeAttributes(xmlScheme);
+    const int64_t idDevice = schemeAttributes.Int64("idDevice");
+    const int32_t idLayout = schemeAttributes.Int("idLayout");
+    StoredScheme& stored = m_mapSchemes[idDevice][idLayout].emplace_back();
     WallScheme& scheme = stored.scheme;
-    scheme.name = Text(xmlScheme, "name");
+    scheme.name = schemeAttributes.Text("name");
+    size_t uScenes = 0, uWindows = 0;
     for (pugi::xml_node xmlScene : xmlScheme.children()) {
         if (xmlScene.type() != pugi::node_element) continue;
-        SchemeScene scene;
-        scene.idComposite = Text(xmlScene, "idComposite");
+        ++uScenes;
+        uWindows += ElementCount(xmlScene);
+    }
+    scheme.scenes.reserve(uScenes);
+    stored.vecSealed.reserve(uWindows);
+    for (pugi::xml_node xmlScene : xmlScheme.children()) {
+        if (xmlScene.type() != pugi::node_element) continue;
+        SchemeScene& scene = scheme.scenes.emplace_back();
+        scene.idComposite = xmlScene.attribute("idComposite").value();
+        scene.windows.reserve(ElementCount(xmlScene));
         for (pugi::xml_node xmlWindow : xmlScene.children()) {
             if (xmlWindow.type() != pugi::node_element) continue;
-            SchemeWindow window;
-            SealedPassword sealed;
-            window.idWindow = Int(xmlWindow, "idWindow");
-            window.zOrder = Int(xmlWindow, "zOrder");
-            window.left = Int(xmlWindow, "left");
-            window.top = Int(xmlWindow, "top");
-            window.right = Int(xmlWindow, "right");
-            window.bottom = Int(xmlWindow, "bottom");
-            pugi::xml_node xmlSource =
-                xmlWindow.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
-            if (xmlSource && Bool(xmlSource, "enable")) {
+            SchemeWindow& window = scene.windows.emplace_back();
+            SealedPassword& sealed = stored.vecSealed.emplace_back();
+            AttributeCursor windowAttributes(xmlWindow);
+            window.idWindow = windowAttributes.Int("idWindow");
+            window.zOrder = windowAttributes.Int("zOrder");
+            window.left = windowAttributes.Int("left");
+            window.top = windowAttributes.Int("top");
+            window.right = windowAttributes.Int("right");
+            window.bottom = windowAttributes.Int("bottom");
+            pugi::xml_node xmlSource = xmlWindow.first_child();
+            while (xmlSource && xmlSource.type() != pugi::node_element) xmlSource = xmlSource.next_sibling();
+            AttributeCursor sourceAttributes(xmlSource);
+            if (xmlSource && sourceAttributes.Bool("enable")) {
                 WindowSource& source = window.source;
                 source.enable = true;
-                source.address.domain = Text(xmlSource, "domain");
-                source.address.port = Int(xmlSource, "port");
-                source.address.username = Text(xmlSource, "username");
-                std::string strStored = Text(xmlSource, "password");
+                source.address.domain = sourceAttributes.Text("domain");
+                source.address.port = sourceAttributes.Int("port");
+                source.address.username = sourceAttributes.Text("username");
+                std::string strStored = sourceAttributes.Text("password");
                 bool bOpened = UnprotectLocked(strStored, source.address.password);
                 if (IsSealed(strStored)) sealed = SealedPassword{std::move(strStored), bOpened};
-                source.no = Int(xmlSource, "no");
-                source.stream = Int(xmlSource, "stream");
+                source.no = sourceAttributes.Int("no");
+                source.stream = sourceAttributes.Int("stream");
             }
-            scene.windows.push_back(std::move(window));
-            stored.vecSealed.push_back(std::move(sealed));
         }
-        scheme.scenes.push_back(std::move(scene));
     }
-    m_mapSchemes[Int64(xmlScheme, "idDevice")][Int(xmlScheme, "idLayout")].push_back(std::move(stored));
 }
 
 void VideoWallTour::ReadTourLocked(const pugi::xml_node& xmlTour) {
+    AttributeCursor tourAttributes(xmlTour);
+    const int64_t idDevice = tourAttributes.Int64("idDevice");
+    const int32_t idLayout = tourAttributes.Int("idLayout");
     SchemeTour tour;
-    tour.interval = Int(xmlTour, "interval");
+    tour.interval = tourAttributes.Int("interval");
     for (pugi::xml_node xmlName : xmlTour.children()) {
         if (xmlName.type() == pugi::node_element) tour.schemes.push_back(Text(xmlName, "name"));
     }
-    m_mapTours[Int64(xmlTour, "idDevice")][Int(xmlTour, "idLayout")] = std::move(tour);
+    m_mapTours[idDevice][idLayout] = std::move(tour);
 }
 
 int VideoWallTour::LoadXml(const char* pszPath) {
@@ -499,13 +534,7 @@ int VideoWallTour::SaveScheme(int64_t idDevice, int32_t idLayout, const char* ps
         SchemeScene scene;
         scene.idComposite = vecComposites[i];
         for (const SdkWindow& stWindow : vecScenes[i].windows) {
-            SchemeWindow window;
-            window.idWindow = stWindow.idWindow;
-            window.zOrder = stWindow.zOrder;
-            window.left = stWindow.left;
-            window.top = stWindow.top;
-            window.right = stWindow.right;
-            window.bottom = stWindow.bottom;
+            SchemeWindow window = WindowPlaceFromSdk(stWindow);
             window.source = FromSdk(stWindow.source);
             scene.windows.push_back(std::move(window));
         }

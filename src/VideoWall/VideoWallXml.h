@@ -1,7 +1,7 @@
 // What the wall store and the scheme engine share of their XML files: the document frame, attribute
 // reading with the files' defaults, the names that can be stored, the keeping of another version's file,
-// and the crash-safe save. Free functions on the caller's document;
-// the caller holds its own store's mutex.
+// and the crash-safe save. Free functions and a small attribute reader on the caller's document; the
+// caller holds its own store's mutex.
 #pragma once
 
 #include <cctype>
@@ -33,6 +33,55 @@ inline bool Bool(const pugi::xml_node& node, const char* pszName) {
 inline std::string Text(const pugi::xml_node& node, const char* pszName) {
     return node.attribute(pszName).value();
 }
+
+// Reads one element's attributes by name, as the functions above do, for a reader that asks for them in
+// the order the files hold them: each look-up first tries the attribute after the one found last and
+// searches by name only when that one is named otherwise. The names asked of one element must differ
+// from each other, so that the attribute found is still the first of its name.
+class AttributeCursor {
+public:
+    explicit AttributeCursor(const pugi::xml_node& node) : m_node(node), m_next(node.first_attribute()) {}
+
+    // The names are literals: their comparison with the next attribute's name is made inline.
+    template <size_t N>
+    pugi::xml_attribute Find(const char (&szName)[N]) {
+        if (m_next && SameName(m_next.name(), szName)) {
+            pugi::xml_attribute found = m_next;
+            m_next = m_next.next_attribute();
+            return found;
+        }
+        return m_node.attribute(szName);
+    }
+    template <size_t N>
+    int32_t Int(const char (&szName)[N]) {
+        return Find(szName).as_int();
+    }
+    template <size_t N>
+    int64_t Int64(const char (&szName)[N]) {
+        return Find(szName).as_llong();
+    }
+    template <size_t N>
+    bool Bool(const char (&szName)[N]) {
+        return Find(szName).as_bool();
+    }
+    template <size_t N>
+    const char* Text(const char (&szName)[N]) {
+        return Find(szName).value();
+    }
+
+private:
+    // Stops at the first difference, so that a shorter name is never read past its end.
+    template <size_t N>
+    static bool SameName(const char* pszName, const char (&szName)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            if (pszName[i] != szName[i]) return false;
+        }
+        return true;
+    }
+
+    pugi::xml_node m_node;
+    pugi::xml_attribute m_next;
+};
 
 inline void SetInt(pugi::xml_node& node, const char* pszName, int32_t iValue) {
     node.append_attribute(pszName).set_value(iValue);
@@ -143,16 +192,27 @@ inline LoadedFile Load(const char* pszPath, pugi::xml_document& doc, ForeignFile
     return file;
 }
 
-// pugixml's output, gathered in memory.
-class StringWriter : public pugi::xml_writer {
+// pugixml's output, written to a file's temporary in large pieces; a write that fails is remembered by
+// the AtomicFile and fails its Commit.
+class PieceWriter : public pugi::xml_writer {
 public:
+    explicit PieceWriter(AtomicFile& file) : m_file(file) { m_strPiece.reserve(kPiece); }
     void write(const void* pData, size_t uSize) override {
-        m_strText.append(static_cast<const char*>(pData), uSize);
+        m_strPiece.append(static_cast<const char*>(pData), uSize);
+        if (m_strPiece.size() >= kPiece) Spill();
     }
-    const std::string& Text() const { return m_strText; }
+    int Finish() { return Spill(); }
 
 private:
-    std::string m_strText;
+    static constexpr size_t kPiece = 256 * 1024;
+    int Spill() {
+        int iRet = m_file.Write(m_strPiece.data(), m_strPiece.size());
+        m_strPiece.clear();
+        return iRet;
+    }
+
+    AtomicFile& m_file;
+    std::string m_strPiece;
 };
 
 // Tab-indented UTF-8 without a byte-order mark, written through a temporary file renamed over the
@@ -160,9 +220,12 @@ private:
 // credentials. 0 or -1.
 inline int Save(const pugi::xml_document& doc, const char* pszPath, bool bOwnerOnly = false) {
     if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return -1;
-    StringWriter writer;
+    AtomicFile file;
+    if (file.Open(pszPath, bOwnerOnly) != 0) return -1;
+    PieceWriter writer(file);
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return AtomicFile::Replace(pszPath, writer.Text().data(), writer.Text().size(), bOwnerOnly);
+    if (writer.Finish() != 0) return -1;
+    return file.Commit();
 }
 
 }  // namespace VideoWallXml

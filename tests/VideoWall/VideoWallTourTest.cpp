@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #include "OrganizationTestSupport.h"
@@ -425,6 +426,89 @@ TEST(VideoWallTourTest, WritesTheSchemeFileInKeyOrderWithProtectedPasswords) {
     ASSERT_EQ(reloaded->GetSchemeTour(kDecoder, 0, iInterval, vecNames), 0);
     EXPECT_EQ(iInterval, 30);
     EXPECT_EQ(vecNames, (std::vector<std::string>{"early \"one\"", "late"}));
+}
+
+// A scheme file read and saved again is the very bytes pugixml writes for the same document, whatever the
+// texts hold and however large or small the numbers are: the reader loses nothing it was given.
+TEST(VideoWallTourTest, TheSchemeFileIsWhatPugixmlWritesForTheSameDocument) {
+    std::string strEveryByte;
+    for (int c = 1; c < 256; ++c) strEveryByte += static_cast<char>(c);
+    namespace pugi = ozl::pugi;
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child("VideoWall");
+    root.append_attribute("version") = "1.0";
+    const int64_t kDevices[] = {std::numeric_limits<int64_t>::min(), -1, 0,
+                                std::numeric_limits<int64_t>::max()};
+    const int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    for (int64_t idDevice : kDevices) {
+        pugi::xml_node scheme = root.append_child("Scheme");
+        scheme.append_attribute("idDevice") = static_cast<long long>(idDevice);
+        scheme.append_attribute("idLayout") = kMin;
+        scheme.append_attribute("name") = "no scenes";
+        scheme = root.append_child("Scheme");
+        scheme.append_attribute("idDevice") = static_cast<long long>(idDevice);
+        scheme.append_attribute("idLayout") = kMax;
+        scheme.append_attribute("name") = ("all " + strEveryByte).c_str();
+        pugi::xml_node scene = scheme.append_child("Scene");
+        scene.append_attribute("idComposite") = "";
+        scene = scheme.append_child("Scene");
+        scene.append_attribute("idComposite") = strEveryByte.c_str();
+        for (int32_t iValue : {kMin, -7, 0, kMax}) {
+            pugi::xml_node window = scene.append_child("Window");
+            for (const char* pszName : {"idWindow", "zOrder", "left", "top", "right", "bottom"})
+                window.append_attribute(pszName) = iValue;
+            pugi::xml_node source = window.append_child("Source");
+            source.append_attribute("enable") = iValue != 0 ? "true" : "false";
+            source.append_attribute("domain") = iValue != 0 ? strEveryByte.c_str() : "";
+            source.append_attribute("port") = iValue != 0 ? iValue : 0;
+            source.append_attribute("username") = iValue != 0 ? "<&\"'>" : "";
+            source.append_attribute("password") = "";
+            source.append_attribute("no") = iValue != 0 ? iValue : 0;
+            source.append_attribute("stream") = iValue != 0 ? -iValue - 1 : 0;
+        }
+    }
+    for (int64_t idDevice : kDevices) {
+        pugi::xml_node tour = root.append_child("Tour");
+        tour.append_attribute("idDevice") = static_cast<long long>(idDevice);
+        tour.append_attribute("idLayout") = 0;
+        tour.append_attribute("interval") = kMin;
+        tour = root.append_child("Tour");
+        tour.append_attribute("idDevice") = static_cast<long long>(idDevice);
+        tour.append_attribute("idLayout") = 1;
+        tour.append_attribute("interval") = kMax;
+        for (const std::string& strName : {std::string(), strEveryByte})
+            tour.append_child("Scheme").append_attribute("name") = strName.c_str();
+    }
+    kelvotest::TempDir dir;
+    const std::string strPath = dir.File("scheme.xml");
+    ASSERT_TRUE(doc.save_file(strPath.c_str(), "\t", pugi::format_indent, pugi::encoding_utf8));
+    const std::string strExpected = ReadFile(strPath);
+
+    ozl::DRef<VideoWallTour> tour(new VideoWallTour(nullptr));
+    tour->SetKeyPath(dir.File("scheme.key"));
+    ASSERT_EQ(tour->LoadXml(strPath.c_str()), 0);
+    WallScheme scheme;
+    ASSERT_EQ(tour->FindScheme(-1, kMax, ("all " + strEveryByte).c_str(), scheme), 0);
+    EXPECT_EQ(scheme.scenes.at(1).idComposite, strEveryByte);
+    ASSERT_EQ(tour->SaveXml(dir.File("again.xml").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.File("again.xml")), strExpected);
+
+    // A layout whose schemes are all gone writes none; with nothing stored the root closes itself.
+    for (int64_t idDevice : kDevices) {
+        ASSERT_EQ(tour->RemoveLayout(idDevice, kMin), 0);
+        ASSERT_EQ(tour->RemoveLayout(idDevice, kMax), 0);
+    }
+    while (root.child("Scheme")) root.remove_child("Scheme");
+    ASSERT_TRUE(doc.save_file(strPath.c_str(), "\t", pugi::format_indent, pugi::encoding_utf8));
+    ASSERT_EQ(tour->SaveXml(dir.File("tours.xml").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.File("tours.xml")), ReadFile(strPath));
+    for (int64_t idDevice : kDevices) ASSERT_EQ(tour->RemoveDevice(idDevice), 0);
+    ASSERT_EQ(tour->SaveXml(dir.File("empty.xml").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir.File("empty.xml")),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VideoWall version=\"1.0\" />\n");
 }
 
 TEST(VideoWallTourTest, LoadCasesOfTheSchemeFile) {

@@ -36,34 +36,35 @@ const EVP_MD* Md5() {
     return s_pMd != nullptr ? s_pMd : EVP_md5();
 }
 
-// Cleared before release: the buffer has held clear credentials.
-struct SecretBuffer {
-    explicit SecretBuffer(size_t uLen) : bytes(uLen) {}
-    ~SecretBuffer() {
-        if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
-    }
-    std::vector<unsigned char> bytes;
-};
+// The Base64 text of uLen bytes into text, which grows as needed; its length.
+size_t EncodeBase64Into(const unsigned char* pRaw, size_t uLen, std::vector<unsigned char>& text) {
+    if (text.size() < 4 * ((uLen + 2) / 3) + 1) text.resize(4 * ((uLen + 2) / 3) + 1);
+    return static_cast<size_t>(EVP_EncodeBlock(text.data(), pRaw, static_cast<int>(uLen)));
+}
 
 std::string EncodeBase64(const std::vector<unsigned char>& raw) {
-    std::vector<unsigned char> text(4 * ((raw.size() + 2) / 3) + 1);
-    int iLen = EVP_EncodeBlock(text.data(), raw.data(), static_cast<int>(raw.size()));
-    return std::string(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(iLen));
+    std::vector<unsigned char> text;
+    size_t uLen = EncodeBase64Into(raw.data(), raw.size(), text);
+    return std::string(reinterpret_cast<const char*>(text.data()), uLen);
 }
 
 // Accepts only the exact text EncodeBase64 makes of some bytes: OpenSSL's decoder alone would skip
-// surrounding white space and the unused bits of the last character, so a changed text could pass.
-bool DecodeBase64(const char* pszText, size_t uLen, std::vector<unsigned char>& raw) {
+// surrounding white space and the unused bits of the last character, so a changed text could pass. The
+// bytes go to raw, of which *pRawLen are used; text is room for the check. Both are kept by the caller
+// from one value to the next.
+bool DecodeBase64(const char* pszText, size_t uLen, std::vector<unsigned char>& raw, size_t* pRawLen,
+                  std::vector<unsigned char>& text) {
     if (uLen == 0 || uLen % 4 != 0 || uLen > 2 * kMaxClearLen) return false;
     size_t uPad = 0;
     while (uPad < 2 && pszText[uLen - 1 - uPad] == '=') ++uPad;
-    raw.resize(uLen / 4 * 3);
+    const size_t uBlocks = uLen / 4 * 3;
+    if (raw.size() < uBlocks) raw.resize(uBlocks);
     int iLen =
         EVP_DecodeBlock(raw.data(), reinterpret_cast<const unsigned char*>(pszText), static_cast<int>(uLen));
-    if (iLen < 0 || static_cast<size_t>(iLen) != raw.size()) return false;
-    raw.resize(raw.size() - uPad);
-    std::string strCanonical = EncodeBase64(raw);
-    return strCanonical.size() == uLen && std::memcmp(strCanonical.data(), pszText, uLen) == 0;
+    if (iLen < 0 || static_cast<size_t>(iLen) != uBlocks) return false;
+    *pRawLen = uBlocks - uPad;
+    return EncodeBase64Into(raw.data(), *pRawLen, text) == uLen &&
+           std::memcmp(text.data(), pszText, uLen) == 0;
 }
 
 }  // namespace
@@ -102,6 +103,11 @@ struct AesCipher::State {
     // Set up with the key on first use; each value then only sets its nonce.
     CipherCtx seal;
     CipherCtx open;
+    // Room kept from one opened value to the next: the stored bytes, the Base64 check and the clear text
+    // (cleared after each value).
+    std::vector<unsigned char> raw;
+    std::vector<unsigned char> text;
+    std::vector<unsigned char> clear;
     ~State() { OPENSSL_cleanse(aKey, sizeof aKey); }
 };
 
@@ -146,9 +152,10 @@ int AesCipher::Decrypt(const char* pszStored, size_t uLen, void* pOut, size_t* p
     *pOutLen = 0;
     State& st = *m_pState;
     if (pszStored == nullptr || !st.bHaveKey) return -1;
-    std::vector<unsigned char> raw;
-    if (!DecodeBase64(pszStored, uLen, raw) || raw.size() < kNonceLen + kTagLen) return -1;
-    const size_t uClearLen = raw.size() - kNonceLen - kTagLen;
+    size_t uRawLen = 0;
+    if (!DecodeBase64(pszStored, uLen, st.raw, &uRawLen, st.text) || uRawLen < kNonceLen + kTagLen) return -1;
+    unsigned char* pRaw = st.raw.data();
+    const size_t uClearLen = uRawLen - kNonceLen - kTagLen;
     if (uClearLen > uCapacity || (uClearLen != 0 && pOut == nullptr)) return -1;
 
     if (!st.open) {
@@ -158,21 +165,24 @@ int AesCipher::Decrypt(const char* pszStored, size_t uLen, void* pOut, size_t* p
     }
     EVP_CIPHER_CTX* pCtx = st.open.get();
     // Decrypted apart from pOut: the bytes are only known to be genuine once the tag has been checked.
-    SecretBuffer clear(uClearLen);
+    if (st.clear.size() < uClearLen) st.clear.resize(uClearLen);  // holds no clear bytes between values
+    unsigned char* pClear = st.clear.data();
     int iOut = 0;
     unsigned char tail[EVP_MAX_BLOCK_LENGTH];
     int iFinal = 0;
-    if (EVP_DecryptInit_ex(pCtx, nullptr, nullptr, nullptr, raw.data()) != 1 ||
-        (uClearLen != 0 && EVP_DecryptUpdate(pCtx, clear.bytes.data(), &iOut, raw.data() + kNonceLen,
-                                             static_cast<int>(uClearLen)) != 1) ||
-        EVP_CIPHER_CTX_ctrl(pCtx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLen),
-                            raw.data() + kNonceLen + uClearLen) != 1 ||
-        EVP_DecryptFinal_ex(pCtx, tail, &iFinal) != 1 || iFinal != 0 ||
-        static_cast<size_t>(iOut) != uClearLen) {
+    const bool bOpened = EVP_DecryptInit_ex(pCtx, nullptr, nullptr, nullptr, pRaw) == 1 &&
+                         (uClearLen == 0 || EVP_DecryptUpdate(pCtx, pClear, &iOut, pRaw + kNonceLen,
+                                                              static_cast<int>(uClearLen)) == 1) &&
+                         EVP_CIPHER_CTX_ctrl(pCtx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLen),
+                                             pRaw + kNonceLen + uClearLen) == 1 &&
+                         EVP_DecryptFinal_ex(pCtx, tail, &iFinal) == 1 && iFinal == 0 &&
+                         static_cast<size_t>(iOut) == uClearLen;
+    if (bOpened && uClearLen != 0) std::memcpy(pOut, pClear, uClearLen);
+    if (uClearLen != 0) OPENSSL_cleanse(pClear, uClearLen);
+    if (!bOpened) {
         st.open.reset();  // set up afresh for the next value
         return -1;
     }
-    if (uClearLen != 0) std::memcpy(pOut, clear.bytes.data(), uClearLen);
     *pOutLen = uClearLen;
     return 0;
 }
