@@ -85,6 +85,11 @@ public:
     PortTable* GetPortTable() { return m_pTable.get(); }
     void CheckPortState();
 
+    // Passes made so far, each counted once its reports are done; and ClearCallback calls that found
+    // the call-back running and waited for it. For tests.
+    uint64_t Passes() const { return m_uPasses.load(); }
+    uint64_t ClearWaits() const { return m_uClearWaits.load(); }
+
 private:
     class Pacer;
     void PassDue();
@@ -93,6 +98,8 @@ private:
     ozl::DMutex m_callbackLock;  // held while the call-back runs
     TunnelUpCallback m_pfnCallback = nullptr;
     void* m_pUser = nullptr;
+    std::atomic<uint64_t> m_uPasses{0};
+    std::atomic<uint64_t> m_uClearWaits{0};
 
     ozl::DMutex m_lifeLock;  // Start and Stop
     std::unique_ptr<ozl::DTimerMgr> m_pTimers;

@@ -160,7 +160,7 @@ TEST_F(CheckPortThreadConcurrencyTest, ClearingTheCallBackWaitsForARunningOneAnd
         m_poller.ClearCallback();
         bCleared.store(true);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_poller.ClearWaits() == 1; })) << "found it running";
     EXPECT_FALSE(bCleared.load()) << "waits for the running call-back";
     m_reports.bBlock.store(false);
     clearer.join();

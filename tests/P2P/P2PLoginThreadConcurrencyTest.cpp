@@ -85,10 +85,15 @@ protected:
         ozl::DClock::Advance(KelvoLogic::CheckPortThread::PASS_PERIOD_MS);
         ASSERT_TRUE(p2ptest::WaitUntil([&] { return Count("TunnelState") > uBefore; }));
     }
-    // More poller periods when nothing is left to ask, so no pass can be waited for.
+    // Two more poller periods, each with the whole pass it makes, counted by the poller itself (also
+    // when nothing is left to ask): a pass in flight before the call ends by the first, so the second
+    // began after the call.
     void Idle() {
-        ozl::DClock::Advance(KelvoLogic::CheckPortThread::PASS_PERIOD_MS * 4);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 2; ++i) {
+            const uint64_t uBefore = m_p2p->PollerPasses();
+            ozl::DClock::Advance(KelvoLogic::CheckPortThread::PASS_PERIOD_MS);
+            ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_p2p->PollerPasses() > uBefore; }));
+        }
     }
     P2PSim::Call LastConnect(const std::string& strUuid, int32_t iPort) {
         P2PSim::Call found;
@@ -398,7 +403,7 @@ TEST_F(P2PLoginThreadConcurrencyTest, NoLogInCallBackRunsOnceClearCallbacksHasRe
         m_p2p->ClearCallbacks();
         bCleared.store(true);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_p2p->ClearWaits() == 1; })) << "found it running";
     EXPECT_FALSE(bCleared.load()) << "waits for the running call-back";
     m_logins.m_bBlock.store(false);
     clearer.join();
@@ -420,9 +425,13 @@ TEST_F(P2PLoginThreadConcurrencyTest, UnInitLogsOutAndEndsEveryTick) {
     ASSERT_EQ(2u, logouts.size()) << "every row";
     EXPECT_EQ(uHandle, logouts[0].uHandle);
     size_t uCalls = m_sim.sim.Journal().size();
+    const uint64_t uTicks = m_p2p->Ticks();
+    ASSERT_GT(uTicks, 0u) << "the tick before UnInit is counted";
     Tick();
     ozl::DClock::Advance(2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Advance returns once every tick that fell due has run; the poller went with the relay object.
+    EXPECT_EQ(uTicks, m_p2p->Ticks()) << "the timer is gone";
+    EXPECT_EQ(0u, m_p2p->PollerPasses()) << "so is the poller";
     EXPECT_EQ(uCalls, m_sim.sim.Journal().size()) << "neither the timer nor the poller runs";
     EXPECT_EQ(0, m_p2p->GetServerHandle());
     EXPECT_EQ(-1, m_p2p->QueryDeviceList("a@b", "pw"));
