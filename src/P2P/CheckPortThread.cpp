@@ -123,6 +123,7 @@ int CheckPortThread::ThreadBody() {
 }
 
 void CheckPortThread::CheckPortState() {
+    m_uPassesBegun.fetch_add(1);
     PortTable::Map watched;
     {
         ozl::DMutexGuard guard(m_pTable->GetMutex());
@@ -156,7 +157,7 @@ void CheckPortThread::CheckPortState() {
             m_pTable->SetLocalPort(e.uuid, e.iDevicePort, e.iHandle, iNewLocal);
         }
     }
-    m_uPasses.fetch_add(1);
+    m_uPassesEnded.fetch_add(1);
 }
 
 }  // namespace KelvoLogic

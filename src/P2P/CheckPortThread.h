@@ -85,9 +85,18 @@ public:
     PortTable* GetPortTable() { return m_pTable.get(); }
     void CheckPortState();
 
-    // Passes made so far, each counted once its reports are done; and ClearCallback calls that found
-    // the call-back running and waited for it. For tests.
-    uint64_t Passes() const { return m_uPasses.load(); }
+    // For tests: the passes begun and ended so far (a pass ends once its reports are done; none runs
+    // when the two are equal), and ClearCallback calls that found the call-back running and waited.
+    struct PassCount {
+        uint64_t uBegun = 0;
+        uint64_t uEnded = 0;
+    };
+    PassCount Passes() const {
+        PassCount count;
+        count.uEnded = m_uPassesEnded.load();  // first: a pass begun in between is seen as running
+        count.uBegun = m_uPassesBegun.load();
+        return count;
+    }
     uint64_t ClearWaits() const { return m_uClearWaits.load(); }
 
 private:
@@ -98,7 +107,8 @@ private:
     ozl::DMutex m_callbackLock;  // held while the call-back runs
     TunnelUpCallback m_pfnCallback = nullptr;
     void* m_pUser = nullptr;
-    std::atomic<uint64_t> m_uPasses{0};
+    std::atomic<uint64_t> m_uPassesBegun{0};
+    std::atomic<uint64_t> m_uPassesEnded{0};
     std::atomic<uint64_t> m_uClearWaits{0};
 
     ozl::DMutex m_lifeLock;  // Start and Stop

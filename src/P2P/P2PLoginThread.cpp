@@ -234,9 +234,9 @@ int P2PLoginThread::CheckP2PDevCallback(const char* pszUuid, int32_t iDevicePort
     return 0;
 }
 
-uint64_t P2PLoginThread::PollerPasses() const {
+CheckPortThread::PassCount P2PLoginThread::PollerPasses() const {
     std::shared_ptr<P2PServer> pRelay = Relay();
-    return pRelay ? pRelay->PollerPasses() : 0;
+    return pRelay ? pRelay->PollerPasses() : CheckPortThread::PassCount();
 }
 
 void P2PLoginThread::OnTimer(uint32_t) {

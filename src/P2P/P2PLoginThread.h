@@ -73,10 +73,10 @@ public:
 
     void OnTimer(uint32_t uTimerID) override;
 
-    // For tests: the log-in ticks that ran (stopped ones too), the poller's passes (0 without a relay),
+    // For tests: the log-in ticks that ran (stopped ones too), the poller's passes (none without a relay),
     // and ClearCallbacks calls that found the pending lock held (a log-in call-back running) and waited.
     uint64_t Ticks() const { return m_uTicks.load(); }
-    uint64_t PollerPasses() const;
+    CheckPortThread::PassCount PollerPasses() const;
     uint64_t ClearWaits() const { return m_uClearWaits.load(); }
 
 private:

@@ -335,9 +335,9 @@ void P2PServer::CreateCheckPortThread() {
     pPoller->Start();
 }
 
-uint64_t P2PServer::PollerPasses() const {
+CheckPortThread::PassCount P2PServer::PollerPasses() const {
     ozl::DMutexGuard guard(m_rowLock);
-    return m_pPoller ? m_pPoller->Passes() : 0;
+    return m_pPoller ? m_pPoller->Passes() : CheckPortThread::PassCount();
 }
 
 void P2PServer::DestroyCheckPortThread() {
