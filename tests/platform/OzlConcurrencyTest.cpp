@@ -327,7 +327,7 @@ TEST(DThreadConcurrency, RunsUntilStoppedWaitsBetweenPassesAndRestarts) {
     int iPasses = w.m_iPasses.load();
     EXPECT_GE(iPasses, 2);
     EXPECT_LE(iPasses, 30) << "an idle worker must not spin";
-    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(w.IsRunning()) << "joined: no pass can follow";
     EXPECT_EQ(w.m_iPasses.load(), iPasses);
     w.SetIdleWait(10000);
     ASSERT_EQ(w.Start(), 0);
