@@ -84,8 +84,12 @@ void CheckPortThread::SetCallback(TunnelUpCallback pfnCallback, void* pUser) {
 }
 
 void CheckPortThread::ClearCallback() {
-    ozl::DMutexGuard guard(m_callbackLock);
+    if (!m_callbackLock.TryLock()) {
+        m_uClearWaits.fetch_add(1);
+        m_callbackLock.Lock();
+    }
     m_pfnCallback = nullptr;
+    m_callbackLock.Unlock();
 }
 
 int CheckPortThread::Start() {
@@ -119,6 +123,7 @@ int CheckPortThread::ThreadBody() {
 }
 
 void CheckPortThread::CheckPortState() {
+    m_uPassesBegun.fetch_add(1);
     PortTable::Map watched;
     {
         ozl::DMutexGuard guard(m_pTable->GetMutex());
@@ -152,6 +157,7 @@ void CheckPortThread::CheckPortState() {
             m_pTable->SetLocalPort(e.uuid, e.iDevicePort, e.iHandle, iNewLocal);
         }
     }
+    m_uPassesEnded.fetch_add(1);
 }
 
 }  // namespace KelvoLogic

@@ -85,6 +85,20 @@ public:
     PortTable* GetPortTable() { return m_pTable.get(); }
     void CheckPortState();
 
+    // For tests: the passes begun and ended so far (a pass ends once its reports are done; none runs
+    // when the two are equal), and ClearCallback calls that found the call-back running and waited.
+    struct PassCount {
+        uint64_t uBegun = 0;
+        uint64_t uEnded = 0;
+    };
+    PassCount Passes() const {
+        PassCount count;
+        count.uEnded = m_uPassesEnded.load();  // first: a pass begun in between is seen as running
+        count.uBegun = m_uPassesBegun.load();
+        return count;
+    }
+    uint64_t ClearWaits() const { return m_uClearWaits.load(); }
+
 private:
     class Pacer;
     void PassDue();
@@ -93,6 +107,9 @@ private:
     ozl::DMutex m_callbackLock;  // held while the call-back runs
     TunnelUpCallback m_pfnCallback = nullptr;
     void* m_pUser = nullptr;
+    std::atomic<uint64_t> m_uPassesBegun{0};
+    std::atomic<uint64_t> m_uPassesEnded{0};
+    std::atomic<uint64_t> m_uClearWaits{0};
 
     ozl::DMutex m_lifeLock;  // Start and Stop
     std::unique_ptr<ozl::DTimerMgr> m_pTimers;

@@ -284,6 +284,7 @@ bool FarvoyServer::Pause(int iMs) {
         if (m_bCancelled.load()) return false;
         const int64_t i64Left = i64Until - ozl::DClock::NowMs();
         if (i64Left <= 0) return true;
+        m_uPauseSlices.fetch_add(1);
         ozl::DClock::SleepMs(i64Left < PAUSE_SLICE_MS ? i64Left : PAUSE_SLICE_MS);
     }
 }

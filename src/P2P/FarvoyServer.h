@@ -65,6 +65,9 @@ public:
     // later one at once: the client is being dropped.
     void Cancel();
 
+    // The slices of the pauses slept so far (each found time left on the clock). For tests.
+    uint64_t PauseSlices() const { return m_uPauseSlices.load(); }
+
     // The SOAP body of an operation with its payload fields (name, value), values XML-escaped; false when
     // the payload or body is longer than the service takes.
     static bool BuildSoapBody(const char* pszOperation,
@@ -87,6 +90,7 @@ private:
     ozl::DNetEngine m_engine;
     ozl::DRef<TCPSocket> m_refSocket;
     std::atomic<bool> m_bCancelled{false};
+    std::atomic<uint64_t> m_uPauseSlices{0};
     ozl::DMutex m_activeLock;  // the look-up's session in flight
     ozl::DRef<ozl::DHttpSession> m_refActive;
 };

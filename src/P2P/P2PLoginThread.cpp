@@ -105,12 +105,14 @@ void P2PLoginThread::SetDeviceListCallback(TCPSocket::AnswerCallback pfnCallback
 }
 
 void P2PLoginThread::ClearCallbacks() {
-    {
-        // The log-in call-back runs under the pending lock, so none runs once this is released.
-        ozl::DMutexGuard guard(m_pendingLock);
-        m_pfnLogin = nullptr;
-        m_pLoginUser = nullptr;
+    // The log-in call-back runs under the pending lock, so none runs once this is released.
+    if (!m_pendingLock.TryLock()) {
+        m_uClearWaits.fetch_add(1);
+        m_pendingLock.Lock();
     }
+    m_pfnLogin = nullptr;
+    m_pLoginUser = nullptr;
+    m_pendingLock.Unlock();
     if (std::shared_ptr<FarvoyServer> pRegistry = Registry()) pRegistry->ClearDeviceListCallback();
 }
 
@@ -232,7 +234,13 @@ int P2PLoginThread::CheckP2PDevCallback(const char* pszUuid, int32_t iDevicePort
     return 0;
 }
 
+CheckPortThread::PassCount P2PLoginThread::PollerPasses() const {
+    std::shared_ptr<P2PServer> pRelay = Relay();
+    return pRelay ? pRelay->PollerPasses() : CheckPortThread::PassCount();
+}
+
 void P2PLoginThread::OnTimer(uint32_t) {
+    m_uTicks.fetch_add(1);
     ozl::DMutexGuard timerGuard(m_timerLock);
     if (m_bStopping.load()) return;
     std::shared_ptr<P2PServer> pRelay = Relay();

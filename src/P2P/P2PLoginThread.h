@@ -73,6 +73,12 @@ public:
 
     void OnTimer(uint32_t uTimerID) override;
 
+    // For tests: the log-in ticks that ran (stopped ones too), the poller's passes (none without a relay),
+    // and ClearCallbacks calls that found the pending lock held (a log-in call-back running) and waited.
+    uint64_t Ticks() const { return m_uTicks.load(); }
+    CheckPortThread::PassCount PollerPasses() const;
+    uint64_t ClearWaits() const { return m_uClearWaits.load(); }
+
 private:
     void CheckP2PDevCallback_Imp(const char* pszUuid, int32_t iDevicePort, int32_t iLocalPort);
     std::shared_ptr<P2PServer> Relay() const;
@@ -99,6 +105,8 @@ private:
     std::vector<P2PDeviceEntry> m_vecConnected;
     std::atomic<bool> m_bPolling{false};
     std::atomic<bool> m_bStopping{false};
+    std::atomic<uint64_t> m_uTicks{0};
+    std::atomic<uint64_t> m_uClearWaits{0};
 
     LoginCallback m_pfnLogin = nullptr;
     void* m_pLoginUser = nullptr;

@@ -335,6 +335,11 @@ void P2PServer::CreateCheckPortThread() {
     pPoller->Start();
 }
 
+CheckPortThread::PassCount P2PServer::PollerPasses() const {
+    ozl::DMutexGuard guard(m_rowLock);
+    return m_pPoller ? m_pPoller->Passes() : CheckPortThread::PassCount();
+}
+
 void P2PServer::DestroyCheckPortThread() {
     std::shared_ptr<CheckPortThread> pPoller;
     {

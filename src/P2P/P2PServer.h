@@ -106,6 +106,8 @@ public:
     void DestroyCheckPortThread();
     void StartCheckPort(CheckPortThread::TunnelUpCallback pfnCallback, void* pUser);
     void StopCheckPort();
+    // The poller's passes so far (none without one). For tests.
+    CheckPortThread::PassCount PollerPasses() const;
 
     void SetStop(bool bStop) { m_bStop.store(bStop); }
     const P2PServerEntry& BuiltInRow(int iIndex) const { return m_builtIn[iIndex == 0 ? 0 : 1]; }

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AccessControl.h"
 #include "AccessControlEvents.h"
 #include "AccessControlSupport.h"
+#include "EventCopies.h"
 #include "KelvoLogicMsg.h"
 #include "tarsdk/ITARSDKEntity.h"
 
@@ -17,42 +18,98 @@ namespace {
 
 using namespace KelvoLogic;
 
+template <class E>
+void DoorDefaults(const E& e) {
+    EXPECT_EQ(e.m_i64DeviceID, -1);
+    EXPECT_EQ(e.m_iChannel, -1);
+}
+template <class E>
+void DeviceDefaults(const E& e) {
+    EXPECT_EQ(e.m_i64DeviceID, -1);
+}
+
 TEST(AccessControlEventsTest, EveryCodeHasItsClassAtItsDefaults) {
-    for (int iCode = EventCode::AccessControlOpenDoor; iCode <= EventCode::AccessControlNotifyQueryAccessLog;
-         ++iCode) {
-        SCOPED_TRACE(iCode);
+    using kelvotest::CheckMadeByCode;
+    using namespace EventCode;
+    CheckMadeByCode<AccessControlOpenDoorEvent>(AccessControlOpenDoor,
+                                                DoorDefaults<AccessControlOpenDoorEvent>);
+    CheckMadeByCode<AccessControlCloseDoorEvent>(AccessControlCloseDoor,
+                                                 DoorDefaults<AccessControlCloseDoorEvent>);
+    CheckMadeByCode<AccessControlGetDoorStatusEvent>(AccessControlGetDoorStatus, [](const auto& e) {
+        DoorDefaults(e);
+        EXPECT_EQ(e.m_iStatus, 0);
+    });
+    CheckMadeByCode<AccessControlSetDoorStatusEvent>(AccessControlSetDoorStatus, [](const auto& e) {
+        DoorDefaults(e);
+        EXPECT_EQ(e.m_iStatus, 0);
+    });
+    CheckMadeByCode<AccessControlQueryDoorStatusEvent>(AccessControlQueryDoorStatus, [](const auto& e) {
+        DoorDefaults(e);
+        EXPECT_FALSE(e.m_bStatus);
+    });
+    CheckMadeByCode<AccessControlGetRepeatEnterAlarmEvent>(AccessControlGetRepeatEnterAlarm,
+                                                           [](const auto& e) {
+                                                               DoorDefaults(e);
+                                                               EXPECT_FALSE(e.m_bEnable);
+                                                           });
+    CheckMadeByCode<AccessControlSetRepeatEnterAlarmEvent>(AccessControlSetRepeatEnterAlarm,
+                                                           [](const auto& e) {
+                                                               DoorDefaults(e);
+                                                               EXPECT_FALSE(e.m_bEnable);
+                                                           });
+    CheckMadeByCode<AccessControlGetOpenDoorRouteEvent>(AccessControlGetOpenDoorRoute, [](const auto& e) {
+        DoorDefaults(e);
+        EXPECT_EQ(e.m_pRouteGroups, nullptr);
+    });
+    CheckMadeByCode<AccessControlSetOpenDoorRouteEvent>(AccessControlSetOpenDoorRoute, [](const auto& e) {
+        DoorDefaults(e);
+        EXPECT_EQ(e.m_pRouteGroups, nullptr);
+    });
+    CheckMadeByCode<AccessControlSetHolidayEvent>(AccessControlSetHoliday, [](const auto& e) {
+        DeviceDefaults(e);
+        EXPECT_EQ(e.m_pHolidays, nullptr);
+    });
+    CheckMadeByCode<AccessControlCaptureFingerprintEvent>(AccessControlCaptureFingerprint, [](const auto& e) {
+        DoorDefaults(e);
+        EXPECT_TRUE(e.m_strText.empty());
+    });
+    CheckMadeByCode<AccessControlStartQueryAccessCardEvent>(
+        AccessControlStartQueryAccessCard, DeviceDefaults<AccessControlStartQueryAccessCardEvent>);
+    CheckMadeByCode<AccessControlStopQueryAccessCardEvent>(
+        AccessControlStopQueryAccessCard, DeviceDefaults<AccessControlStopQueryAccessCardEvent>);
+    CheckMadeByCode<AccessControlStartQueryAccessCardRecEvent>(AccessControlStartQueryAccessCardRec,
+                                                               [](const auto& e) {
+                                                                   DeviceDefaults(e);
+                                                                   EXPECT_EQ(e.m_i64StartTime, 0);
+                                                                   EXPECT_EQ(e.m_i64EndTime, 0);
+                                                               });
+    CheckMadeByCode<AccessControlStopQueryAccessCardRecEvent>(
+        AccessControlStopQueryAccessCardRec, DeviceDefaults<AccessControlStopQueryAccessCardRecEvent>);
+    CheckMadeByCode<AccessControlStartQueryAccessLogEvent>(
+        AccessControlStartQueryAccessLog, DeviceDefaults<AccessControlStartQueryAccessLogEvent>);
+    CheckMadeByCode<AccessControlStopQueryAccessLogEvent>(
+        AccessControlStopQueryAccessLog, DeviceDefaults<AccessControlStopQueryAccessLogEvent>);
+    CheckMadeByCode<AccessControlNotifyQueryAccessCardEvent>(AccessControlNotifyQueryAccessCard,
+                                                             [](const auto& e) {
+                                                                 DeviceDefaults(e);
+                                                                 EXPECT_EQ(e.m_pRecords, nullptr);
+                                                             });
+    CheckMadeByCode<AccessControlNotifyQueryAccessCardRecEvent>(AccessControlNotifyQueryAccessCardRec,
+                                                                [](const auto& e) {
+                                                                    DeviceDefaults(e);
+                                                                    EXPECT_EQ(e.m_pRecords, nullptr);
+                                                                });
+    CheckMadeByCode<AccessControlNotifyQueryAccessLogEvent>(AccessControlNotifyQueryAccessLog,
+                                                            [](const auto& e) {
+                                                                DeviceDefaults(e);
+                                                                EXPECT_EQ(e.m_pRecords, nullptr);
+                                                            });
+    // The module tests' recorder keeps a copy of every one of them.
+    for (int iCode = AccessControlOpenDoor; iCode <= AccessControlNotifyQueryAccessLog; ++iCode) {
         std::unique_ptr<KelvoLogicEvent> p(KelvoLogicMsg::CreateEvent(iCode));
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->m_iCode, iCode);
-        EXPECT_EQ(p->m_iStage, 0);
-        EXPECT_EQ(p->m_iResult, 1);
-        EXPECT_EQ(p->m_uSequence, 0u);
-        EXPECT_EQ(p->m_i64Time, 0);
-        // Each has its own class: the test's copier knows it by its code.
-        EXPECT_NE(actest::Recorder::CopyOf(p.get()), nullptr);
+        ASSERT_NE(p, nullptr) << iCode;
+        EXPECT_NE(actest::Recorder::CopyOf(p.get()), nullptr) << iCode;
     }
-    AccessControlOpenDoorEvent open;
-    EXPECT_EQ(open.m_iCode, 1149);
-    EXPECT_EQ(open.m_i64DeviceID, -1);
-    EXPECT_EQ(open.m_iChannel, -1);
-    AccessControlGetDoorStatusEvent status;
-    EXPECT_EQ(status.m_iStatus, 0);
-    AccessControlQueryDoorStatusEvent state;
-    EXPECT_FALSE(state.m_bStatus);
-    AccessControlGetRepeatEnterAlarmEvent repeat;
-    EXPECT_FALSE(repeat.m_bEnable);
-    AccessControlStartQueryAccessCardRecEvent rec;
-    EXPECT_EQ(rec.m_i64StartTime, 0);
-    EXPECT_EQ(rec.m_i64EndTime, 0);
-    EXPECT_EQ(rec.m_i64DeviceID, -1);
-    AccessControlSetHolidayEvent holiday;
-    EXPECT_EQ(holiday.m_pHolidays, nullptr);
-    AccessControlGetOpenDoorRouteEvent route;
-    EXPECT_EQ(route.m_pRouteGroups, nullptr);
-    AccessControlNotifyQueryAccessCardEvent cards;
-    EXPECT_EQ(cards.m_pRecords, nullptr);
-    AccessControlCaptureFingerprintEvent capture;
-    EXPECT_TRUE(capture.m_strText.empty());
     EXPECT_EQ(sizeof(ACRouteInfo), 28u);
 }
 
@@ -66,134 +123,113 @@ ACCardInfo Card(const char* pszNumber, unsigned char uFill) {
     return c;
 }
 
-// One row per list-owning class: fills an event with a list, and reads a list back as text.
-struct ListCase {
-    const char* pszName;
-    std::function<KelvoLogicEvent*(int)> fnMake;  // an event whose list depends on the argument; null: none
-    std::function<std::string(const KelvoLogicEvent&)> fnShow;
-    std::function<KelvoLogicEvent*(const KelvoLogicEvent&)> fnCopy;
-    std::function<void(KelvoLogicEvent&, const KelvoLogicEvent&)> fnAssign;
-};
-
+// The copies of a list-owning class: fill(event, n) gives an event a list that depends on n, show(event)
+// reads the list back as text ("null" without one). A source with list 3 (sequence 77, result 0) is
+// assigned over an event with list 5; a default event copies and assigns as one without a list.
 template <class E, class Fill, class Show>
-ListCase Row(const char* pszName, Fill fnFill, Show fnShow) {
-    return {
-        pszName,
-        [fnFill](int n) {
-            auto* e = new E;
-            e->m_i64DeviceID = n;
-            if (n > 0) fnFill(*e, n);
-            return e;
+void CheckListCopies(const char* pszName, Fill fill, Show show) {
+    SCOPED_TRACE(pszName);
+    auto text = [show](const E& e) { return std::to_string(e.m_i64DeviceID) + ":" + show(e); };
+    auto source = [fill](E& e) {
+        e.m_uSequence = 77;
+        e.m_iResult = 0;
+        e.m_i64DeviceID = 3;
+        fill(e, 3);
+    };
+    E model;
+    source(model);
+    const std::string strSource = text(model);
+    ASSERT_NE(show(model), "null");
+    kelvotest::CheckEventCopies<E>(
+        source,
+        [fill](E& e) {
+            e.m_i64DeviceID = 5;
+            fill(e, 5);
         },
-        [fnShow](const KelvoLogicEvent& e) {
-            const auto& own = static_cast<const E&>(e);
-            return std::to_string(own.m_i64DeviceID) + ":" + fnShow(own);
+        [&](const E& copy, const E& from) {
+            EXPECT_EQ(text(copy), text(from));
+            EXPECT_EQ(copy.m_uSequence, 77u);
+            EXPECT_EQ(copy.m_iResult, 0);
         },
-        [](const KelvoLogicEvent& e) { return new E(static_cast<const E&>(e)); },
-        [](KelvoLogicEvent& t, const KelvoLogicEvent& s) { static_cast<E&>(t) = static_cast<const E&>(s); }};
+        [&](const E& copy, const E& assigned) {
+            EXPECT_EQ(text(copy), strSource);
+            EXPECT_EQ(text(assigned), strSource);
+        },
+        [&](const E& blank) { EXPECT_EQ(text(blank), "-1:null"); });
 }
 
 TEST(AccessControlEventsTest, CopiesOwnTheirListsAndSelfAssignmentIsSafe) {
-    const std::vector<ListCase> cases = {
-        Row<AccessControlGetOpenDoorRouteEvent>(
-            "route groups (get)",
-            [](AccessControlGetOpenDoorRouteEvent& e, int n) {
-                e.m_iChannel = n;
-                e.m_pRouteGroups = new ACRouteGroups(n, std::vector<ACRouteInfo>(n));
-                (*e.m_pRouteGroups)[0][0].Door = n * 10;
-            },
-            [](const AccessControlGetOpenDoorRouteEvent& e) {
-                if (e.m_pRouteGroups == nullptr) return std::string("null");
-                return std::to_string(e.m_iChannel) + "/" + std::to_string(e.m_pRouteGroups->size()) + "/" +
-                       std::to_string((*e.m_pRouteGroups)[0][0].Door);
-            }),
-        Row<AccessControlSetOpenDoorRouteEvent>(
-            "route groups (set)",
-            [](AccessControlSetOpenDoorRouteEvent& e, int n) {
-                e.m_pRouteGroups = new ACRouteGroups(n);
-                e.m_pRouteGroups->back().resize(n);
-            },
-            [](const AccessControlSetOpenDoorRouteEvent& e) {
-                return e.m_pRouteGroups ? std::to_string(e.m_pRouteGroups->size()) + "/" +
-                                              std::to_string(e.m_pRouteGroups->back().size())
-                                        : std::string("null");
-            }),
-        Row<AccessControlSetHolidayEvent>(
-            "holidays",
-            [](AccessControlSetHolidayEvent& e, int n) {
-                ACHolidayInfo h;
-                h.No = n;
-                h.Doors.assign(n, n);
-                e.m_pHolidays = new std::vector<ACHolidayInfo>{h};
-            },
-            [](const AccessControlSetHolidayEvent& e) {
-                return e.m_pHolidays ? std::to_string((*e.m_pHolidays)[0].No) + "/" +
-                                           std::to_string((*e.m_pHolidays)[0].Doors.size())
-                                     : std::string("null");
-            }),
-        Row<AccessControlNotifyQueryAccessCardEvent>(
-            "cards",
-            [](AccessControlNotifyQueryAccessCardEvent& e, int n) {
-                e.m_pRecords = new std::vector<ACCardInfo>{Card("a", static_cast<unsigned char>(n)),
-                                                           Card("b", static_cast<unsigned char>(n + 2))};
-            },
-            [](const AccessControlNotifyQueryAccessCardEvent& e) {
-                if (e.m_pRecords == nullptr) return std::string("null");
-                std::string s;
-                for (const ACCardInfo& c : *e.m_pRecords) {
-                    s += c.CardNumber + std::to_string(c.Fingerprint[0][0]) +
-                         std::to_string(c.Fingerprint[1][1023]);
-                }
-                return s;
-            }),
-        Row<AccessControlNotifyQueryAccessCardRecEvent>(
-            "card records",
-            [](AccessControlNotifyQueryAccessCardRecEvent& e, int n) {
-                ACCardRecInfo r;
-                r.Text = std::string(static_cast<size_t>(n), 'q');
-                r.Time = n;
-                e.m_pRecords = new std::vector<ACCardRecInfo>{r};
-            },
-            [](const AccessControlNotifyQueryAccessCardRecEvent& e) {
-                return e.m_pRecords ? (*e.m_pRecords)[0].Text + std::to_string((*e.m_pRecords)[0].Time)
+    CheckListCopies<AccessControlGetOpenDoorRouteEvent>(
+        "route groups (get)",
+        [](AccessControlGetOpenDoorRouteEvent& e, int n) {
+            e.m_iChannel = n;
+            e.m_pRouteGroups = new ACRouteGroups(n, std::vector<ACRouteInfo>(n));
+            (*e.m_pRouteGroups)[0][0].Door = n * 10;
+        },
+        [](const AccessControlGetOpenDoorRouteEvent& e) {
+            if (e.m_pRouteGroups == nullptr) return std::string("null");
+            return std::to_string(e.m_iChannel) + "/" + std::to_string(e.m_pRouteGroups->size()) + "/" +
+                   std::to_string((*e.m_pRouteGroups)[0][0].Door);
+        });
+    CheckListCopies<AccessControlSetOpenDoorRouteEvent>(
+        "route groups (set)",
+        [](AccessControlSetOpenDoorRouteEvent& e, int n) {
+            e.m_pRouteGroups = new ACRouteGroups(n);
+            e.m_pRouteGroups->back().resize(n);
+        },
+        [](const AccessControlSetOpenDoorRouteEvent& e) {
+            return e.m_pRouteGroups ? std::to_string(e.m_pRouteGroups->size()) + "/" +
+                                          std::to_string(e.m_pRouteGroups->back().size())
                                     : std::string("null");
-            }),
-        Row<AccessControlNotifyQueryAccessLogEvent>(
-            "log",
-            [](AccessControlNotifyQueryAccessLogEvent& e, int n) {
-                e.m_pRecords = new std::vector<ACLogInfo>(static_cast<size_t>(n));
-            },
-            [](const AccessControlNotifyQueryAccessLogEvent& e) {
-                return e.m_pRecords ? std::to_string(e.m_pRecords->size()) : std::string("null");
-            }),
-    };
-    for (const ListCase& c : cases) {
-        SCOPED_TRACE(c.pszName);
-        std::unique_ptr<KelvoLogicEvent> source(c.fnMake(3));
-        source->m_uSequence = 77;
-        source->m_iResult = 0;
-        const std::string strSource = c.fnShow(*source);
-        // A copy outlives its source.
-        std::unique_ptr<KelvoLogicEvent> copy(c.fnCopy(*source));
-        source.reset();
-        EXPECT_EQ(c.fnShow(*copy), strSource);
-        EXPECT_EQ(copy->m_uSequence, 77u);
-        EXPECT_EQ(copy->m_iResult, 0);
-        // Assignment replaces the target's list (freed: ASan sees a leak otherwise) with a copy of its own.
-        std::unique_ptr<KelvoLogicEvent> target(c.fnMake(5));
-        c.fnAssign(*target, *copy);
-        copy.reset();
-        EXPECT_EQ(c.fnShow(*target), strSource);
-        // Self-assignment keeps the list.
-        c.fnAssign(*target, *target);
-        EXPECT_EQ(c.fnShow(*target), strSource);
-        // An event without a list copies and assigns as one without.
-        std::unique_ptr<KelvoLogicEvent> empty(c.fnMake(0));
-        std::unique_ptr<KelvoLogicEvent> emptyCopy(c.fnCopy(*empty));
-        EXPECT_EQ(c.fnShow(*emptyCopy), "0:null");
-        c.fnAssign(*target, *empty);
-        EXPECT_EQ(c.fnShow(*target), "0:null");
-    }
+        });
+    CheckListCopies<AccessControlSetHolidayEvent>(
+        "holidays",
+        [](AccessControlSetHolidayEvent& e, int n) {
+            ACHolidayInfo h;
+            h.No = n;
+            h.Doors.assign(n, n);
+            e.m_pHolidays = new std::vector<ACHolidayInfo>{h};
+        },
+        [](const AccessControlSetHolidayEvent& e) {
+            return e.m_pHolidays ? std::to_string((*e.m_pHolidays)[0].No) + "/" +
+                                       std::to_string((*e.m_pHolidays)[0].Doors.size())
+                                 : std::string("null");
+        });
+    CheckListCopies<AccessControlNotifyQueryAccessCardEvent>(
+        "cards",
+        [](AccessControlNotifyQueryAccessCardEvent& e, int n) {
+            e.m_pRecords = new std::vector<ACCardInfo>{Card("a", static_cast<unsigned char>(n)),
+                                                       Card("b", static_cast<unsigned char>(n + 2))};
+        },
+        [](const AccessControlNotifyQueryAccessCardEvent& e) {
+            if (e.m_pRecords == nullptr) return std::string("null");
+            std::string s;
+            for (const ACCardInfo& c : *e.m_pRecords) {
+                s += c.CardNumber + std::to_string(c.Fingerprint[0][0]) +
+                     std::to_string(c.Fingerprint[1][1023]);
+            }
+            return s;
+        });
+    CheckListCopies<AccessControlNotifyQueryAccessCardRecEvent>(
+        "card records",
+        [](AccessControlNotifyQueryAccessCardRecEvent& e, int n) {
+            ACCardRecInfo r;
+            r.Text = std::string(static_cast<size_t>(n), 'q');
+            r.Time = n;
+            e.m_pRecords = new std::vector<ACCardRecInfo>{r};
+        },
+        [](const AccessControlNotifyQueryAccessCardRecEvent& e) {
+            return e.m_pRecords ? (*e.m_pRecords)[0].Text + std::to_string((*e.m_pRecords)[0].Time)
+                                : std::string("null");
+        });
+    CheckListCopies<AccessControlNotifyQueryAccessLogEvent>(
+        "log",
+        [](AccessControlNotifyQueryAccessLogEvent& e, int n) {
+            e.m_pRecords = new std::vector<ACLogInfo>(static_cast<size_t>(n));
+        },
+        [](const AccessControlNotifyQueryAccessLogEvent& e) {
+            return e.m_pRecords ? std::to_string(e.m_pRecords->size()) : std::string("null");
+        });
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ TEST_F(ModuleBaseConcurrency, SdkErrorDuplicateAndRefusal) {
         int iSeq = m_module->DeviceRequest();
         ASSERT_TRUE(m_rec.WaitFor(1, Seq(iSeq))) << c.pszName;
         ASSERT_TRUE(m_sdk.WaitAllDelivered());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The marker: a local answer queued on the bus after every SDK answer delivered.
+        const int iMarker = m_module->LocalRequest();
+        ASSERT_TRUE(m_rec.WaitFor(1, Seq(iMarker))) << c.pszName;
         EXPECT_EQ(m_rec.Count(Seq(iSeq)), 1u) << c.pszName << ": one request, one response";
         for (const SeenEvent& e : m_rec.Events()) {
             if (e.uSequence == static_cast<uint32_t>(iSeq)) {

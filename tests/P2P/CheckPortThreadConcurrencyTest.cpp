@@ -160,11 +160,13 @@ TEST_F(CheckPortThreadConcurrencyTest, ClearingTheCallBackWaitsForARunningOneAnd
         m_poller.ClearCallback();
         bCleared.store(true);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_poller.ClearWaits() == 1; })) << "found it running";
     EXPECT_FALSE(bCleared.load()) << "waits for the running call-back";
     m_reports.bBlock.store(false);
     clearer.join();
     EXPECT_EQ(1u, m_reports.Count());
+    // The pass that was held ends (the one at start and that one) before SN2 comes up.
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_poller.Passes().uEnded == 2; }));
     ASSERT_TRUE(m_sim.sim.SetTunnelUp("SN2", 1));
     NextCountedPass(iWitness);
     EXPECT_EQ(1u, m_reports.Count()) << "no report after ClearCallback returned";

@@ -133,6 +133,9 @@ TEST_F(RegistryTest, AnswersArriveWholeInOnePieceOrManyPlainOrChunked) {
             } else {
                 conn.SendPieces(c.strAnswer, c.uPiece, 20);
             }
+            // The marker: an error answer to a second request, read after everything before it.
+            conn.ReadHttpRequest();
+            conn.Send(p2ptest::PlainHttp(DeviceListBody(12, kTwo, false)));
             conn.HoldUntilStop();
         });
         Outcomes outcomes;
@@ -140,18 +143,24 @@ TEST_F(RegistryTest, AnswersArriveWholeInOnePieceOrManyPlainOrChunked) {
         client->SetDeviceListCallback(&Outcomes::Callback, &outcomes);
         ASSERT_EQ(0, client->QueryDeviceList("me@example.org", "acct&pw")) << c.pszName;
         ASSERT_TRUE(outcomes.WaitFor(1)) << c.pszName;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_EQ(std::vector<bool>{true}, outcomes.All()) << c.pszName << ": parsed once, when whole";
         std::vector<P2PDeviceEntry> list = List(*client);
         ASSERT_EQ(2u, list.size()) << c.pszName;
         EXPECT_EQ("SN-B", list[1].uuid);
         EXPECT_EQ(8000, list[1].port);
-        std::lock_guard<std::mutex> lock(mutex);
+        std::string strFirst;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            strFirst = strRequest;
+        }
+        ASSERT_EQ(0, client->QueryDeviceList("me@example.org", "acct&pw")) << c.pszName;
+        ASSERT_TRUE(outcomes.WaitFor(2)) << c.pszName;
+        EXPECT_EQ((std::vector<bool>{true, false}), outcomes.All())
+            << c.pszName << ": parsed once, when whole";
         std::string strExpected;
         ASSERT_TRUE(FarvoyServer::BuildDeviceListRequest("127.0.0.1", "me@example.org", "acct&pw",
                                                          P2PSettings().strRegistryNamespace, strExpected));
-        EXPECT_EQ(strExpected, strRequest) << c.pszName;
-        EXPECT_NE(std::string::npos, strRequest.find("<password>acct&amp;pw</password>"));
+        EXPECT_EQ(strExpected, strFirst) << c.pszName;
+        EXPECT_NE(std::string::npos, strFirst.find("<password>acct&amp;pw</password>"));
     }
 }
 
@@ -285,12 +294,15 @@ TEST_F(RegistryTest, ThePauseBeforeEachRequestRunsOnTheTestClock) {
     std::unique_ptr<FarvoyServer> client = Client(s);
     std::atomic<int> iResult{99};
     std::thread query([&] { iResult.store(client->QueryDeviceList("a@b", "pw")); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return client->PauseSlices() > 0; })) << "the pause began";
     EXPECT_EQ(99, iResult.load()) << "paused until the clock moves 5000 ms";
+    int64_t i64Moved = 0;
     EXPECT_TRUE(p2ptest::WaitUntil([&] {
         ozl::DClock::Advance(100);
+        i64Moved += 100;
         return iResult.load() != 99;
     }));
+    EXPECT_GE(i64Moved, 5000);
     query.join();
     EXPECT_EQ(0, iResult.load());
     EXPECT_TRUE(m_outcomes.WaitFor(1));

@@ -79,16 +79,29 @@ protected:
     // One log-in tick (OnTimer has run when Advance returns).
     void Tick() { ozl::DClock::Advance(P2PLoginThread::LOGIN_PERIOD_MS); }
     size_t Count(const char* pszOperation) { return m_sim.sim.Calls(pszOperation).size(); }
+    // No poller pass is running.
+    bool PollerIdle() {
+        const KelvoLogic::CheckPortThread::PassCount count = m_p2p->PollerPasses();
+        return count.uBegun == count.uEnded;
+    }
     // One more poller period, and the pass it makes.
     void NextPass() {
         size_t uBefore = Count("TunnelState");
         ozl::DClock::Advance(KelvoLogic::CheckPortThread::PASS_PERIOD_MS);
         ASSERT_TRUE(p2ptest::WaitUntil([&] { return Count("TunnelState") > uBefore; }));
     }
-    // More poller periods when nothing is left to ask, so no pass can be waited for.
+    // The same, until that pass has ended.
+    void NextWholePass() {
+        NextPass();
+        ASSERT_TRUE(p2ptest::WaitUntil([&] { return PollerIdle(); }));
+    }
+    // One more poller period and the whole pass it makes, counted by the poller itself: also when
+    // nothing is left to ask. A pass running at the call ends first.
     void Idle() {
-        ozl::DClock::Advance(KelvoLogic::CheckPortThread::PASS_PERIOD_MS * 4);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(p2ptest::WaitUntil([&] { return PollerIdle(); }));
+        const uint64_t uBefore = m_p2p->PollerPasses().uEnded;
+        ozl::DClock::Advance(KelvoLogic::CheckPortThread::PASS_PERIOD_MS);
+        ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_p2p->PollerPasses().uEnded > uBefore; }));
     }
     P2PSim::Call LastConnect(const std::string& strUuid, int32_t iPort) {
         P2PSim::Call found;
@@ -315,7 +328,7 @@ TEST_F(P2PLoginThreadConcurrencyTest, EveryTunnelOfARemovedDeviceIsClosedThrough
     }
     NextPass();
     ASSERT_TRUE(m_logins.WaitFor(uUp));
-    NextPass();  // a whole pass after the reports
+    NextWholePass();  // after the reports
     const std::vector<P2PSim::Call> states = m_sim.sim.Calls("TunnelState");
     const std::vector<P2PSim::Call> connects = m_sim.sim.Calls("Connect");
     for (const Case& c : cases) {
@@ -398,7 +411,7 @@ TEST_F(P2PLoginThreadConcurrencyTest, NoLogInCallBackRunsOnceClearCallbacksHasRe
         m_p2p->ClearCallbacks();
         bCleared.store(true);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return m_p2p->ClearWaits() == 1; })) << "found it running";
     EXPECT_FALSE(bCleared.load()) << "waits for the running call-back";
     m_logins.m_bBlock.store(false);
     clearer.join();
@@ -420,9 +433,13 @@ TEST_F(P2PLoginThreadConcurrencyTest, UnInitLogsOutAndEndsEveryTick) {
     ASSERT_EQ(2u, logouts.size()) << "every row";
     EXPECT_EQ(uHandle, logouts[0].uHandle);
     size_t uCalls = m_sim.sim.Journal().size();
+    const uint64_t uTicks = m_p2p->Ticks();
+    ASSERT_GT(uTicks, 0u) << "the tick before UnInit is counted";
     Tick();
     ozl::DClock::Advance(2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Advance returns once every tick that fell due has run; the poller went with the relay object.
+    EXPECT_EQ(uTicks, m_p2p->Ticks()) << "the timer is gone";
+    EXPECT_EQ(0u, m_p2p->PollerPasses().uBegun) << "so is the poller";
     EXPECT_EQ(uCalls, m_sim.sim.Journal().size()) << "neither the timer nor the poller runs";
     EXPECT_EQ(0, m_p2p->GetServerHandle());
     EXPECT_EQ(-1, m_p2p->QueryDeviceList("a@b", "pw"));

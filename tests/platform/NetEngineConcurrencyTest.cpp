@@ -111,6 +111,14 @@ private:
 
 struct Engine {
     explicit Engine(uint32_t uThreads = 1) { EXPECT_EQ(0, engine.StartEngine(uThreads, 2048, 4)); }
+    // A marker: one more connect refused, reported once the engine's thread is past what it had to
+    // report before (with one engine thread).
+    void RefusedConnectReported() {
+        ozl::DRef<Recorder> marker(new Recorder);
+        uint32_t id = engine.CreateSocket(marker.Get());
+        ASSERT_EQ(0, engine.StartTcpClient(id, "127.0.0.1", LoopbackServer::UnusedPort(), 3000));
+        ASSERT_TRUE(marker->WaitFor([&] { return marker->iCloses == 1; }));
+    }
     ozl::DNetEngine engine;
 };
 
@@ -204,7 +212,7 @@ TEST(NetEngineTest, RefusedConnectGivesOnCloseAndNoOnConnect) {
     uint32_t id = e.engine.CreateSocket(h.Get());
     ASSERT_EQ(0, e.engine.StartTcpClient(id, "127.0.0.1", iPort, 3000));
     ASSERT_TRUE(h->WaitFor([&] { return h->iCloses == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    e.RefusedConnectReported();
     EXPECT_EQ(0, h->Connects());
     EXPECT_EQ(1, h->Closes());
     EXPECT_FALSE(e.engine.IsConnected(id));

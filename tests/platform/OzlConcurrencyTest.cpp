@@ -131,13 +131,14 @@ TEST(DMsgBusConcurrency, StopFromInsideHandleMsgDoesNotDeadlockAndNothingFollows
     bus.Start();
     for (int i = 0; i < 5; ++i) bus.PushMsg(ozl::DRef<ozl::DMsg>(new SeqMsg(uID, 0, i)), 0);
     ASSERT_TRUE(rec->WaitFor(1));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(rec->Count(), 1u);
     EXPECT_FALSE(bus.IsRunning());
     rec->m_hook = nullptr;
-    bus.Start();  // joins the old dispatch thread
+    bus.Start();  // joins the old dispatch thread: whatever it dispatched came before this
     bus.PushMsg(ozl::DRef<ozl::DMsg>(new SeqMsg(uID, 0, 9)), 0);
     ASSERT_TRUE(rec->WaitFor(2));
+    std::lock_guard<std::mutex> lock(rec->m_mutex);
+    EXPECT_EQ(rec->m_seen, (std::vector<std::pair<int, int>>{{0, 0}, {0, 9}}))
+        << "the queued four were dropped";
 }
 
 TEST(DMsgBusConcurrency, StopWaitsForTheMessageInFlight) {
@@ -248,9 +249,18 @@ TEST_F(TimerConcurrency, DestroyInsideTickAndNoWaitForARunningTick) {
         bInTick = true;
         std::lock_guard<std::mutex> lock(handlerLock);
     };
+    // A timer of the same period started later ticks twice: the manager's thread went past a tick of
+    // the destroyed one.
+    ozl::DRef<TickCounter> witness(new TickCounter);
+    auto witnessTicksTwice = [&] {
+        const uint32_t uWitness = mgr.CreateTimer(witness.Get());
+        mgr.StartTimer(uWitness, 5);
+        EXPECT_TRUE(witness->WaitTicks(uWitness, 2));
+        mgr.DestroyTimer(uWitness);
+    };
     mgr.StartTimer(uSelf, 5);
     ASSERT_TRUE(h->WaitTicks(uSelf, 1));
-    std::this_thread::sleep_for(50ms);
+    witnessTicksTwice();
     EXPECT_EQ(h->Ticks(uSelf), 1) << "destroyed from its own tick";
 
     uint32_t uOther = mgr.CreateTimer(h.Get());
@@ -264,7 +274,7 @@ TEST_F(TimerConcurrency, DestroyInsideTickAndNoWaitForARunningTick) {
         bRelease = true;
     }
     ASSERT_TRUE(h->WaitTicks(uOther, 1));
-    std::this_thread::sleep_for(50ms);
+    witnessTicksTwice();
     EXPECT_EQ(h->Ticks(uOther), 1) << "no tick after destroy returned";
 }
 
@@ -317,7 +327,7 @@ TEST(DThreadConcurrency, RunsUntilStoppedWaitsBetweenPassesAndRestarts) {
     int iPasses = w.m_iPasses.load();
     EXPECT_GE(iPasses, 2);
     EXPECT_LE(iPasses, 30) << "an idle worker must not spin";
-    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(w.IsRunning()) << "joined: no pass can follow";
     EXPECT_EQ(w.m_iPasses.load(), iPasses);
     w.SetIdleWait(10000);
     ASSERT_EQ(w.Start(), 0);
