@@ -181,7 +181,6 @@ private:
     int SaveChannelFile(const std::string& strPath);
     int ReadDeviceElement(ozl::pugi::xml_node element, bool bV2);
     int ReadChannelElement(ozl::pugi::xml_node element);
-    void WriteDeviceElement(orgxml::XmlStream& out, int64_t idDevice, const DeviceNode& node);
     void WriteChannelElement(orgxml::XmlStream& out, const ChannelNode& node);
     // One record of each nested kind, linked as the reader of its file links it.
     template <class Node>
@@ -265,7 +264,11 @@ private:
     std::string m_strStoredUserPrefix;
     std::string m_strStoredPasswordPrefix;
     // The stored text of a clear value for the device file being written, reused when unchanged.
-    const std::string& StoredText(int64_t id, const std::string& strClear, bool bUser);
+    const std::string& StoredText(StoredCredential& stored, int64_t id, const std::string& strClear,
+                                  bool bUser);
+    // One device's element; pStored is only read for a value pKept does not hold.
+    void WriteDeviceElement(orgxml::XmlStream& out, const DeviceNode& node, const KeptCredential* pKept,
+                            StoredCredential* pStored);
     // Whether the load running has read the file's record of the default group (region) already.
     bool m_bDefaultGroupRead = false;
     bool m_bDefaultRegionRead = false;

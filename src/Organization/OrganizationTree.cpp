@@ -1,14 +1,19 @@
 // The in-memory tree of OrganizationManager: queries, additions, deletions, changes and moves, the repair
 // of a tree as a load read it, and the exchange of two trees.
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "OrganizationManager.h"
+#include "OrganizationXml.h"
 #include "PathText.h"
 
 namespace KelvoLogic {
 
 namespace {
+
+using orgxml::LinkTo;
 
 // The counter is raised past every id a load read, so the loop runs once; it only guards against a
 // counter that wrapped around (signed overflow is avoided) landing on the root or an id in use.
@@ -49,15 +54,6 @@ int AppendSet(const Map& map, int64_t id, Member member, std::vector<int64_t>& v
     const std::set<int64_t>& setIds = it->second.*member;
     vecIds.insert(vecIds.end(), setIds.begin(), setIds.end());
     return 0;
-}
-
-template <class Map, class Member>
-void LinkTo(Map& map, int64_t idOwner, Member member, int64_t id) {
-    auto it = map.find(idOwner);
-    if (it == map.end()) return;
-    // New ids are the largest so far: the end is the right place, found without a search.
-    std::set<int64_t>& setIds = it->second.*member;
-    setIds.insert(setIds.end(), id);
 }
 
 template <class Map, class Member>
@@ -629,14 +625,29 @@ std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children childre
 bool OrganizationManager::RepairTree() {
     // A channel belongs to its device: with the device missing it cannot be shown or used, so it is left
     // out (its region no longer lists it).
+    // No region is added or removed below, so the same walk finds the channels that name a missing region;
+    // they move to the default region at the end. A device's channels follow one another: its look-up is
+    // made once for them.
     bool bLeftOut = false;
+    std::vector<int64_t> vecRegionIds;
+    AppendKeys(m_mapRegionNode, vecRegionIds);
+    std::vector<int64_t> vecNoRegion;
+    bool bDeviceFound = false;
+    int64_t idDeviceFound = 0;
     for (auto it = m_mapChannelNode.begin(); it != m_mapChannelNode.end();) {
-        if (m_mapDeviceNode.count(it->second.idDevice) != 0) {
+        const ChannelNode& node = it->second;
+        if (!bDeviceFound || node.idDevice != idDeviceFound) {
+            bDeviceFound = m_mapDeviceNode.count(node.idDevice) != 0;
+            idDeviceFound = node.idDevice;
+        }
+        if (bDeviceFound) {
+            if (!std::binary_search(vecRegionIds.begin(), vecRegionIds.end(), node.idRegion))
+                vecNoRegion.push_back(it->first);
             ++it;
             continue;
         }
         OZL_LOG(6, "channel %lld named no device; it is left out", static_cast<long long>(it->first));
-        auto itRegion = m_mapRegionNode.find(it->second.idRegion);
+        auto itRegion = m_mapRegionNode.find(node.idRegion);
         if (itRegion != m_mapRegionNode.end()) itRegion->second.channelIds.erase(it->first);
         it = m_mapChannelNode.erase(it);
         bLeftOut = true;
@@ -684,12 +695,11 @@ bool OrganizationManager::RepairTree() {
         defaultGroup.deviceIds.insert(entry.first);
     }
     RegionNode& defaultRegion = m_mapRegionNode.find(DEFAULT_NODE_ID)->second;
-    for (auto& entry : m_mapChannelNode) {
-        if (m_mapRegionNode.count(entry.second.idRegion) != 0) continue;
+    for (int64_t id : vecNoRegion) {
         OZL_LOG(6, "channel %lld named no region; it is now in the default region",
-                static_cast<long long>(entry.first));
-        entry.second.idRegion = DEFAULT_NODE_ID;
-        defaultRegion.channelIds.insert(entry.first);
+                static_cast<long long>(id));
+        m_mapChannelNode.find(id)->second.idRegion = DEFAULT_NODE_ID;
+        defaultRegion.channelIds.insert(id);
     }
     return bLeftOut;
 }

@@ -22,6 +22,7 @@
 #include "AtomicFile.h"
 #include "OrganizationManager.h"
 #include "PathText.h"
+#include "XmlFile.h"
 
 namespace KelvoLogic {
 
@@ -32,7 +33,8 @@ class LinkBatch {
 public:
     void Add(int64_t idOwner, int64_t id) {
         if (m_pLast == nullptr || idOwner != m_idLast) {
-            auto result = m_mapIndex.emplace(idOwner, m_vecOwners.size());
+            // try_emplace: an owner met again makes no node (emplace would make one and free it).
+            auto result = m_mapIndex.try_emplace(idOwner, m_vecOwners.size());
             if (result.second) m_vecOwners.emplace_back(idOwner, std::vector<int64_t>());
             m_pLast = &m_vecOwners[result.first->second].second;
             m_idLast = idOwner;
@@ -198,11 +200,15 @@ inline bool HasVersion(pugi::xml_node root, const char* pszVersion) {
 // Results of ParseKindFile.
 enum { PARSE_OK, PARSE_FAILED, PARSE_NO_ROOT };
 
+// Parses a kind file and finds its root, of any version (its reader tells the versions apart); *pstrReason
+// (when given) says why the file could not be used.
 inline int ParseKindFile(const std::string& strPath, const char* pszRoot, pugi::xml_document& doc,
-                         pugi::xml_node& root) {
-    if (!AtomicFile::PathFits(strPath) || !doc.load_file(strPath.c_str())) return PARSE_FAILED;
-    root = doc.child(pszRoot);
-    return root ? PARSE_OK : PARSE_NO_ROOT;
+                         pugi::xml_node& root, std::string* pstrReason = nullptr) {
+    XmlFileLoad load = LoadVersionedXml(strPath.c_str(), pszRoot, kKindVersion, doc);
+    root = load.root;
+    if (pstrReason != nullptr) *pstrReason = std::move(load.strReason);
+    if (root) return PARSE_OK;
+    return load.eOutcome == XmlFileLoad::kNoRoot ? PARSE_NO_ROOT : PARSE_FAILED;
 }
 
 // Builds the text of an organisation file as pugixml's indented output would print the same document,
@@ -401,10 +407,14 @@ typename Map::iterator FindSlot(Map& map, int64_t id, bool& bFound) {
     return it;
 }
 
+// Adds id to the set that `member` selects of the record idOwner, when there is one. New ids and ids read
+// from ascending files are the largest so far: the end is the right place, found without a search.
 template <class Map, class Member>
-void LinkId(Map& map, int64_t idOwner, Member member, int64_t id) {
+void LinkTo(Map& map, int64_t idOwner, Member member, int64_t id) {
     auto it = map.find(idOwner);
-    if (it != map.end()) (it->second.*member).insert((it->second.*member).end(), id);
+    if (it == map.end()) return;
+    std::set<int64_t>& setIds = it->second.*member;
+    setIds.insert(setIds.end(), id);
 }
 
 // Reads a record's attributes in the order the store writes them, one name comparison each; a file
