@@ -127,6 +127,7 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     const char* pszVersion = root.attribute("version").value();
     m_bDefaultGroupRead = false;
     m_bDefaultRegionRead = false;
+    m_bChannelsLinked = false;
     if (*pszVersion == '\0') {
         V_1_13_0(root);
     } else if (std::strcmp(pszVersion, kIndexVersion) == 0) {
@@ -234,6 +235,7 @@ int OrganizationManager::ReadDeviceFile(pugi::xml_node root) {
 
 int OrganizationManager::ReadChannelFile(pugi::xml_node root) {
     if (!HasVersion(root, kKindVersion)) return 0;
+    const bool bNoChannels = m_mapChannelNode.empty();
     LinkBatch deviceLinks, regionLinks;
     m_pDeviceChannelLinks = &deviceLinks;
     m_pRegionChannelLinks = &regionLinks;
@@ -244,8 +246,10 @@ int OrganizationManager::ReadChannelFile(pugi::xml_node root) {
     }
     m_pDeviceChannelLinks = nullptr;
     m_pRegionChannelLinks = nullptr;
-    deviceLinks.Apply(m_mapDeviceNode, &DeviceNode::channelIds);
-    regionLinks.Apply(m_mapRegionNode, &RegionNode::channelIds);
+    const bool bDevicesFound = deviceLinks.Apply(m_mapDeviceNode, &DeviceRecord::channels);
+    const bool bRegionsFound = regionLinks.Apply(m_mapRegionNode, &RegionRecord::channels);
+    // No device or region goes while a load runs: the repair need not look at these channels again.
+    m_bChannelsLinked = bNoChannels && bDevicesFound && bRegionsFound;
     return iRet == 0 ? 0 : -1;
 }
 
@@ -412,8 +416,8 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
         m_pDeviceChannelLinks->Add(idDevice, id);
         m_pRegionChannelLinks->Add(idRegion, id);
     } else {
-        LinkTo(m_mapDeviceNode, idDevice, &DeviceNode::channelIds, id);
-        LinkTo(m_mapRegionNode, idRegion, &RegionNode::channelIds, id);
+        LinkTo(m_mapDeviceNode, idDevice, &DeviceRecord::channels, id);
+        LinkTo(m_mapRegionNode, idRegion, &RegionRecord::channels, id);
     }
     return 0;
 }

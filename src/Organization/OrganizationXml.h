@@ -41,21 +41,33 @@ public:
         }
         m_pLast->push_back(id);
     }
-    // Owners in the order they first came, which for ascending files is ascending too.
+    // Owners in the order they first came, which for ascending files is ascending too. True when every
+    // owner was found.
     template <class Map, class Member>
-    void Apply(Map& map, Member member) {
+    bool Apply(Map& map, Member member) {
+        bool bAllFound = true;
         for (auto& entry : m_vecOwners) {
             auto it = map.find(entry.first);
-            if (it == map.end()) continue;
-            std::set<int64_t>& setIds = it->second.*member;
-            for (int64_t id : entry.second) setIds.insert(setIds.end(), id);
+            if (it == map.end()) {
+                bAllFound = false;
+                continue;
+            }
+            InsertAll(it->second.*member, std::move(entry.second));
         }
         m_vecOwners.clear();
         m_mapIndex.clear();
         m_pLast = nullptr;
+        return bAllFound;
     }
 
 private:
+    static void InsertAll(std::set<int64_t>& setIds, std::vector<int64_t>&& vecIds) {
+        for (int64_t id : vecIds) setIds.insert(setIds.end(), id);
+    }
+    static void InsertAll(ChannelIdList& ids, std::vector<int64_t>&& vecIds) {
+        ids.insert(std::move(vecIds));
+    }
+
     std::vector<std::pair<int64_t, std::vector<int64_t>>> m_vecOwners;
     std::unordered_map<int64_t, size_t> m_mapIndex;
     std::vector<int64_t>* m_pLast = nullptr;
@@ -413,8 +425,8 @@ template <class Map, class Member>
 void LinkTo(Map& map, int64_t idOwner, Member member, int64_t id) {
     auto it = map.find(idOwner);
     if (it == map.end()) return;
-    std::set<int64_t>& setIds = it->second.*member;
-    setIds.insert(setIds.end(), id);
+    auto& ids = it->second.*member;
+    ids.insert(ids.end(), id);
 }
 
 // Reads a record's attributes in the order the store writes them, one name comparison each; a file
@@ -423,7 +435,7 @@ class AttributeCursor {
 public:
     explicit AttributeCursor(pugi::xml_node node) : m_node(node), m_next(node.first_attribute()) {}
     pugi::xml_attribute operator()(const char* pszName) {
-        if (m_next && std::strcmp(m_next.name(), pszName) == 0) {
+        if (m_next && SameName(m_next.name(), pszName)) {
             pugi::xml_attribute attr = m_next;
             m_next = m_next.next_attribute();
             return attr;
@@ -432,6 +444,15 @@ public:
     }
 
 private:
+    // The names are a few letters long: compared here, without a call per attribute.
+    static bool SameName(const char* psz, const char* pszWanted) {
+        while (*psz != '\0' && *psz == *pszWanted) {
+            ++psz;
+            ++pszWanted;
+        }
+        return *psz == *pszWanted;
+    }
+
     pugi::xml_node m_node;
     pugi::xml_attribute m_next;
 };

@@ -553,4 +553,50 @@ TEST(OrganizationTree, ChannelsOfMissingDevicesAndRegionsAreRepairedAfterALoad) 
     EXPECT_EQ(idB, moved.idDevice);
 }
 
+// A region's and a device's channel lists stay ascending and free of repeats whatever order channels join
+// them in: moves into a region that holds larger ids, and a file listing channels in descending order.
+TEST(OrganizationTree, ChannelListsStayAscending) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDefaultNodes();
+    const int64_t idHall = s->AddRegion(-1, "hall");
+    const int64_t idDevice = s->AddDevice(1, "d", "h", 1, "u", "p", 0, 0, 0);
+    const int64_t idFirst = s->AddChannel(idDevice, 1, "a", 0, 1);
+    const int64_t idSecond = s->AddChannel(idDevice, idHall, "b", 1, 1);
+    const int64_t idThird = s->AddChannel(idDevice, idHall, "c", 2, 1);
+    ASSERT_EQ(0, s->MoveChannel(idFirst, idHall));
+    ASSERT_EQ(-1, s->MoveChannel(idFirst, idHall));
+    Ids ids;
+    ASSERT_EQ(0, s->GetRegionChannelIds(idHall, ids));
+    EXPECT_EQ((Ids{idFirst, idSecond, idThird}), ids);
+    ASSERT_EQ(0, s->DelChannel(idSecond));
+    ASSERT_EQ(0, s->MoveChannel(idThird, 1));
+    ASSERT_EQ(0, s->MoveChannel(idThird, idHall));
+    ids.clear();
+    ASSERT_EQ(0, s->GetRegionChannelIds(idHall, ids));
+    EXPECT_EQ((Ids{idFirst, idThird}), ids);
+    ids.clear();
+    ASSERT_EQ(0, s->GetDeviceChannelIds(idDevice, ids));
+    EXPECT_EQ((Ids{idFirst, idThird}), ids);
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+
+    std::string strFile = "<OrganizationChannel version=\"1.0\" idCount=\"30\">";
+    for (int64_t id : {30, 20, 25, 10}) {
+        strFile += "<Channel idUnique=\"" + std::to_string(id) + "\" idDevice=\"" + std::to_string(idDevice) +
+                   "\" idRegion=\"" + std::to_string(idHall) + "\" name=\"c\" no=\"0\" type=\"1\"/>";
+    }
+    orgtest::WriteFile(dir.File("OrganizationChannel.xml"), strFile + "</OrganizationChannel>");
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    ids.clear();
+    ASSERT_EQ(0, loaded->GetRegionChannelIds(idHall, ids));
+    EXPECT_EQ((Ids{10, 20, 25, 30}), ids);
+    ids.clear();
+    ASSERT_EQ(0, loaded->GetDeviceChannelIds(idDevice, ids));
+    EXPECT_EQ((Ids{10, 20, 25, 30}), ids);
+    RegionNode hall;
+    ASSERT_EQ(0, loaded->GetRegion(idHall, hall));
+    EXPECT_EQ((std::set<int64_t>{10, 20, 25, 30}), hall.channelIds);
+}
+
 }  // namespace
