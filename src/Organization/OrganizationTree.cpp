@@ -645,7 +645,7 @@ bool OrganizationManager::RepairTree() {
     // out (its region no longer lists it).
     // No region is added or removed below, so the same walk finds the channels that name a missing region;
     // they move to the default region at the end. A device's channels follow one another: its look-up is
-    // made once for them.
+    // made once for them. After a channel file whose every channel was linked there is nothing to find.
     bool bLeftOut = false;
     std::vector<int64_t> vecRegionIds;
     AppendKeys(m_mapRegionNode, vecRegionIds);
