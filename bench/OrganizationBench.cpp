@@ -1,7 +1,8 @@
 // Times LoadOrganizationXml and SaveOrganizationXml on a large tree beside pugixml alone parsing and saving
 // the same six files (plainly, and as the store writes: each to a temporary file, flushed, renamed, the
 // folder flushed), for the tree and for one four times as large, and prints the ratios; then a first load in
-// a fresh process (this program started again) with the load's own peak memory. Run by hand:
+// a fresh process (this program started again) with the load's own peak memory, beside a bare parse in a
+// fresh process (median of three each, interleaved). Run by hand:
 // OrganizationBench [folder] (default: a fresh folder under the system temp folder).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -81,7 +82,7 @@ void BuildTree(OrganizationManager& store, int iScale) {
 struct Figures {
     double dParse, dBareSave, dSyncedSave, dLoad, dSave;
     uintmax_t uBytes;
-    double dFirstLoad, dFirstLoadPeakMb;
+    double dFirstLoad, dFirstParse, dFirstLoadPeakMb;
 };
 
 void Flush(const std::string& strPath) {
@@ -114,13 +115,44 @@ int FirstLoad(const char* pszIndex) {
     return 0;
 }
 
-void MeasureFirstLoad(const std::string& strIndex, Figures& f) {
+// In the fresh process: pugixml alone parsing the six files of the index's folder once, kept alive as the
+// store's records are.
+int FirstParse(const char* pszIndex) {
+    const std::string strIndex(pszIndex);
+    const std::string strFolder = strIndex.substr(0, strIndex.find_last_of('/') + 1);
+    std::vector<ozl::pugi::xml_document> docs(6);
+    const double dSeconds = Best1([&] {
+        for (int i = 0; i < 6; ++i) {
+            if (!docs[i].load_file((strFolder + kFiles[i]).c_str())) std::abort();
+        }
+    });
+    std::printf("%f 0\n", dSeconds);
+    return 0;
+}
+
+void RunFresh(const char* pszMode, const std::string& strIndex, double& dSeconds, double& dPeakMb) {
     const std::string strCommand =
-        "/proc/" + std::to_string(getpid()) + "/exe --first-load '" + strIndex + "'";
+        "/proc/" + std::to_string(getpid()) + "/exe " + pszMode + " '" + strIndex + "'";
     FILE* pPipe = popen(strCommand.c_str(), "r");
-    if (pPipe == nullptr || std::fscanf(pPipe, "%lf %lf", &f.dFirstLoad, &f.dFirstLoadPeakMb) != 2)
-        std::abort();
+    if (pPipe == nullptr || std::fscanf(pPipe, "%lf %lf", &dSeconds, &dPeakMb) != 2) std::abort();
     if (pclose(pPipe) != 0) std::abort();
+}
+
+// The load and the bare parse each in a fresh process, interleaved, the median of three of each.
+void MeasureFirstLoad(const std::string& strIndex, Figures& f) {
+    std::vector<double> vecLoad, vecParse, vecPeak;
+    for (int i = 0; i < 3; ++i) {
+        double dSeconds = 0, dPeak = 0, dUnused = 0;
+        RunFresh("--first-parse", strIndex, dSeconds, dUnused);
+        vecParse.push_back(dSeconds);
+        RunFresh("--first-load", strIndex, dSeconds, dPeak);
+        vecLoad.push_back(dSeconds);
+        vecPeak.push_back(dPeak);
+    }
+    for (std::vector<double>* pvec : {&vecLoad, &vecParse, &vecPeak}) std::sort(pvec->begin(), pvec->end());
+    f.dFirstLoad = vecLoad[1];
+    f.dFirstParse = vecParse[1];
+    f.dFirstLoadPeakMb = vecPeak[1];
 }
 
 Figures Measure(const std::string& strRoot, int iScale) {
@@ -199,16 +231,20 @@ void Print(const char* pszWhat, const Figures& f) {
                 f.dParse * 1e3, f.dLoad * 1e3, f.dLoad / f.dParse);
     std::printf("  pugixml save      %8.1f ms   SaveOrganizationXml %8.1f ms   ratio %.2f (goal <= 3)\n",
                 f.dBareSave * 1e3, f.dSave * 1e3, f.dSave / f.dBareSave);
-    std::printf("  pugixml save + flush + rename %8.1f ms   ratio of SaveOrganizationXml %.2f\n",
-                f.dSyncedSave * 1e3, f.dSave / f.dSyncedSave);
+    std::printf(
+        "  pugixml save + flush + rename %8.1f ms   ratio of SaveOrganizationXml %.2f (goal <= 1.2)\n",
+        f.dSyncedSave * 1e3, f.dSave / f.dSyncedSave);
     std::printf("  first load in a fresh process %8.1f ms   the load's own peak memory %.1f MB\n",
                 f.dFirstLoad * 1e3, f.dFirstLoadPeakMb);
+    std::printf("  pugixml parse in a fresh process %8.1f ms   ratio of the first load %.2f (goal <= 2)\n",
+                f.dFirstParse * 1e3, f.dFirstLoad / f.dFirstParse);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0) return FirstLoad(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--first-parse") == 0) return FirstParse(argv[2]);
     ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
     std::string strRoot =
         argc > 1 ? argv[1] : (fs::temp_directory_path() / fs::unique_path("kelvo-org-bench-%%%%%%")).string();

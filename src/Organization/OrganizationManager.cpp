@@ -39,10 +39,14 @@ const OrganizationManager::KindOps& OrganizationManager::KindOf(int iKind) {
 int OrganizationManager::LoadKindFile(int iKind, const std::string& strPath) {
     pugi::xml_document doc;
     pugi::xml_node root;
-    int iParse = ParseKindFile(strPath, kKinds[iKind].pszRoot, doc, root);
+    std::string strReason;
+    int iParse = ParseKindFile(strPath, kKinds[iKind].pszRoot, doc, root, &strReason);
     if (iParse == PARSE_FAILED) OZL_LOG(6, "load_file %s failed", strPath.c_str());
     if (iParse == PARSE_NO_ROOT) OZL_LOG(6, "no root node.");
-    if (iParse != PARSE_OK) return -1;
+    if (iParse != PARSE_OK) {
+        OZL_LOG(6, "%s: %s", strPath.c_str(), strReason.c_str());
+        return -1;
+    }
     const KindOps& ops = KindOf(iKind);
     TakeIdCount(this->*ops.pIdCount, root);
     return (this->*ops.read)(root);
@@ -64,10 +68,10 @@ void OrganizationManager::AddDefaultNodes() {
     }
     // Records already there keep their contents.
     if (m_mapGroupNode.emplace(DEFAULT_NODE_ID, group).second) {
-        LinkId(m_mapGroupNode, ROOT_NODE_ID, &GroupNode::childGroupIds, DEFAULT_NODE_ID);
+        LinkTo(m_mapGroupNode, ROOT_NODE_ID, &GroupNode::childGroupIds, DEFAULT_NODE_ID);
     }
     if (m_mapRegionNode.emplace(DEFAULT_NODE_ID, region).second) {
-        LinkId(m_mapRegionNode, ROOT_NODE_ID, &RegionNode::childRegionIds, DEFAULT_NODE_ID);
+        LinkTo(m_mapRegionNode, ROOT_NODE_ID, &RegionNode::childRegionIds, DEFAULT_NODE_ID);
     }
 }
 
@@ -101,29 +105,29 @@ int OrganizationManager::LoadOrganizationXml(const char* pszPath) {
     pugi::xml_document doc;
     // The old store is the fallback of a missing index only: an index that exists but cannot be parsed
     // is damage, and reading the old file in its place would hide it and let the next save overwrite it.
-    if (!FileExists(strPath.c_str())) {
-        OZL_LOG(6, "load_file %s failed.", strPath.c_str());
-        std::string strOld = OldFilePath(strPath);
-        if (!AtomicFile::PathFits(strOld) || !doc.load_file(strOld.c_str())) {
-            OZL_LOG(6, "load_file %s failed.", strOld.c_str());
-            MarkDamagedIfPresent(strPath);
-            return -1;
-        }
-    } else if (!doc.load_file(strPath.c_str())) {
-        OZL_LOG(6, "load_file %s failed.", strPath.c_str());
-        MarkDamagedIfPresent(strPath);
-        return -1;
+    std::string strRead = strPath;
+    XmlFileLoad load = LoadVersionedXml(strRead.c_str(), "Organization", kIndexVersion, doc);
+    if (load.eOutcome == XmlFileLoad::kMissing) {
+        OZL_LOG(6, "load_file %s failed.", strRead.c_str());
+        OZL_LOG(6, "%s: %s", strRead.c_str(), load.strReason.c_str());
+        strRead = OldFilePath(strPath);
+        load = LoadVersionedXml(strRead.c_str(), "Organization", "", doc);
     }
-
-    pugi::xml_node root = doc.child("Organization");
+    pugi::xml_node root = load.root;
     if (!root) {
-        OZL_LOG(6, "no root node.");
+        if (load.eOutcome == XmlFileLoad::kNoRoot) {
+            OZL_LOG(6, "no root node.");
+        } else {
+            OZL_LOG(6, "load_file %s failed.", strRead.c_str());
+        }
+        OZL_LOG(6, "%s: %s", strRead.c_str(), load.strReason.c_str());
         MarkDamagedIfPresent(strPath);
         return -1;
     }
     const char* pszVersion = root.attribute("version").value();
     m_bDefaultGroupRead = false;
     m_bDefaultRegionRead = false;
+    m_bChannelsLinked = false;
     if (*pszVersion == '\0') {
         V_1_13_0(root);
     } else if (std::strcmp(pszVersion, kIndexVersion) == 0) {
@@ -231,6 +235,7 @@ int OrganizationManager::ReadDeviceFile(pugi::xml_node root) {
 
 int OrganizationManager::ReadChannelFile(pugi::xml_node root) {
     if (!HasVersion(root, kKindVersion)) return 0;
+    const bool bNoChannels = m_mapChannelNode.empty();
     LinkBatch deviceLinks, regionLinks;
     m_pDeviceChannelLinks = &deviceLinks;
     m_pRegionChannelLinks = &regionLinks;
@@ -241,8 +246,10 @@ int OrganizationManager::ReadChannelFile(pugi::xml_node root) {
     }
     m_pDeviceChannelLinks = nullptr;
     m_pRegionChannelLinks = nullptr;
-    deviceLinks.Apply(m_mapDeviceNode, &DeviceNode::channelIds);
-    regionLinks.Apply(m_mapRegionNode, &RegionNode::channelIds);
+    const bool bDevicesFound = deviceLinks.Apply(m_mapDeviceNode, &DeviceRecord::channels);
+    const bool bRegionsFound = regionLinks.Apply(m_mapRegionNode, &RegionRecord::channels);
+    // No device or region goes while a load runs: the repair need not look at these channels again.
+    m_bChannelsLinked = bNoChannels && bDevicesFound && bRegionsFound;
     return iRet == 0 ? 0 : -1;
 }
 
@@ -277,7 +284,7 @@ void OrganizationManager::StoreNamed(pugi::xml_node element) {
     node.*K::pParent = idParent;
     node.name = attr("name").value();
     map.emplace_hint(it, id, std::move(node));
-    LinkId(map, idParent, K::pChildren, id);
+    LinkTo(map, idParent, K::pChildren, id);
 }
 
 void OrganizationManager::StoreEmap(pugi::xml_node element) {
@@ -309,10 +316,10 @@ void OrganizationManager::StoreEmap(pugi::xml_node element) {
     int64_t idGroup = node.idGroup;
     int64_t idRegion = node.idRegion;
     m_mapEmapNode.emplace_hint(it, id, std::move(node));
-    LinkId(m_mapEmapNode, idParent, &EmapNode::childEmapIds, id);
+    LinkTo(m_mapEmapNode, idParent, &EmapNode::childEmapIds, id);
     if (idParent == ROOT_NODE_ID) {
-        LinkId(m_mapGroupNode, idGroup, &GroupNode::emapIds, id);
-        LinkId(m_mapRegionNode, idRegion, &RegionNode::emapIds, id);
+        LinkTo(m_mapGroupNode, idGroup, &GroupNode::emapIds, id);
+        LinkTo(m_mapRegionNode, idRegion, &RegionNode::emapIds, id);
     }
 }
 
@@ -330,7 +337,7 @@ void OrganizationManager::StoreDevice(DeviceNode&& node) {
     if (m_pGroupDeviceLinks != nullptr) {
         m_pGroupDeviceLinks->Add(idGroup, id);
     } else {
-        LinkId(m_mapGroupNode, idGroup, &GroupNode::deviceIds, id);
+        LinkTo(m_mapGroupNode, idGroup, &GroupNode::deviceIds, id);
     }
 }
 
@@ -409,8 +416,8 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
         m_pDeviceChannelLinks->Add(idDevice, id);
         m_pRegionChannelLinks->Add(idRegion, id);
     } else {
-        LinkId(m_mapDeviceNode, idDevice, &DeviceNode::channelIds, id);
-        LinkId(m_mapRegionNode, idRegion, &RegionNode::channelIds, id);
+        LinkTo(m_mapDeviceNode, idDevice, &DeviceRecord::channels, id);
+        LinkTo(m_mapRegionNode, idRegion, &RegionRecord::channels, id);
     }
     return 0;
 }
@@ -642,10 +649,10 @@ bool OrganizationManager::CheckOrganizationXml(const char* pszPath) {
     if (pszPath == nullptr || !AtomicFile::PathFits(pszPath)) return false;
     if (FileSetCommit::Pending(FolderOf(pszPath))) return false;
     pugi::xml_document doc;
-    if (!doc.load_file(pszPath)) return false;
-    pugi::xml_node root = doc.child("Organization");
+    XmlFileLoad load = LoadVersionedXml(pszPath, "Organization", kIndexVersion, doc);
+    pugi::xml_node root = load.root;
     if (!root) return false;
-    if (!HasVersion(root, kIndexVersion)) return true;
+    if (load.eOutcome == XmlFileLoad::kOtherVersion) return true;
     std::string strPrefix = FolderPrefix(pszPath);
     bool abSeen[kKindCount] = {false};
     for (pugi::xml_node child = FirstChildElement(root); child; child = NextSiblingElement(child)) {

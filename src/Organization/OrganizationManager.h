@@ -4,10 +4,12 @@
 // except CheckOrganizationXml, which only reads files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,61 @@ namespace KelvoLogic {
 
 class LinkBatch;
 class FileSetCommit;
+
+// The ids of a device's or a region's channels, ascending, in one block: a large tree holds far more
+// channels than anything else, and a set would make a node for each channel twice. Set-like where the
+// store's helpers use it.
+class ChannelIdList {
+public:
+    using const_iterator = std::vector<int64_t>::const_iterator;
+    const_iterator begin() const { return m_vecIds.begin(); }
+    const_iterator end() const { return m_vecIds.end(); }
+    bool empty() const { return m_vecIds.empty(); }
+    size_t size() const { return m_vecIds.size(); }
+    // Ids mostly come in ascending order: the end is tried first, the hint is not needed.
+    void insert(const_iterator, int64_t id) { insert(id); }
+    void insert(int64_t id) {
+        if (m_vecIds.empty() || m_vecIds.back() < id) {
+            m_vecIds.push_back(id);
+            return;
+        }
+        auto it = std::lower_bound(m_vecIds.begin(), m_vecIds.end(), id);
+        if (*it != id) m_vecIds.insert(it, id);
+    }
+    void erase(int64_t id) {
+        auto it = std::lower_bound(m_vecIds.begin(), m_vecIds.end(), id);
+        if (it != m_vecIds.end() && *it == id) m_vecIds.erase(it);
+    }
+    // Adds the ids of vecIds; an empty list takes an ascending vector as it is.
+    void insert(std::vector<int64_t>&& vecIds) {
+        if (m_vecIds.empty() &&
+            std::adjacent_find(vecIds.begin(), vecIds.end(), std::greater_equal<int64_t>()) == vecIds.end()) {
+            m_vecIds = std::move(vecIds);
+            return;
+        }
+        for (int64_t id : vecIds) insert(id);
+    }
+    std::set<int64_t> ToSet() const { return std::set<int64_t>(m_vecIds.begin(), m_vecIds.end()); }
+
+private:
+    std::vector<int64_t> m_vecIds;
+};
+
+// A device and a region as the store keeps them: the record with its channel set left empty and the
+// channel ids beside it; the copies the store hands out have the set filled.
+struct DeviceRecord : DeviceNode {
+    DeviceRecord() = default;
+    DeviceRecord(const DeviceNode& node) : DeviceNode(node) {}
+    DeviceRecord(DeviceNode&& node) : DeviceNode(std::move(node)) {}
+    ChannelIdList channels;
+};
+
+struct RegionRecord : RegionNode {
+    RegionRecord() = default;
+    RegionRecord(const RegionNode& node) : RegionNode(node) {}
+    RegionRecord(RegionNode&& node) : RegionNode(std::move(node)) {}
+    ChannelIdList channels;
+};
 namespace orgxml {
 class XmlStream;
 }  // namespace orgxml
@@ -181,7 +238,6 @@ private:
     int SaveChannelFile(const std::string& strPath);
     int ReadDeviceElement(ozl::pugi::xml_node element, bool bV2);
     int ReadChannelElement(ozl::pugi::xml_node element);
-    void WriteDeviceElement(orgxml::XmlStream& out, int64_t idDevice, const DeviceNode& node);
     void WriteChannelElement(orgxml::XmlStream& out, const ChannelNode& node);
     // One record of each nested kind, linked as the reader of its file links it.
     template <class Node>
@@ -232,9 +288,9 @@ private:
     int64_t m_i64GroupIdCount = 1;
     std::map<int64_t, GroupNode> m_mapGroupNode;
     int64_t m_i64RegionIdCount = 1;
-    std::map<int64_t, RegionNode> m_mapRegionNode;
+    std::map<int64_t, RegionRecord> m_mapRegionNode;
     int64_t m_i64DeviceIdCount = 0;
-    std::map<int64_t, DeviceNode> m_mapDeviceNode;
+    std::map<int64_t, DeviceRecord> m_mapDeviceNode;
     int64_t m_i64ChannelIdCount = 0;
     std::map<int64_t, ChannelNode> m_mapChannelNode;
     int64_t m_i64EmapIdCount = 0;
@@ -265,10 +321,17 @@ private:
     std::string m_strStoredUserPrefix;
     std::string m_strStoredPasswordPrefix;
     // The stored text of a clear value for the device file being written, reused when unchanged.
-    const std::string& StoredText(int64_t id, const std::string& strClear, bool bUser);
+    const std::string& StoredText(StoredCredential& stored, int64_t id, const std::string& strClear,
+                                  bool bUser);
+    // One device's element; pStored is only read for a value pKept does not hold.
+    void WriteDeviceElement(orgxml::XmlStream& out, const DeviceNode& node, const KeptCredential* pKept,
+                            StoredCredential* pStored);
     // Whether the load running has read the file's record of the default group (region) already.
     bool m_bDefaultGroupRead = false;
     bool m_bDefaultRegionRead = false;
+    // Whether the load running read every channel there is from its file and linked each to its device and
+    // region: then no channel needs repair.
+    bool m_bChannelsLinked = false;
     // The commit of the save that is running (under the mutex), and of its mirror folder when it has one;
     // null outside a save. Each with its folder (as a path prefix) and the files it took so far.
     struct RunningCommit {

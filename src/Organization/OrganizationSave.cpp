@@ -55,7 +55,24 @@ int OrganizationManager::SaveDeviceFile(const std::string& strPath) {
     TakeCredentialPrefixes();
     return WriteDocument(strPath, [this](XmlStream& out) {
         OpenKindRoot(out, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
-        for (const auto& entry : m_mapDeviceNode) WriteDeviceElement(out, entry.first, entry.second);
+        // The credential maps are keyed by device id as the device map is: a walk along each finds a
+        // device's entries without a search.
+        auto itKept = m_mapKeptCredentials.begin();
+        auto itStored = m_mapStoredCredentials.begin();
+        for (const auto& entry : m_mapDeviceNode) {
+            const int64_t id = entry.first;
+            while (itKept != m_mapKeptCredentials.end() && itKept->first < id) ++itKept;
+            const KeptCredential* pKept =
+                itKept != m_mapKeptCredentials.end() && itKept->first == id ? &itKept->second : nullptr;
+            while (itStored != m_mapStoredCredentials.end() && itStored->first < id) ++itStored;
+            StoredCredential* pStored = nullptr;
+            if (pKept == nullptr || !pKept->bUser || !pKept->bPassword) {
+                if (itStored == m_mapStoredCredentials.end() || itStored->first != id)
+                    itStored = m_mapStoredCredentials.emplace_hint(itStored, id, StoredCredential());
+                pStored = &itStored->second;
+            }
+            WriteDeviceElement(out, entry.second, pKept, pStored);
+        }
     });
 }
 
@@ -73,28 +90,28 @@ int OrganizationManager::SaveChannelFile(const std::string& strPath) {
     return WriteBytes(strPath, m_pChannelText);
 }
 
-void OrganizationManager::WriteDeviceElement(XmlStream& out, int64_t idDevice, const DeviceNode& node) {
+void OrganizationManager::WriteDeviceElement(XmlStream& out, const DeviceNode& node,
+                                             const KeptCredential* pKept, StoredCredential* pStored) {
     out.Open("Device");
     out.Attr("idUnique", static_cast<long long>(node.idUnique));
     out.Attr("idGroup", static_cast<long long>(node.idGroup));
     out.Attr("name", node.name);
     out.Attr("domain", node.domain);
     out.Attr("port", static_cast<long long>(node.port));
-    auto itKept = m_mapKeptCredentials.find(idDevice);
-    const KeptCredential* pKept = itKept != m_mapKeptCredentials.end() ? &itKept->second : nullptr;
-    out.Attr("username", pKept != nullptr && pKept->bUser ? pKept->strUser
-                                                          : StoredText(node.idUnique, node.username, true));
+    out.Attr("username", pKept != nullptr && pKept->bUser
+                             ? pKept->strUser
+                             : StoredText(*pStored, node.idUnique, node.username, true));
     out.Attr("password", pKept != nullptr && pKept->bPassword
                              ? pKept->strPassword
-                             : StoredText(node.idUnique, node.password, false));
+                             : StoredText(*pStored, node.idUnique, node.password, false));
     out.Attr("protocol", static_cast<long long>(node.protocol));
     out.Attr("connect", static_cast<long long>(node.connect));
     out.Attr("iP2PWay", static_cast<long long>(node.iP2PWay));
     out.Close();
 }
 
-const std::string& OrganizationManager::StoredText(int64_t id, const std::string& strClear, bool bUser) {
-    StoredCredential& stored = m_mapStoredCredentials[id];
+const std::string& OrganizationManager::StoredText(StoredCredential& stored, int64_t id,
+                                                   const std::string& strClear, bool bUser) {
     std::string& strKnownClear = bUser ? stored.strUser : stored.strPassword;
     std::string& strKnownStored = bUser ? stored.strStoredUser : stored.strStoredPassword;
     if (strKnownStored.empty() || strKnownClear != strClear) {

@@ -1,14 +1,19 @@
 // The in-memory tree of OrganizationManager: queries, additions, deletions, changes and moves, the repair
 // of a tree as a load read it, and the exchange of two trees.
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "OrganizationManager.h"
+#include "OrganizationXml.h"
 #include "PathText.h"
 
 namespace KelvoLogic {
 
 namespace {
+
+using orgxml::LinkTo;
 
 // The counter is raised past every id a load read, so the loop runs once; it only guards against a
 // counter that wrapped around (signed overflow is avoided) landing on the root or an id in use.
@@ -21,6 +26,24 @@ int64_t TakeNextId(int64_t& i64Counter, const Map& map) {
     return i64Counter;
 }
 
+// The record as handed out; devices and regions get their channel sets filled.
+template <class Node>
+const Node& Exported(const Node& node) {
+    return node;
+}
+
+DeviceNode Exported(const DeviceRecord& record) {
+    DeviceNode node(record);
+    node.channelIds = record.channels.ToSet();
+    return node;
+}
+
+RegionNode Exported(const RegionRecord& record) {
+    RegionNode node(record);
+    node.channelIds = record.channels.ToSet();
+    return node;
+}
+
 template <class Map>
 void AppendKeys(const Map& map, std::vector<int64_t>& vecIds) {
     vecIds.reserve(vecIds.size() + map.size());
@@ -30,14 +53,14 @@ void AppendKeys(const Map& map, std::vector<int64_t>& vecIds) {
 template <class Map, class Node>
 void AppendValues(const Map& map, std::vector<Node>& vecNodes) {
     vecNodes.reserve(vecNodes.size() + map.size());
-    for (const auto& entry : map) vecNodes.push_back(entry.second);
+    for (const auto& entry : map) vecNodes.push_back(Exported(entry.second));
 }
 
 template <class Map, class Node>
 int CopyNode(const Map& map, int64_t id, Node& node) {
     auto it = map.find(id);
     if (it == map.end()) return -1;
-    node = it->second;
+    node = Exported(it->second);
     return 0;
 }
 
@@ -46,18 +69,9 @@ template <class Map, class Member>
 int AppendSet(const Map& map, int64_t id, Member member, std::vector<int64_t>& vecIds) {
     auto it = map.find(id);
     if (it == map.end()) return -1;
-    const std::set<int64_t>& setIds = it->second.*member;
-    vecIds.insert(vecIds.end(), setIds.begin(), setIds.end());
+    const auto& ids = it->second.*member;
+    vecIds.insert(vecIds.end(), ids.begin(), ids.end());
     return 0;
-}
-
-template <class Map, class Member>
-void LinkTo(Map& map, int64_t idOwner, Member member, int64_t id) {
-    auto it = map.find(idOwner);
-    if (it == map.end()) return;
-    // New ids are the largest so far: the end is the right place, found without a search.
-    std::set<int64_t>& setIds = it->second.*member;
-    setIds.insert(setIds.end(), id);
 }
 
 template <class Map, class Member>
@@ -247,7 +261,7 @@ int OrganizationManager::GetChildRegionIds(int64_t idRegion, std::vector<int64_t
 
 int OrganizationManager::GetRegionChannelIds(int64_t idRegion, std::vector<int64_t>& vecIds) {
     ozl::DMutexGuard guard(m_pMutex.get());
-    return AppendSet(m_mapRegionNode, idRegion, &RegionNode::channelIds, vecIds);
+    return AppendSet(m_mapRegionNode, idRegion, &RegionRecord::channels, vecIds);
 }
 
 int OrganizationManager::GetRegionEmapIds(int64_t idRegion, std::vector<int64_t>& vecIds) {
@@ -257,7 +271,7 @@ int OrganizationManager::GetRegionEmapIds(int64_t idRegion, std::vector<int64_t>
 
 int OrganizationManager::GetDeviceChannelIds(int64_t idDevice, std::vector<int64_t>& vecIds) {
     ozl::DMutexGuard guard(m_pMutex.get());
-    return AppendSet(m_mapDeviceNode, idDevice, &DeviceNode::channelIds, vecIds);
+    return AppendSet(m_mapDeviceNode, idDevice, &DeviceRecord::channels, vecIds);
 }
 
 int64_t OrganizationManager::AddGroup(int64_t idParent, const char* pszName) {
@@ -322,8 +336,8 @@ int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, cons
     node.type = iType;
     int64_t id = node.idUnique;
     m_mapChannelNode.emplace_hint(m_mapChannelNode.end(), id, std::move(node));
-    LinkTo(m_mapDeviceNode, idDevice, &DeviceNode::channelIds, id);
-    LinkTo(m_mapRegionNode, idRegion, &RegionNode::channelIds, id);
+    LinkTo(m_mapDeviceNode, idDevice, &DeviceRecord::channels, id);
+    LinkTo(m_mapRegionNode, idRegion, &RegionRecord::channels, id);
     return id;
 }
 
@@ -371,8 +385,8 @@ int OrganizationManager::DelRegion(int64_t idRegion) {
     if (idRegion == ROOT_NODE_ID || idRegion == DEFAULT_NODE_ID) return -1;
     auto it = m_mapRegionNode.find(idRegion);
     if (it == m_mapRegionNode.end()) return -1;
-    const RegionNode& node = it->second;
-    if (!node.childRegionIds.empty() || !node.channelIds.empty() || !node.emapIds.empty()) return -1;
+    const RegionRecord& node = it->second;
+    if (!node.childRegionIds.empty() || !node.channels.empty() || !node.emapIds.empty()) return -1;
     int64_t idParent = node.idRegion;
     m_mapRegionNode.erase(it);
     UnlinkFrom(m_mapRegionNode, idParent, &RegionNode::childRegionIds, idRegion);
@@ -383,8 +397,8 @@ int OrganizationManager::DelDevice(int64_t idDevice) {
     ozl::DMutexGuard guard(m_pMutex.get());
     auto it = m_mapDeviceNode.find(idDevice);
     if (it == m_mapDeviceNode.end()) return -1;
-    std::set<int64_t> setChannels = it->second.channelIds;
-    for (int64_t idChannel : setChannels) DelChannel(idChannel);
+    const ChannelIdList channels = it->second.channels;
+    for (int64_t idChannel : channels) DelChannel(idChannel);
     it = m_mapDeviceNode.find(idDevice);
     if (it == m_mapDeviceNode.end()) return -1;
     int64_t idGroup = it->second.idGroup;
@@ -400,8 +414,8 @@ int OrganizationManager::DelChannel(int64_t idChannel) {
     auto it = m_mapChannelNode.find(idChannel);
     if (it == m_mapChannelNode.end()) return -1;
     ++m_u64ChannelEdits;
-    UnlinkFrom(m_mapDeviceNode, it->second.idDevice, &DeviceNode::channelIds, idChannel);
-    UnlinkFrom(m_mapRegionNode, it->second.idRegion, &RegionNode::channelIds, idChannel);
+    UnlinkFrom(m_mapDeviceNode, it->second.idDevice, &DeviceRecord::channels, idChannel);
+    UnlinkFrom(m_mapRegionNode, it->second.idRegion, &RegionRecord::channels, idChannel);
     m_mapChannelNode.erase(it);
     return 0;
 }
@@ -556,7 +570,7 @@ int OrganizationManager::MoveChannel(int64_t idChannel, int64_t idRegion) {
     if (!CanMoveChannel(idChannel, idRegion)) return -1;
     ++m_u64ChannelEdits;
     return Relink(m_mapChannelNode, idChannel, &ChannelNode::idRegion, m_mapRegionNode,
-                  &RegionNode::channelIds, idRegion);
+                  &RegionRecord::channels, idRegion);
 }
 
 int OrganizationManager::MoveEmapToGroup(int64_t idEmap, int64_t idGroup) {
@@ -629,18 +643,35 @@ std::vector<int64_t> AttachUnreachable(Map& map, Parent parent, Children childre
 bool OrganizationManager::RepairTree() {
     // A channel belongs to its device: with the device missing it cannot be shown or used, so it is left
     // out (its region no longer lists it).
+    // No region is added or removed below, so the same walk finds the channels that name a missing region;
+    // they move to the default region at the end. A device's channels follow one another: its look-up is
+    // made once for them. After a channel file whose every channel was linked there is nothing to find.
     bool bLeftOut = false;
-    for (auto it = m_mapChannelNode.begin(); it != m_mapChannelNode.end();) {
-        if (m_mapDeviceNode.count(it->second.idDevice) != 0) {
+    std::vector<int64_t> vecRegionIds;
+    AppendKeys(m_mapRegionNode, vecRegionIds);
+    std::vector<int64_t> vecNoRegion;
+    bool bDeviceFound = false;
+    int64_t idDeviceFound = 0;
+    auto itEnd = m_mapChannelNode.end();
+    for (auto it = m_bChannelsLinked ? itEnd : m_mapChannelNode.begin(); it != itEnd;) {
+        const ChannelNode& node = it->second;
+        if (!bDeviceFound || node.idDevice != idDeviceFound) {
+            bDeviceFound = m_mapDeviceNode.count(node.idDevice) != 0;
+            idDeviceFound = node.idDevice;
+        }
+        if (bDeviceFound) {
+            if (!std::binary_search(vecRegionIds.begin(), vecRegionIds.end(), node.idRegion))
+                vecNoRegion.push_back(it->first);
             ++it;
             continue;
         }
         OZL_LOG(6, "channel %lld named no device; it is left out", static_cast<long long>(it->first));
-        auto itRegion = m_mapRegionNode.find(it->second.idRegion);
-        if (itRegion != m_mapRegionNode.end()) itRegion->second.channelIds.erase(it->first);
+        auto itRegion = m_mapRegionNode.find(node.idRegion);
+        if (itRegion != m_mapRegionNode.end()) itRegion->second.channels.erase(it->first);
         it = m_mapChannelNode.erase(it);
         bLeftOut = true;
     }
+    m_bChannelsLinked = false;
     for (int64_t id :
          AttachUnreachable(m_mapGroupNode, &GroupNode::idGroup, &GroupNode::childGroupIds, DEFAULT_NODE_ID)) {
         OZL_LOG(6, "group %lld hung below no group; it is now in the default group",
@@ -683,13 +714,12 @@ bool OrganizationManager::RepairTree() {
         entry.second.idGroup = DEFAULT_NODE_ID;
         defaultGroup.deviceIds.insert(entry.first);
     }
-    RegionNode& defaultRegion = m_mapRegionNode.find(DEFAULT_NODE_ID)->second;
-    for (auto& entry : m_mapChannelNode) {
-        if (m_mapRegionNode.count(entry.second.idRegion) != 0) continue;
+    RegionRecord& defaultRegion = m_mapRegionNode.find(DEFAULT_NODE_ID)->second;
+    for (int64_t id : vecNoRegion) {
         OZL_LOG(6, "channel %lld named no region; it is now in the default region",
-                static_cast<long long>(entry.first));
-        entry.second.idRegion = DEFAULT_NODE_ID;
-        defaultRegion.channelIds.insert(entry.first);
+                static_cast<long long>(id));
+        m_mapChannelNode.find(id)->second.idRegion = DEFAULT_NODE_ID;
+        defaultRegion.channels.insert(id);
     }
     return bLeftOut;
 }

@@ -22,6 +22,7 @@
 #include "AtomicFile.h"
 #include "OrganizationManager.h"
 #include "PathText.h"
+#include "XmlFile.h"
 
 namespace KelvoLogic {
 
@@ -32,28 +33,41 @@ class LinkBatch {
 public:
     void Add(int64_t idOwner, int64_t id) {
         if (m_pLast == nullptr || idOwner != m_idLast) {
-            auto result = m_mapIndex.emplace(idOwner, m_vecOwners.size());
+            // try_emplace: an owner met again makes no node (emplace would make one and free it).
+            auto result = m_mapIndex.try_emplace(idOwner, m_vecOwners.size());
             if (result.second) m_vecOwners.emplace_back(idOwner, std::vector<int64_t>());
             m_pLast = &m_vecOwners[result.first->second].second;
             m_idLast = idOwner;
         }
         m_pLast->push_back(id);
     }
-    // Owners in the order they first came, which for ascending files is ascending too.
+    // Owners in the order they first came, which for ascending files is ascending too. True when every
+    // owner was found.
     template <class Map, class Member>
-    void Apply(Map& map, Member member) {
+    bool Apply(Map& map, Member member) {
+        bool bAllFound = true;
         for (auto& entry : m_vecOwners) {
             auto it = map.find(entry.first);
-            if (it == map.end()) continue;
-            std::set<int64_t>& setIds = it->second.*member;
-            for (int64_t id : entry.second) setIds.insert(setIds.end(), id);
+            if (it == map.end()) {
+                bAllFound = false;
+                continue;
+            }
+            InsertAll(it->second.*member, std::move(entry.second));
         }
         m_vecOwners.clear();
         m_mapIndex.clear();
         m_pLast = nullptr;
+        return bAllFound;
     }
 
 private:
+    static void InsertAll(std::set<int64_t>& setIds, std::vector<int64_t>&& vecIds) {
+        for (int64_t id : vecIds) setIds.insert(setIds.end(), id);
+    }
+    static void InsertAll(ChannelIdList& ids, std::vector<int64_t>&& vecIds) {
+        ids.insert(std::move(vecIds));
+    }
+
     std::vector<std::pair<int64_t, std::vector<int64_t>>> m_vecOwners;
     std::unordered_map<int64_t, size_t> m_mapIndex;
     std::vector<int64_t>* m_pLast = nullptr;
@@ -198,11 +212,15 @@ inline bool HasVersion(pugi::xml_node root, const char* pszVersion) {
 // Results of ParseKindFile.
 enum { PARSE_OK, PARSE_FAILED, PARSE_NO_ROOT };
 
+// Parses a kind file and finds its root, of any version (its reader tells the versions apart); *pstrReason
+// (when given) says why the file could not be used.
 inline int ParseKindFile(const std::string& strPath, const char* pszRoot, pugi::xml_document& doc,
-                         pugi::xml_node& root) {
-    if (!AtomicFile::PathFits(strPath) || !doc.load_file(strPath.c_str())) return PARSE_FAILED;
-    root = doc.child(pszRoot);
-    return root ? PARSE_OK : PARSE_NO_ROOT;
+                         pugi::xml_node& root, std::string* pstrReason = nullptr) {
+    XmlFileLoad load = LoadVersionedXml(strPath.c_str(), pszRoot, kKindVersion, doc);
+    root = load.root;
+    if (pstrReason != nullptr) *pstrReason = std::move(load.strReason);
+    if (root) return PARSE_OK;
+    return load.eOutcome == XmlFileLoad::kNoRoot ? PARSE_NO_ROOT : PARSE_FAILED;
 }
 
 // Builds the text of an organisation file as pugixml's indented output would print the same document,
@@ -401,10 +419,14 @@ typename Map::iterator FindSlot(Map& map, int64_t id, bool& bFound) {
     return it;
 }
 
+// Adds id to the set that `member` selects of the record idOwner, when there is one. New ids and ids read
+// from ascending files are the largest so far: the end is the right place, found without a search.
 template <class Map, class Member>
-void LinkId(Map& map, int64_t idOwner, Member member, int64_t id) {
+void LinkTo(Map& map, int64_t idOwner, Member member, int64_t id) {
     auto it = map.find(idOwner);
-    if (it != map.end()) (it->second.*member).insert((it->second.*member).end(), id);
+    if (it == map.end()) return;
+    auto& ids = it->second.*member;
+    ids.insert(ids.end(), id);
 }
 
 // Reads a record's attributes in the order the store writes them, one name comparison each; a file
@@ -413,7 +435,7 @@ class AttributeCursor {
 public:
     explicit AttributeCursor(pugi::xml_node node) : m_node(node), m_next(node.first_attribute()) {}
     pugi::xml_attribute operator()(const char* pszName) {
-        if (m_next && std::strcmp(m_next.name(), pszName) == 0) {
+        if (m_next && SameName(m_next.name(), pszName)) {
             pugi::xml_attribute attr = m_next;
             m_next = m_next.next_attribute();
             return attr;
@@ -422,6 +444,15 @@ public:
     }
 
 private:
+    // The names are a few letters long: compared here, without a call per attribute.
+    static bool SameName(const char* psz, const char* pszWanted) {
+        while (*psz != '\0' && *psz == *pszWanted) {
+            ++psz;
+            ++pszWanted;
+        }
+        return *psz == *pszWanted;
+    }
+
     pugi::xml_node m_node;
     pugi::xml_attribute m_next;
 };

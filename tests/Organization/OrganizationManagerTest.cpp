@@ -492,4 +492,111 @@ TEST(OrganizationTree, CyclesReadFromAFileHangBelowTheDefaultGroup) {
     EXPECT_EQ(orgtest::Dump(loaded.store), orgtest::Dump(again.store));
 }
 
+// Channels read from a file that name a missing device are left out and those naming a missing region move
+// to the default region, whatever the order of their devices; the left-out ones are logged first.
+TEST(OrganizationTree, ChannelsOfMissingDevicesAndRegionsAreRepairedAfterALoad) {
+    kelvotest::TempDir dir;
+    int64_t idA = 0, idB = 0, idRegion = 0;
+    {
+        Store s;
+        s->AddDefaultNodes();
+        idRegion = s->AddRegion(-1, "hall");
+        idA = s->AddDevice(1, "a", "h", 1, "u", "p", 0, 0, 0);
+        idB = s->AddDevice(1, "b", "h", 2, "u", "p", 0, 0, 0);
+        ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    }
+    const int64_t idGone = idB + 50, idNoRegion = idRegion + 50;
+    struct Row {
+        int64_t id, idDevice, idRegion;
+    };
+    const Row rows[] = {
+        {10, idA, idRegion},      {11, idGone, idRegion}, {12, idB, idNoRegion}, {13, idA, idNoRegion},
+        {14, idGone, idNoRegion}, {15, idGone, idRegion}, {16, idB, idRegion},   {17, idA, 1}};
+    std::string strFile = "<OrganizationChannel version=\"1.0\" idCount=\"17\">";
+    for (const Row& row : rows) {
+        strFile += "<Channel idUnique=\"" + std::to_string(row.id) + "\" idDevice=\"" +
+                   std::to_string(row.idDevice) + "\" idRegion=\"" + std::to_string(row.idRegion) +
+                   "\" name=\"c\" no=\"0\" type=\"1\"/>";
+    }
+    orgtest::WriteFile(dir.File("OrganizationChannel.xml"), strFile + "</OrganizationChannel>");
+    orgtest::LogCapture log;
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    std::vector<std::string> repairs;
+    for (const ozl::DLogLine& line : log.Lines()) {
+        if (line.strText.compare(0, 8, "channel ") == 0) repairs.push_back(line.strText);
+    }
+    EXPECT_EQ((std::vector<std::string>{"channel 11 named no device; it is left out",
+                                        "channel 14 named no device; it is left out",
+                                        "channel 15 named no device; it is left out",
+                                        "channel 12 named no region; it is now in the default region",
+                                        "channel 13 named no region; it is now in the default region"}),
+              repairs);
+    EXPECT_EQ((Ids{10, 12, 13, 16, 17}), Ids([&] {
+                  Ids ids;
+                  loaded->GetAllChannelIds(ids);
+                  return ids;
+              }()));
+    RegionNode hall, home;
+    ASSERT_EQ(0, loaded->GetRegion(idRegion, hall));
+    ASSERT_EQ(0, loaded->GetRegion(1, home));
+    EXPECT_EQ((std::set<int64_t>{10, 16}), hall.channelIds);
+    EXPECT_EQ((std::set<int64_t>{12, 13, 17}), home.channelIds);
+    DeviceNode a, b;
+    ASSERT_EQ(0, loaded->GetDevice(idA, a));
+    ASSERT_EQ(0, loaded->GetDevice(idB, b));
+    EXPECT_EQ((std::set<int64_t>{10, 13, 17}), a.channelIds);
+    EXPECT_EQ((std::set<int64_t>{12, 16}), b.channelIds);
+    ChannelNode moved;
+    ASSERT_EQ(0, loaded->GetChannel(12, moved));
+    EXPECT_EQ(1, moved.idRegion);
+    EXPECT_EQ(idB, moved.idDevice);
+}
+
+// A region's and a device's channel lists stay ascending and free of repeats whatever order channels join
+// them in: moves into a region that holds larger ids, and a file listing channels in descending order.
+TEST(OrganizationTree, ChannelListsStayAscending) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDefaultNodes();
+    const int64_t idHall = s->AddRegion(-1, "hall");
+    const int64_t idDevice = s->AddDevice(1, "d", "h", 1, "u", "p", 0, 0, 0);
+    const int64_t idFirst = s->AddChannel(idDevice, 1, "a", 0, 1);
+    const int64_t idSecond = s->AddChannel(idDevice, idHall, "b", 1, 1);
+    const int64_t idThird = s->AddChannel(idDevice, idHall, "c", 2, 1);
+    ASSERT_EQ(0, s->MoveChannel(idFirst, idHall));
+    ASSERT_EQ(-1, s->MoveChannel(idFirst, idHall));
+    Ids ids;
+    ASSERT_EQ(0, s->GetRegionChannelIds(idHall, ids));
+    EXPECT_EQ((Ids{idFirst, idSecond, idThird}), ids);
+    ASSERT_EQ(0, s->DelChannel(idSecond));
+    ASSERT_EQ(0, s->MoveChannel(idThird, 1));
+    ASSERT_EQ(0, s->MoveChannel(idThird, idHall));
+    ids.clear();
+    ASSERT_EQ(0, s->GetRegionChannelIds(idHall, ids));
+    EXPECT_EQ((Ids{idFirst, idThird}), ids);
+    ids.clear();
+    ASSERT_EQ(0, s->GetDeviceChannelIds(idDevice, ids));
+    EXPECT_EQ((Ids{idFirst, idThird}), ids);
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+
+    std::string strFile = "<OrganizationChannel version=\"1.0\" idCount=\"30\">";
+    for (int64_t id : {30, 20, 25, 10}) {
+        strFile += "<Channel idUnique=\"" + std::to_string(id) + "\" idDevice=\"" + std::to_string(idDevice) +
+                   "\" idRegion=\"" + std::to_string(idHall) + "\" name=\"c\" no=\"0\" type=\"1\"/>";
+    }
+    orgtest::WriteFile(dir.File("OrganizationChannel.xml"), strFile + "</OrganizationChannel>");
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    ids.clear();
+    ASSERT_EQ(0, loaded->GetRegionChannelIds(idHall, ids));
+    EXPECT_EQ((Ids{10, 20, 25, 30}), ids);
+    ids.clear();
+    ASSERT_EQ(0, loaded->GetDeviceChannelIds(idDevice, ids));
+    EXPECT_EQ((Ids{10, 20, 25, 30}), ids);
+    RegionNode hall;
+    ASSERT_EQ(0, loaded->GetRegion(idHall, hall));
+    EXPECT_EQ((std::set<int64_t>{10, 20, 25, 30}), hall.channelIds);
+}
+
 }  // namespace

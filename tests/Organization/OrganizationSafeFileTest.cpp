@@ -2,6 +2,9 @@
 // log lines), the damage check, and keeping the files of a folder whose load failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "OrganizationTestSupport.h"
 #include "TempDir.h"
 
@@ -320,6 +323,69 @@ TEST(OrganizationSafeFile, ASaveThatCannotKeepTheDamagedFilesWritesNothing) {
     EXPECT_EQ(-1, s->SaveOrganizationXml((strFolder + "/Organization.xml").c_str()));
     EXPECT_EQ("broken", ReadFile(strFolder + "/Organization.xml"));
     EXPECT_FALSE(Exists(strFolder + "/OrganizationGroup.xml"));
+}
+
+// Why a file could not be read follows the load's line about it, as "<path>: <reason>".
+TEST(OrganizationSafeFile, ALoadThatFailsLogsWhyAfterItsLine) {
+    struct Case {
+        const char* pszName;
+        const char* pszFile;     // written (or, with pszContent null, removed) after a save
+        const char* pszContent;  // null: the file is removed
+        const char* pszLine;     // the load's existing line; %PATH% the file's path
+        const char* pszReason;   // the start of the reason
+    };
+    const Case cases[] = {
+        {"kind file missing", "OrganizationRegion.xml", nullptr, "load_file %PATH% failed", "no such file"},
+        {"kind file damaged", "OrganizationDevice.xml", "<OrganizationDevice", "load_file %PATH% failed",
+         "Error parsing"},
+        {"kind file without root", "OrganizationEmap.xml", "<x/>", "no root node.",
+         "no root element OrganizationEmap"},
+        {"index damaged", "Organization.xml", "<Organization", "load_file %PATH% failed.", "Error parsing"},
+        {"index without root", "Organization.xml", "<x/>", "no root node.", "no root element Organization"},
+    };
+    for (const Case& c : cases) {
+        kelvotest::TempDir dir;
+        const std::string strIndex = SaveFresh(dir);
+        const std::string strPath = dir.File(c.pszFile);
+        if (c.pszContent == nullptr) {
+            ASSERT_EQ(0, std::remove(strPath.c_str())) << c.pszName;
+        } else {
+            WriteFile(strPath, c.pszContent);
+        }
+        orgtest::LogCapture log;
+        Store s;
+        EXPECT_EQ(-1, s->LoadOrganizationXml(strIndex.c_str())) << c.pszName;
+        std::string strLine = c.pszLine;
+        const size_t uAt = strLine.find("%PATH%");
+        if (uAt != std::string::npos) strLine.replace(uAt, 6, strPath);
+        const std::vector<ozl::DLogLine> lines = log.Lines();
+        auto it = std::find_if(lines.begin(), lines.end(),
+                               [&](const ozl::DLogLine& line) { return line.strText == strLine; });
+        ASSERT_NE(lines.end(), it) << c.pszName;
+        ASSERT_NE(lines.end(), it + 1) << c.pszName;
+        EXPECT_EQ(6, (it + 1)->iLevel) << c.pszName;
+        EXPECT_EQ(0u, (it + 1)->strText.find(strPath + ": " + c.pszReason))
+            << c.pszName << ": " << (it + 1)->strText;
+    }
+}
+
+// A missing index is told as missing before the old one-file store is tried; when that is missing too, both
+// lines come with their reasons.
+TEST(OrganizationSafeFile, AMissingIndexAndOldFileAreToldAsMissing) {
+    kelvotest::TempDir dir;
+    orgtest::MakeDir(dir.File("Organization"));
+    const std::string strIndex = dir.File("Organization/Organization.xml");
+    const std::string strOld = dir.File("device1.xml");
+    orgtest::LogCapture log;
+    Store s;
+    EXPECT_EQ(-1, s->LoadOrganizationXml(strIndex.c_str()));
+    std::vector<std::string> texts;
+    for (const ozl::DLogLine& line : log.Lines()) {
+        if (line.iLevel == 6) texts.push_back(line.strText);
+    }
+    EXPECT_EQ((std::vector<std::string>{"load_file " + strIndex + " failed.", strIndex + ": no such file",
+                                        "load_file " + strOld + " failed.", strOld + ": no such file"}),
+              texts);
 }
 
 }  // namespace
