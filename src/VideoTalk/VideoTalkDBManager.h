@@ -130,6 +130,9 @@ private:
     // of it stays.
     template <class F>
     int InTransaction(F fnBody);
+    // Reads the one value of a query: 1 (i64Value set), 0 when it gave no row, -1 (logged) when it failed.
+    int ReadOne(const char* pszSql, std::initializer_list<SqliteValue> values, int64_t& i64Value,
+                bool* pbNull = nullptr);
     // The next free id from a query giving the largest id in use (NULL when none): 1 more, 1 when none,
     // -1 when it cannot be read or would overflow.
     int64_t NextID(const char* pszMaxSql);
