@@ -323,10 +323,10 @@ int AccessControlDBManager::InsertSections(int64_t i64ID,
 
 int64_t AccessControlDBManager::AddATNDPeriod(const ATNDPeriodRecord& period) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextPeriodID();
-    if (i64ID < 0) return -1;
     SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
+    const int64_t i64ID = NextPeriodID();
+    if (i64ID < 0) return -1;
     if (ExecuteSQL("INSERT INTO ATNDPeriod VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
                    {i64ID, period.Name, period.Later, period.Early, period.LaterAbsenteeism,
                     period.EarlyAbsenteeism, period.Overtime, period.SupportCorssDays}) != 0 ||
@@ -394,10 +394,10 @@ int AccessControlDBManager::InsertDetails(int64_t i64ID, const std::vector<int64
 
 int64_t AccessControlDBManager::AddATNDClass(const ATNDClassRecord& cls) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = GetMaxID("ATNDClass");
-    if (i64ID < 0) return -1;
     SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
+    const int64_t i64ID = GetMaxID("ATNDClass");
+    if (i64ID < 0) return -1;
     if (ExecuteSQL("INSERT INTO ATNDClass VALUES(?, ?, ?)", {i64ID, cls.Name, cls.Type}) != 0 ||
         InsertDetails(i64ID, cls.PeriodIDs) != 0)
         return -1;
@@ -442,12 +442,14 @@ int AccessControlDBManager::GetATNDHolidays(std::vector<ATNDHolidayRecord>& vecH
 
 int64_t AccessControlDBManager::AddATNDHoliday(const ATNDHolidayRecord& holiday) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = GetMaxID("ATNDHoliday");
+    SqliteTransaction txn = BeginWrite();
+    if (!Began(txn)) return -1;
+    const int64_t i64ID = GetMaxID("ATNDHoliday");
     if (i64ID < 0) return -1;
     if (ExecuteSQL("INSERT INTO ATNDHoliday VALUES(?, ?, ?, ?)",
                    {i64ID, holiday.Name, holiday.BeginTime, holiday.EndTime}) != 0)
         return -1;
-    return i64ID;
+    return Commit(txn) == 0 ? i64ID : -1;
 }
 
 int AccessControlDBManager::DelATNDHoliday(int64_t i64ID) {

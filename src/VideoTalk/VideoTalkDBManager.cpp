@@ -474,9 +474,9 @@ int VideoTalkDBManager::GetRightGroups(int64_t i64ID, std::vector<VTRightGroupRe
 
 int64_t VideoTalkDBManager::AddRightGroup(const VTRightGroupRecord& group) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextID(kMaxRightGroupID);
-    if (i64ID < 0) return -1;
+    int64_t i64ID = -1;
     int iRet = InTransaction([&] {
+        if ((i64ID = NextID(kMaxRightGroupID)) < 0) return -1;
         if (Write("INSERT INTO RightGroup (ID, Name) VALUES (?, ?)", {i64ID, group.Name}) != 0) return -1;
         return InsertRelations("INSERT INTO RightGroupRelateDevice (GroupID, DeviceID) VALUES (?, ?)", i64ID,
                                group.DeviceIDs);
@@ -539,17 +539,17 @@ int VideoTalkDBManager::GetDepartments(int64_t i64ID, std::vector<VTDepartmentRe
 
 int64_t VideoTalkDBManager::AddDepartment(const VTDepartmentRecord& department) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextID(kMaxDepartmentID);
-    if (i64ID < 0) return -1;
-    // Nor the parent the new department names (it would be its own parent).
-    if (department.ParentID >= i64ID) {
-        if (department.ParentID == std::numeric_limits<int64_t>::max()) {
-            OZL_LOG(6, "Execute failed, error = %s", "no id left");
-            return -1;
-        }
-        i64ID = department.ParentID + 1;
-    }
+    int64_t i64ID = -1;
     int iRet = InTransaction([&] {
+        if ((i64ID = NextID(kMaxDepartmentID)) < 0) return -1;
+        // Nor the parent the new department names (it would be its own parent).
+        if (department.ParentID >= i64ID) {
+            if (department.ParentID == std::numeric_limits<int64_t>::max()) {
+                OZL_LOG(6, "Execute failed, error = %s", "no id left");
+                return -1;
+            }
+            i64ID = department.ParentID + 1;
+        }
         if (Write("INSERT INTO Department (ID, ParentID, Name) VALUES (?, ?, ?)",
                   {i64ID, department.ParentID, department.Name}) != 0) {
             return -1;
@@ -619,11 +619,11 @@ int VideoTalkDBManager::GetPersonByCard(const std::string& strCardNumber, VTPers
 
 int64_t VideoTalkDBManager::AddPerson(const VTPersonRecord& person) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextID(kMaxPersonID);
-    if (i64ID < 0) return -1;
     const VTCardRecord& card = person.Card;
     bool bCard = !card.CardNumber.empty();
+    int64_t i64ID = -1;
     int iRet = InTransaction([&] {
+        if ((i64ID = NextID(kMaxPersonID)) < 0) return -1;
         if (Write("INSERT INTO Person (ID, Name, DepartmentID, Room, CardNumber, Type, Status) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
                   {i64ID, person.Name, person.DepartmentID, person.Room,

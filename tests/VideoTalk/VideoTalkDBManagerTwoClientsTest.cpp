@@ -1,0 +1,102 @@
+// Two clients on one intercom directory file: two processes adding persons, right groups or departments
+// at the same moment each get ids of their own, and every addition answered is stored under its id.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "TwoAdders.h"
+#include "VideoTalkDBManager.h"
+#include "VideoTalkDBTestSupport.h"
+
+using namespace KelvoLogic;
+
+namespace {
+
+constexpr int kRows = 200;
+
+std::string NameOf(int iWriter, int iRow) {
+    return "w" + std::to_string(iWriter) + "-" + std::to_string(iRow);
+}
+
+struct Kind {
+    const char* pszName;
+    int64_t (*fnAdd)(VideoTalkDBManager&, const std::string&);
+    // Id to name of every stored row of the kind.
+    std::map<int64_t, std::string> (*fnStored)(VideoTalkDBManager&);
+};
+
+// The department every person and every new department refers to.
+constexpr int64_t kBaseDepartment = 1;
+
+const Kind kKinds[] = {
+    {"Persons",
+     [](VideoTalkDBManager& store, const std::string& strName) {
+         return store.AddPerson(vttest::Person(strName, kBaseDepartment, "card-" + strName));
+     },
+     [](VideoTalkDBManager& store) {
+         std::vector<VTPersonRecord> persons;
+         EXPECT_EQ(0, store.GetPersons(-1, persons));
+         std::map<int64_t, std::string> mapStored;
+         for (const VTPersonRecord& person : persons) mapStored[person.ID] = person.Name;
+         return mapStored;
+     }},
+    {"RightGroups",
+     [](VideoTalkDBManager& store, const std::string& strName) {
+         VTRightGroupRecord group;
+         group.Name = strName;
+         group.DeviceIDs = {7, 8};
+         return store.AddRightGroup(group);
+     },
+     [](VideoTalkDBManager& store) {
+         std::vector<VTRightGroupRecord> groups;
+         EXPECT_EQ(0, store.GetRightGroups(-1, groups));
+         std::map<int64_t, std::string> mapStored;
+         for (const VTRightGroupRecord& group : groups) mapStored[group.ID] = group.Name;
+         return mapStored;
+     }},
+    {"Departments",
+     [](VideoTalkDBManager& store, const std::string& strName) {
+         VTDepartmentRecord department;
+         department.ParentID = kBaseDepartment;
+         department.Name = strName;
+         return store.AddDepartment(department);
+     },
+     [](VideoTalkDBManager& store) {
+         std::vector<VTDepartmentRecord> departments;
+         EXPECT_EQ(0, store.GetDepartments(-1, departments));
+         std::map<int64_t, std::string> mapStored;
+         for (const VTDepartmentRecord& department : departments) {
+             if (department.ID != kBaseDepartment) mapStored[department.ID] = department.Name;
+         }
+         return mapStored;
+     }},
+};
+
+class VideoTalkDBTwoClients : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(VideoTalkDBTwoClients, AddingAtOnceGivesEveryRowItsOwnId) {
+    kelvotest::TempDir dir;
+    const std::string strPath = dir.File("VideoTalk.db");
+    const Kind& kind = GetParam();
+    {
+        VideoTalkDBManager store(strPath);
+        VTDepartmentRecord base;
+        base.Name = "base";
+        ASSERT_EQ(kBaseDepartment, store.AddDepartment(base));
+    }
+    auto vecAnswers = kelvotest::RunTwoAdders(kRows, [&](int iWriter) -> kelvotest::AddRow {
+        auto pStore = std::make_shared<VideoTalkDBManager>(strPath);
+        return [pStore, iWriter, &kind](int iRow) { return kind.fnAdd(*pStore, NameOf(iWriter, iRow)); };
+    });
+    VideoTalkDBManager store(strPath);
+    kelvotest::ExpectEveryRowWithItsOwnId(vecAnswers, kind.fnStored(store), NameOf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, VideoTalkDBTwoClients, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return info.param.pszName; });
+
+}  // namespace
