@@ -2,8 +2,6 @@
 // moment each get ids of their own, and every addition answered is stored under its id.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,23 +15,7 @@ namespace {
 
 constexpr int kRows = 200;
 
-std::string NameOf(int iWriter, int iRow) {
-    return "w" + std::to_string(iWriter) + "-" + std::to_string(iRow);
-}
-
-struct Kind {
-    const char* pszName;
-    int64_t (*fnAdd)(AccessControlDBManager&, const std::string&);
-    // Id to name of every stored row of the kind.
-    std::map<int64_t, std::string> (*fnStored)(AccessControlDBManager&);
-};
-
-template <class Record>
-std::map<int64_t, std::string> ByID(const std::vector<Record>& vecRecords) {
-    std::map<int64_t, std::string> mapStored;
-    for (const Record& record : vecRecords) mapStored[record.ID] = record.Name;
-    return mapStored;
-}
+using Kind = kelvotest::AddedKind<AccessControlDBManager>;
 
 const Kind kKinds[] = {
     {"Periods",
@@ -46,7 +28,7 @@ const Kind kKinds[] = {
      [](AccessControlDBManager& store) {
          std::vector<ATNDPeriodRecord> periods;
          EXPECT_EQ(0, store.GetATNDPeriods(periods));
-         return ByID(periods);
+         return kelvotest::NamesByID(periods);
      }},
     {"Classes",
      [](AccessControlDBManager& store, const std::string& strName) {
@@ -58,7 +40,7 @@ const Kind kKinds[] = {
      [](AccessControlDBManager& store) {
          std::vector<ATNDClassRecord> classes;
          EXPECT_EQ(0, store.GetATNDClasses(classes));
-         return ByID(classes);
+         return kelvotest::NamesByID(classes);
      }},
     {"Holidays",
      [](AccessControlDBManager& store, const std::string& strName) {
@@ -71,7 +53,7 @@ const Kind kKinds[] = {
      [](AccessControlDBManager& store) {
          std::vector<ATNDHolidayRecord> holidays;
          EXPECT_EQ(0, store.GetATNDHolidays(holidays));
-         return ByID(holidays);
+         return kelvotest::NamesByID(holidays);
      }},
 };
 
@@ -80,14 +62,8 @@ class AttendanceStoreTwoClients : public ::testing::TestWithParam<Kind> {};
 TEST_P(AttendanceStoreTwoClients, AddingAtOnceGivesEveryRowItsOwnId) {
     kelvotest::TempDir dir;
     const std::string strPath = dir.File("AccessControl.db");
-    const Kind& kind = GetParam();
     { AccessControlDBManager store(strPath); }
-    auto vecAnswers = kelvotest::RunTwoAdders(kRows, [&](int iWriter) -> kelvotest::AddRow {
-        auto pStore = std::make_shared<AccessControlDBManager>(strPath);
-        return [pStore, iWriter, &kind](int iRow) { return kind.fnAdd(*pStore, NameOf(iWriter, iRow)); };
-    });
-    AccessControlDBManager store(strPath);
-    kelvotest::ExpectEveryRowWithItsOwnId(vecAnswers, kind.fnStored(store), NameOf);
+    kelvotest::ExpectTwoAddersGetOwnIds(strPath, kRows, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AttendanceStoreTwoClients, ::testing::ValuesIn(kKinds),

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,20 +16,10 @@ using namespace KelvoLogic;
 namespace {
 
 constexpr int kRows = 200;
-
-std::string NameOf(int iWriter, int iRow) {
-    return "w" + std::to_string(iWriter) + "-" + std::to_string(iRow);
-}
-
-struct Kind {
-    const char* pszName;
-    int64_t (*fnAdd)(VideoTalkDBManager&, const std::string&);
-    // Id to name of every stored row of the kind.
-    std::map<int64_t, std::string> (*fnStored)(VideoTalkDBManager&);
-};
-
 // The department every person and every new department refers to.
 constexpr int64_t kBaseDepartment = 1;
+
+using Kind = kelvotest::AddedKind<VideoTalkDBManager>;
 
 const Kind kKinds[] = {
     {"Persons",
@@ -40,9 +29,7 @@ const Kind kKinds[] = {
      [](VideoTalkDBManager& store) {
          std::vector<VTPersonRecord> persons;
          EXPECT_EQ(0, store.GetPersons(-1, persons));
-         std::map<int64_t, std::string> mapStored;
-         for (const VTPersonRecord& person : persons) mapStored[person.ID] = person.Name;
-         return mapStored;
+         return kelvotest::NamesByID(persons);
      }},
     {"RightGroups",
      [](VideoTalkDBManager& store, const std::string& strName) {
@@ -54,9 +41,7 @@ const Kind kKinds[] = {
      [](VideoTalkDBManager& store) {
          std::vector<VTRightGroupRecord> groups;
          EXPECT_EQ(0, store.GetRightGroups(-1, groups));
-         std::map<int64_t, std::string> mapStored;
-         for (const VTRightGroupRecord& group : groups) mapStored[group.ID] = group.Name;
-         return mapStored;
+         return kelvotest::NamesByID(groups);
      }},
     {"Departments",
      [](VideoTalkDBManager& store, const std::string& strName) {
@@ -68,10 +53,8 @@ const Kind kKinds[] = {
      [](VideoTalkDBManager& store) {
          std::vector<VTDepartmentRecord> departments;
          EXPECT_EQ(0, store.GetDepartments(-1, departments));
-         std::map<int64_t, std::string> mapStored;
-         for (const VTDepartmentRecord& department : departments) {
-             if (department.ID != kBaseDepartment) mapStored[department.ID] = department.Name;
-         }
+         std::map<int64_t, std::string> mapStored = kelvotest::NamesByID(departments);
+         mapStored.erase(kBaseDepartment);
          return mapStored;
      }},
 };
@@ -81,19 +64,13 @@ class VideoTalkDBTwoClients : public ::testing::TestWithParam<Kind> {};
 TEST_P(VideoTalkDBTwoClients, AddingAtOnceGivesEveryRowItsOwnId) {
     kelvotest::TempDir dir;
     const std::string strPath = dir.File("VideoTalk.db");
-    const Kind& kind = GetParam();
     {
         VideoTalkDBManager store(strPath);
         VTDepartmentRecord base;
         base.Name = "base";
         ASSERT_EQ(kBaseDepartment, store.AddDepartment(base));
     }
-    auto vecAnswers = kelvotest::RunTwoAdders(kRows, [&](int iWriter) -> kelvotest::AddRow {
-        auto pStore = std::make_shared<VideoTalkDBManager>(strPath);
-        return [pStore, iWriter, &kind](int iRow) { return kind.fnAdd(*pStore, NameOf(iWriter, iRow)); };
-    });
-    VideoTalkDBManager store(strPath);
-    kelvotest::ExpectEveryRowWithItsOwnId(vecAnswers, kind.fnStored(store), NameOf);
+    kelvotest::ExpectTwoAddersGetOwnIds(strPath, kRows, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VideoTalkDBTwoClients, ::testing::ValuesIn(kKinds),

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -104,6 +105,39 @@ inline void ExpectEveryRowWithItsOwnId(const std::vector<std::vector<int64_t>>& 
     }
     EXPECT_EQ(0, iRefused) << "additions refused or not answered";
     EXPECT_EQ(setIds.size(), mapStored.size()) << "rows stored that were not answered";
+}
+
+// The name of row iRow of writer iWriter.
+inline std::string AdderName(int iWriter, int iRow) {
+    return "w" + std::to_string(iWriter) + "-" + std::to_string(iRow);
+}
+
+// Id to name of each record.
+template <class Record>
+std::map<int64_t, std::string> NamesByID(const std::vector<Record>& vecRecords) {
+    std::map<int64_t, std::string> mapStored;
+    for (const Record& record : vecRecords) mapStored[record.ID] = record.Name;
+    return mapStored;
+}
+
+// A kind of row a store makes ids for: how a row named so is added, and id to name of every row stored.
+template <class Store>
+struct AddedKind {
+    const char* pszName;
+    int64_t (*fnAdd)(Store&, const std::string&);
+    std::map<int64_t, std::string> (*fnStored)(Store&);
+};
+
+// Both writers open a Store on the file and add iRows rows of the kind; then every addition must have been
+// answered with an id of its own under which the file holds it, and nothing else.
+template <class Store>
+void ExpectTwoAddersGetOwnIds(const std::string& strPath, int iRows, const AddedKind<Store>& kind) {
+    auto vecAnswers = RunTwoAdders(iRows, [&](int iWriter) -> AddRow {
+        auto pStore = std::make_shared<Store>(strPath);
+        return [pStore, iWriter, &kind](int iRow) { return kind.fnAdd(*pStore, AdderName(iWriter, iRow)); };
+    });
+    Store store(strPath);
+    ExpectEveryRowWithItsOwnId(vecAnswers, kind.fnStored(store), AdderName);
 }
 
 }  // namespace kelvotest
