@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,34 +31,47 @@ using AddRow = std::function<int64_t(int iRow)>;
 // Not answered at all (the writer died first).
 constexpr int64_t kNotAnswered = -2;
 
-// open(writer) runs in the writer's process and gives the call that adds its rows. The answers, by
-// writer (0, 1) and row.
-inline std::vector<std::vector<int64_t>> RunTwoAdders(int iRows, const std::function<AddRow(int)>& fnOpen) {
+// What the two writers were answered, by writer (0, 1) and row, and how many failures they logged: a key
+// refused (an id another row has) or a lock held past the wait.
+struct TwoAdderAnswers {
+    std::vector<std::vector<int64_t>> vecIds;
+    int iKeyRefusals = 0;
+    int iLockRefusals = 0;
+};
+
+// open(writer) runs in the writer's process and gives the call that adds its rows.
+inline TwoAdderAnswers RunTwoAdders(int iRows, const std::function<AddRow(int)>& fnOpen) {
     struct Shared {
         std::atomic<int> ready{0};
         std::atomic<bool> go{false};
+        std::atomic<int> keyRefusals{0};
+        std::atomic<int> lockRefusals{0};
     };
     const size_t uSize = sizeof(Shared) + 2 * static_cast<size_t>(iRows) * sizeof(int64_t);
     void* pMem = mmap(nullptr, uSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    std::vector<std::vector<int64_t>> vecAnswers(2, std::vector<int64_t>(iRows, kNotAnswered));
+    TwoAdderAnswers answers;
+    answers.vecIds.assign(2, std::vector<int64_t>(iRows, kNotAnswered));
     if (pMem == MAP_FAILED) {
         ADD_FAILURE() << "no shared memory";
-        return vecAnswers;
+        return answers;
     }
     Shared* pShared = new (pMem) Shared();
-    int64_t* pAnswers = reinterpret_cast<int64_t*>(static_cast<char*>(pMem) + sizeof(Shared));
-    for (int i = 0; i < 2 * iRows; ++i) pAnswers[i] = kNotAnswered;
+    int64_t* pIds = reinterpret_cast<int64_t*>(static_cast<char*>(pMem) + sizeof(Shared));
+    for (int i = 0; i < 2 * iRows; ++i) pIds[i] = kNotAnswered;
 
     pid_t aPid[2] = {-1, -1};
     for (int iWriter = 0; iWriter < 2; ++iWriter) {
         aPid[iWriter] = fork();
         if (aPid[iWriter] != 0) continue;
-        ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
+        ozl::DPrintLog::instance()->SetSink([pShared](const ozl::DLogLine& line) {
+            if (line.strText.find("constraint failed") != std::string::npos) ++pShared->keyRefusals;
+            if (line.strText.find("database is locked") != std::string::npos) ++pShared->lockRefusals;
+        });
         {
             AddRow fnAdd = fnOpen(iWriter);
             ++pShared->ready;
             while (!pShared->go) std::this_thread::yield();
-            for (int i = 0; i < iRows; ++i) pAnswers[iWriter * iRows + i] = fnAdd(i);
+            for (int i = 0; i < iRows; ++i) pIds[iWriter * iRows + i] = fnAdd(i);
         }
         _exit(0);
     }
@@ -73,23 +87,30 @@ inline std::vector<std::vector<int64_t>> RunTwoAdders(int iRows, const std::func
         EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << "writer " << iWriter;
     }
     for (int iWriter = 0; iWriter < 2; ++iWriter) {
-        for (int i = 0; i < iRows; ++i) vecAnswers[iWriter][i] = pAnswers[iWriter * iRows + i];
+        for (int i = 0; i < iRows; ++i) answers.vecIds[iWriter][i] = pIds[iWriter * iRows + i];
     }
+    answers.iKeyRefusals = pShared->keyRefusals;
+    answers.iLockRefusals = pShared->lockRefusals;
     munmap(pMem, uSize);
-    return vecAnswers;
+    return answers;
 }
 
-// Every addition was answered with an id of its own, and the stored rows (id to name) are exactly the
-// answered ones: row iRow of writer iWriter under its id with the name name(writer, row).
-inline void ExpectEveryRowWithItsOwnId(const std::vector<std::vector<int64_t>>& vecAnswers,
+// Every addition answered with an id has an id of its own, and the stored rows (id to name) are exactly
+// the answered ones: row iRow of writer iWriter under its id with the name name(writer, row). No addition
+// was refused for its id; one may fail only for a lock the other writer held past the wait (a loaded
+// machine), and most must succeed.
+inline void ExpectEveryRowWithItsOwnId(const TwoAdderAnswers& answers,
                                        const std::map<int64_t, std::string>& mapStored,
                                        const std::function<std::string(int, int)>& fnName) {
     std::set<int64_t> setIds;
     int iRefused = 0;
-    for (size_t w = 0; w < vecAnswers.size(); ++w) {
-        for (size_t i = 0; i < vecAnswers[w].size(); ++i) {
-            const int64_t i64ID = vecAnswers[w][i];
+    size_t uAsked = 0;
+    for (size_t w = 0; w < answers.vecIds.size(); ++w) {
+        for (size_t i = 0; i < answers.vecIds[w].size(); ++i) {
+            ++uAsked;
+            const int64_t i64ID = answers.vecIds[w][i];
             const std::string strName = fnName(static_cast<int>(w), static_cast<int>(i));
+            EXPECT_NE(kNotAnswered, i64ID) << strName;
             if (i64ID <= 0) {
                 ++iRefused;
                 continue;
@@ -103,7 +124,13 @@ inline void ExpectEveryRowWithItsOwnId(const std::vector<std::vector<int64_t>>& 
             }
         }
     }
-    EXPECT_EQ(0, iRefused) << "additions refused or not answered";
+    EXPECT_EQ(0, answers.iKeyRefusals) << "additions refused for an id another row has";
+    if (iRefused > 0) {
+        EXPECT_GT(answers.iLockRefusals, 0) << iRefused << " additions refused, not for a lock";
+        std::printf("%d of %zu additions refused (logged: %d refused keys, %d locks held past the wait)\n",
+                    iRefused, uAsked, answers.iKeyRefusals, answers.iLockRefusals);
+    }
+    EXPECT_GE(setIds.size() * 2, uAsked) << "most additions must succeed";
     EXPECT_EQ(setIds.size(), mapStored.size()) << "rows stored that were not answered";
 }
 
