@@ -188,11 +188,16 @@ int AccessControlDBManager::Commit(SqliteTransaction& txn) {
     return -1;
 }
 
+int AccessControlDBManager::ReadOne(const char* pszSql, Values values, int64_t& i64Value) {
+    i64Value = 0;
+    std::unique_ptr<SqliteStatement> stmt = Query(pszSql, values);
+    return stmt ? stmt->ReadOne(i64Value) : -1;
+}
+
 int64_t AccessControlDBManager::GetMaxID(const char* pszTable) {
     std::string strSql = std::string("SELECT max(ID) FROM ") + pszTable;
-    std::unique_ptr<SqliteStatement> stmt = Query(strSql.c_str(), {});
-    if (!stmt || stmt->Step() < 0) return -1;
-    int64_t i64Max = stmt->ColumnInt64(0);
+    int64_t i64Max = 0;
+    if (ReadOne(strSql.c_str(), {}, i64Max) < 0) return -1;
     return i64Max < INT64_MAX ? i64Max + 1 : -1;  // no id above the largest one
 }
 
@@ -208,24 +213,23 @@ int64_t AccessControlDBManager::NextPeriodID() {
         {});
     if (!stmt) return -1;
     for (;;) {
-        if (stmt->BindInt64(1, i64ID) != 0 || stmt->Step() != 1) return -1;
-        bool bNamed = stmt->ColumnInt(0) != 0;
-        stmt->Reset();
-        if (!bNamed) return i64ID;
+        int64_t i64Named = 0;
+        if (stmt->ReadOne({i64ID}, i64Named) != 1) return -1;
+        if (i64Named == 0) return i64ID;
         if (i64ID == INT64_MAX) return -1;
         ++i64ID;
     }
 }
 
 bool AccessControlDBManager::CountWhere(const char* pszSql, Values values) {
-    std::unique_ptr<SqliteStatement> stmt = Query(pszSql, values);
-    return stmt && stmt->Step() == 1 && stmt->ColumnInt64(0) > 0;
+    int64_t i64Count = 0;
+    return ReadOne(pszSql, values, i64Count) == 1 && i64Count > 0;
 }
 
 bool AccessControlDBManager::ExistsID(const char* pszTable, int64_t i64ID) {
     std::string strSql = std::string("SELECT ID FROM ") + pszTable + " WHERE ID = ?";
-    std::unique_ptr<SqliteStatement> stmt = Query(strSql.c_str(), {i64ID});
-    return stmt && stmt->Step() == 1;
+    int64_t i64Found = 0;
+    return ReadOne(strSql.c_str(), {i64ID}, i64Found) == 1;
 }
 
 int AccessControlDBManager::DeleteByID(const char* pszTable, int64_t i64ID) {
@@ -319,10 +323,10 @@ int AccessControlDBManager::InsertSections(int64_t i64ID,
 
 int64_t AccessControlDBManager::AddATNDPeriod(const ATNDPeriodRecord& period) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextPeriodID();
-    if (i64ID < 0) return -1;
     SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
+    const int64_t i64ID = NextPeriodID();
+    if (i64ID < 0) return -1;
     if (ExecuteSQL("INSERT INTO ATNDPeriod VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
                    {i64ID, period.Name, period.Later, period.Early, period.LaterAbsenteeism,
                     period.EarlyAbsenteeism, period.Overtime, period.SupportCorssDays}) != 0 ||
@@ -390,10 +394,10 @@ int AccessControlDBManager::InsertDetails(int64_t i64ID, const std::vector<int64
 
 int64_t AccessControlDBManager::AddATNDClass(const ATNDClassRecord& cls) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = GetMaxID("ATNDClass");
-    if (i64ID < 0) return -1;
     SqliteTransaction txn = BeginWrite();
     if (!Began(txn)) return -1;
+    const int64_t i64ID = GetMaxID("ATNDClass");
+    if (i64ID < 0) return -1;
     if (ExecuteSQL("INSERT INTO ATNDClass VALUES(?, ?, ?)", {i64ID, cls.Name, cls.Type}) != 0 ||
         InsertDetails(i64ID, cls.PeriodIDs) != 0)
         return -1;
@@ -438,12 +442,14 @@ int AccessControlDBManager::GetATNDHolidays(std::vector<ATNDHolidayRecord>& vecH
 
 int64_t AccessControlDBManager::AddATNDHoliday(const ATNDHolidayRecord& holiday) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = GetMaxID("ATNDHoliday");
+    SqliteTransaction txn = BeginWrite();
+    if (!Began(txn)) return -1;
+    const int64_t i64ID = GetMaxID("ATNDHoliday");
     if (i64ID < 0) return -1;
     if (ExecuteSQL("INSERT INTO ATNDHoliday VALUES(?, ?, ?, ?)",
                    {i64ID, holiday.Name, holiday.BeginTime, holiday.EndTime}) != 0)
         return -1;
-    return i64ID;
+    return Commit(txn) == 0 ? i64ID : -1;
 }
 
 int AccessControlDBManager::DelATNDHoliday(int64_t i64ID) {

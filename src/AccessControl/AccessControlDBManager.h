@@ -129,6 +129,11 @@ private:
     // Transaction ends, logged when they fail.
     bool Began(const SqliteTransaction& txn);
     int Commit(SqliteTransaction& txn);
+    // Reads the one value of a query: 1 (i64Value set), 0 when it gave no row, -1 when it failed (a failed
+    // prepare or bind is logged).
+    int ReadOne(const char* pszSql, Values values, int64_t& i64Value);
+    // The next free id of the table: 1 above its largest. The id helpers run inside the transaction that
+    // inserts the row, so that another connection cannot take the same id meanwhile.
     int64_t GetMaxID(const char* pszTable);
     // The next free period id: above every stored period, and not named by a class or a temporary row.
     int64_t NextPeriodID();

@@ -393,8 +393,8 @@ DoorEventStore::Conditions DoorEventStore::BuildConditions(const ACSEventInfo& f
 
 int64_t DoorEventStore::DataVersion() {
     auto stmt = m_db.Prepare("PRAGMA data_version");
-    if (!stmt || stmt->Step() != 1) return -1;
-    return stmt->ColumnInt64(0);
+    int64_t i64Version = 0;
+    return stmt && stmt->ReadOne(i64Version) == 1 ? i64Version : -1;
 }
 
 bool DoorEventStore::ReadPage(const ACSEventInfo& filter, int32_t iPage, std::vector<ACSEventInfo>& vecOut) {
@@ -506,11 +506,12 @@ void DoorEventStore::QueryEventInfoTable(ACSEventInfo filter, int32_t& iTotal, i
     if (filter.SkipCount == 0) {
         std::string strSql = "SELECT count(*) FROM ACS_EventInfoTable" + cond.strSql;
         auto stmt = m_db.Prepare(strSql.c_str());
-        if (!stmt || stmt->Bind(cond.vecValues) <= 0 || stmt->Step() != 1) {
+        int64_t i64Total = 0;
+        if (!stmt || stmt->Bind(cond.vecValues) <= 0 || stmt->ReadOne(i64Total) != 1) {
             LogSearchFailure();
             return;
         }
-        iTotal = stmt->ColumnInt(0);
+        iTotal = static_cast<int32_t>(i64Total);
     }
     if (iPage < 0) {
         if (bReset) m_iCachedPage = 0;

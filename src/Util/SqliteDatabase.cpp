@@ -104,6 +104,24 @@ int SqliteStatement::Execute(std::initializer_list<SqliteValue> values) {
     return Bind(values) > 0 && Step() == 0 ? 0 : -1;
 }
 
+int SqliteStatement::ReadOne(int64_t& i64Value, bool* pbNull) {
+    const int iStep = Step();
+    const bool bRow = iStep == 1;
+    i64Value = bRow ? ColumnInt64(0) : 0;
+    if (pbNull != nullptr) *pbNull = bRow && ColumnIsNull(0);
+    return iStep;
+}
+
+int SqliteStatement::ReadOne(std::initializer_list<SqliteValue> values, int64_t& i64Value, bool* pbNull) {
+    Reset();
+    if (Bind(values) < 0) {
+        i64Value = 0;
+        if (pbNull != nullptr) *pbNull = false;
+        return -1;
+    }
+    return ReadOne(i64Value, pbNull);
+}
+
 int SqliteStatement::Step() {
     int rc = sqlite3_step(m_pStmt);
     if (rc == SQLITE_ROW) return 1;
@@ -218,14 +236,15 @@ int SqliteDatabase::ShapeOf(const char* const* ppszCreate, size_t uCount, Shape&
     int64_t i64Indexes = 0;
     for (size_t i = 0; i < uCount; ++i) {
         std::unique_ptr<SqliteStatement> count;
+        int64_t i64Count = 0;
         if (empty.Execute(ppszCreate[i]) != 0 ||
             !(count = empty.Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index'")) ||
-            count->Step() != 1) {
+            count->ReadOne(i64Count) != 1) {
             strError = empty.ErrorText();
             return -1;
         }
-        shape.vecMakesIndex.push_back(count->ColumnInt64(0) > i64Indexes);
-        i64Indexes = count->ColumnInt64(0);
+        shape.vecMakesIndex.push_back(i64Count > i64Indexes);
+        i64Indexes = i64Count;
     }
     std::unique_ptr<SqliteStatement> stmt =
         empty.Prepare("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid");
@@ -276,8 +295,9 @@ int SqliteDatabase::CompareShape(const Shape& shape, const SqliteAddedColumn* pA
         Prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
     if (!stmt) return Fail();
     for (const std::string& strIndex : shape.vecIndexes) {
-        if (stmt->Reset() != 0 || stmt->BindText(1, strIndex) != 0 || stmt->Step() != 1) return Fail();
-        if (stmt->ColumnInt64(0) == 0) bIndexMissing = true;
+        int64_t i64Count = 0;
+        if (stmt->ReadOne({strIndex}, i64Count) != 1) return Fail();
+        if (i64Count == 0) bIndexMissing = true;
     }
     return bMissing ? 1 : bIndexMissing ? 2 : 0;
 }

@@ -88,6 +88,14 @@ public:
         return iStep == 0 ? 0 : -1;
     }
 
+    // For a query of one value: steps once. 1 when a row came (i64Value its first column; a NULL reads as
+    // 0 and sets *pbNull when asked), 0 when the query gave no row (i64Value 0), -1 when the step failed (the
+    // database's ErrorText says why). The statement is left as it is for the caller to reset.
+    int ReadOne(int64_t& i64Value, bool* pbNull = nullptr);
+    // The same after a reset and the values bound from parameter 1 (-1 too when SQLite refused one): the
+    // query can be read again with other values.
+    int ReadOne(std::initializer_list<SqliteValue> values, int64_t& i64Value, bool* pbNull = nullptr);
+
     // 1: a row is ready to read; 0: done; -1: failed (the database's ErrorText says why).
     int Step();
     // Back to before the first Step, bindings kept (ClearBindings drops them).

@@ -251,15 +251,23 @@ int VideoTalkDBManager::InTransaction(F fnBody) {
     return 0;
 }
 
-int64_t VideoTalkDBManager::NextID(const char* pszMaxSql) {
-    Statement stmt = Query(pszMaxSql, {});
+int VideoTalkDBManager::ReadOne(const char* pszSql, std::initializer_list<SqliteValue> values,
+                                int64_t& i64Value, bool* pbNull) {
+    i64Value = 0;
+    Statement stmt = Query(pszSql, values);
     if (!stmt) return -1;
-    if (stmt->Step() != 1) {
-        LogFailure(m_db);
-        return -1;
-    }
-    if (stmt->ColumnIsNull(0)) return 1;
-    int64_t i64Max = stmt->ColumnInt64(0);
+    const int iRead = stmt->ReadOne(i64Value, pbNull);
+    if (iRead < 0) LogFailure(m_db);
+    return iRead;
+}
+
+int64_t VideoTalkDBManager::NextID(const char* pszMaxSql) {
+    int64_t i64Max = 0;
+    bool bNull = false;
+    const int iRead = ReadOne(pszMaxSql, {}, i64Max, &bNull);
+    if (iRead == 0) LogFailure(m_db);
+    if (iRead != 1) return -1;
+    if (bNull) return 1;
     if (i64Max == std::numeric_limits<int64_t>::max()) {
         OZL_LOG(6, "Execute failed, error = %s", "no id left");
         return -1;
@@ -268,13 +276,10 @@ int64_t VideoTalkDBManager::NextID(const char* pszMaxSql) {
 }
 
 int64_t VideoTalkDBManager::Count(const char* pszSql, std::initializer_list<SqliteValue> values) {
-    Statement stmt = Query(pszSql, values);
-    if (!stmt) return -1;
-    if (stmt->Step() != 1) {
-        LogFailure(m_db);
-        return -1;
-    }
-    return stmt->ColumnInt64(0);
+    int64_t i64Count = 0;
+    const int iRead = ReadOne(pszSql, values, i64Count);
+    if (iRead == 0) LogFailure(m_db);
+    return iRead == 1 ? i64Count : -1;
 }
 
 int VideoTalkDBManager::InsertRelations(const char* pszSql, int64_t i64ID,
@@ -322,14 +327,13 @@ int VideoTalkDBManager::ReadPersons(SqliteStatement& stmt, std::vector<VTPersonR
 
 int64_t VideoTalkDBManager::GetDeviceIdByNumber(int iKind, const std::string& strNumber) {
     ozl::DMutexGuard guard(m_mutex);
-    Statement stmt =
-        Query(iKind == kClientKind ? "SELECT DeviceID FROM Supervisor WHERE Number = ? AND DeviceID != -1"
-                                   : "SELECT DeviceID FROM Room WHERE Number = ? AND DeviceID != -1",
-              {strNumber});
-    if (!stmt) return -1;
-    int iStep = stmt->Step();
-    if (iStep < 0) LogFailure(m_db);
-    return iStep == 1 ? stmt->ColumnInt64(0) : -1;
+    int64_t i64DeviceID = 0;
+    return ReadOne(iKind == kClientKind
+                       ? "SELECT DeviceID FROM Supervisor WHERE Number = ? AND DeviceID != -1"
+                       : "SELECT DeviceID FROM Room WHERE Number = ? AND DeviceID != -1",
+                   {strNumber}, i64DeviceID) == 1
+               ? i64DeviceID
+               : -1;
 }
 
 int VideoTalkDBManager::GetSupervisors(std::vector<VTSupervisorRecord>& vecOut) {
@@ -470,9 +474,9 @@ int VideoTalkDBManager::GetRightGroups(int64_t i64ID, std::vector<VTRightGroupRe
 
 int64_t VideoTalkDBManager::AddRightGroup(const VTRightGroupRecord& group) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextID(kMaxRightGroupID);
-    if (i64ID < 0) return -1;
+    int64_t i64ID = -1;
     int iRet = InTransaction([&] {
+        if ((i64ID = NextID(kMaxRightGroupID)) < 0) return -1;
         if (Write("INSERT INTO RightGroup (ID, Name) VALUES (?, ?)", {i64ID, group.Name}) != 0) return -1;
         return InsertRelations("INSERT INTO RightGroupRelateDevice (GroupID, DeviceID) VALUES (?, ?)", i64ID,
                                group.DeviceIDs);
@@ -535,17 +539,17 @@ int VideoTalkDBManager::GetDepartments(int64_t i64ID, std::vector<VTDepartmentRe
 
 int64_t VideoTalkDBManager::AddDepartment(const VTDepartmentRecord& department) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextID(kMaxDepartmentID);
-    if (i64ID < 0) return -1;
-    // Nor the parent the new department names (it would be its own parent).
-    if (department.ParentID >= i64ID) {
-        if (department.ParentID == std::numeric_limits<int64_t>::max()) {
-            OZL_LOG(6, "Execute failed, error = %s", "no id left");
-            return -1;
-        }
-        i64ID = department.ParentID + 1;
-    }
+    int64_t i64ID = -1;
     int iRet = InTransaction([&] {
+        if ((i64ID = NextID(kMaxDepartmentID)) < 0) return -1;
+        // Nor the parent the new department names (it would be its own parent).
+        if (department.ParentID >= i64ID) {
+            if (department.ParentID == std::numeric_limits<int64_t>::max()) {
+                OZL_LOG(6, "Execute failed, error = %s", "no id left");
+                return -1;
+            }
+            i64ID = department.ParentID + 1;
+        }
         if (Write("INSERT INTO Department (ID, ParentID, Name) VALUES (?, ?, ?)",
                   {i64ID, department.ParentID, department.Name}) != 0) {
             return -1;
@@ -615,11 +619,11 @@ int VideoTalkDBManager::GetPersonByCard(const std::string& strCardNumber, VTPers
 
 int64_t VideoTalkDBManager::AddPerson(const VTPersonRecord& person) {
     ozl::DMutexGuard guard(m_mutex);
-    int64_t i64ID = NextID(kMaxPersonID);
-    if (i64ID < 0) return -1;
     const VTCardRecord& card = person.Card;
     bool bCard = !card.CardNumber.empty();
+    int64_t i64ID = -1;
     int iRet = InTransaction([&] {
+        if ((i64ID = NextID(kMaxPersonID)) < 0) return -1;
         if (Write("INSERT INTO Person (ID, Name, DepartmentID, Room, CardNumber, Type, Status) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
                   {i64ID, person.Name, person.DepartmentID, person.Room,
@@ -665,12 +669,11 @@ bool VideoTalkDBManager::IsCardNumberUsed(const std::string& strCardNumber) {
 
 int VideoTalkDBManager::GetPersonDeviceRecordID(int64_t i64PersonID, int64_t i64DeviceID) {
     ozl::DMutexGuard guard(m_mutex);
-    Statement stmt = Query("SELECT RecordID FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
-                           {i64PersonID, i64DeviceID});
-    if (!stmt) return -1;
-    int iStep = stmt->Step();
-    if (iStep < 0) LogFailure(m_db);
-    return iStep == 1 ? stmt->ColumnInt(0) : -1;
+    int64_t i64RecordID = 0;
+    return ReadOne("SELECT RecordID FROM PersonRelateDevice WHERE PersonID = ? AND DeviceID = ?",
+                   {i64PersonID, i64DeviceID}, i64RecordID) == 1
+               ? static_cast<int>(i64RecordID)
+               : -1;
 }
 
 int VideoTalkDBManager::SetPersonDeviceRecordID(int64_t i64PersonID, int64_t i64DeviceID, int iRecordID) {

@@ -130,8 +130,12 @@ private:
     // of it stays.
     template <class F>
     int InTransaction(F fnBody);
+    // Reads the one value of a query: 1 (i64Value set), 0 when it gave no row, -1 (logged) when it failed.
+    int ReadOne(const char* pszSql, std::initializer_list<SqliteValue> values, int64_t& i64Value,
+                bool* pbNull = nullptr);
     // The next free id from a query giving the largest id in use (NULL when none): 1 more, 1 when none,
-    // -1 when it cannot be read or would overflow.
+    // -1 when it cannot be read or would overflow. Read inside the transaction that inserts the row, so that
+    // another connection cannot take the same id meanwhile.
     int64_t NextID(const char* pszMaxSql);
     // The count a "SELECT count(*)" query gives, or -1 when it fails.
     int64_t Count(const char* pszSql, std::initializer_list<SqliteValue> values);

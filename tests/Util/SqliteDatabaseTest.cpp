@@ -83,6 +83,50 @@ TEST(SqliteDatabase, BoundValuesRoundTripWhateverTheyHold) {
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM T"), 1);
 }
 
+TEST(SqliteStatement, ReadOneTellsAValueANullNoRowAndAFailure) {
+    SqliteDatabase db;
+    ASSERT_EQ(db.Open(":memory:"), 0);
+    ASSERT_EQ(
+        db.Execute("CREATE TABLE T (K int, V sqlite_int64); INSERT INTO T VALUES (1, 9007199254740993), "
+                   "(2, NULL), (3, -4)"),
+        0);
+    auto byKey = db.Prepare("SELECT V FROM T WHERE K = ?");
+    ASSERT_TRUE(byKey);
+    struct Case {
+        int iKey;
+        int iRead;
+        int64_t i64Value;
+        bool bNull;
+    };
+    // The one statement read again and again with another value: each read starts afresh.
+    const Case kCases[] = {
+        {1, 1, INT64_C(9007199254740993), false}, {2, 1, 0, true}, {4, 0, 0, false}, {3, 1, -4, false}};
+    for (const Case& c : kCases) {
+        int64_t i64Value = 77;
+        bool bNull = !c.bNull;
+        EXPECT_EQ(c.iRead, byKey->ReadOne({c.iKey}, i64Value, &bNull)) << "key " << c.iKey;
+        EXPECT_EQ(c.i64Value, i64Value) << "key " << c.iKey;
+        EXPECT_EQ(c.bNull, bNull) << "key " << c.iKey;
+    }
+
+    auto count = db.Prepare("SELECT count(*) FROM T");
+    ASSERT_TRUE(count);
+    int64_t i64Count = 0;
+    EXPECT_EQ(1, count->ReadOne(i64Count));
+    EXPECT_EQ(3, i64Count);
+
+    // A value too many for the parameters, and a query that fails while it steps.
+    int64_t i64Value = 77;
+    EXPECT_EQ(-1, byKey->ReadOne({1, 2}, i64Value));
+    EXPECT_EQ(0, i64Value);
+    auto overflow = db.Prepare("SELECT abs(-9223372036854775807 - 1)");
+    ASSERT_TRUE(overflow);
+    i64Value = 77;
+    EXPECT_EQ(-1, overflow->ReadOne(i64Value));
+    EXPECT_EQ(0, i64Value);
+    EXPECT_NE(std::string(db.ErrorText()).find("overflow"), std::string::npos) << db.ErrorText();
+}
+
 TEST(SqliteDatabase, BadSqlAndUnopenedDatabasesFailWithAText) {
     SqliteDatabase closed;
     EXPECT_EQ(closed.Execute("SELECT 1"), -1);
