@@ -68,6 +68,8 @@ int FileSetCommit::Begin() {
 }
 
 AtomicFile* FileSetCommit::Open(const std::string& strName) {
+    // A set that failed cannot be committed: its lock is not waited for again.
+    if (m_bFailed) return nullptr;
     if (!IsSetName(strName)) {
         OZL_LOG(6, "not a file name of the set: %.200s", strName.c_str());
         m_bFailed = true;
@@ -111,7 +113,10 @@ bool FileSetCommit::Keep(const std::string& strName, const FileStamp& stStamp) {
     for (const std::string& strOpened : m_vecNames) {
         if (strOpened == strName) return false;
     }
-    if (Begin() != 0) return false;
+    if (Begin() != 0) {
+        m_bFailed = true;
+        return false;
+    }
     // Held now, and until the set is in place: the file seen here is the one the set ends with.
     FileStamp stNow;
     if (!FileStamp::Of(m_strFolder + strName, stNow) || stNow != stStamp) return false;

@@ -38,12 +38,13 @@ public:
     FileSetCommit& operator=(const FileSetCommit&) = delete;
 
     // Starts the new content of the file strName (a plain name in the folder); the file to write to, or
-    // null (logged) when it cannot be created. The object stays valid until Commit or destruction.
+    // null (logged) when it cannot be created or the set failed already. The object stays valid until Commit
+    // or destruction.
     AtomicFile* Open(const std::string& strName);
     // Makes the file strName as it is on disk part of the set, when it is still the file with the stamp
     // stStamp: true then (it is neither written nor renamed); false when it must be written (Open), also
     // when the lock cannot be had. The look is taken with the folder's lock held, and the lock stays held
-    // to the end of Commit. A name already opened is not kept.
+    // to the end of Commit. A name already opened is not kept; a lock not had fails the set.
     bool Keep(const std::string& strName, const FileStamp& stStamp);
     // Flushes every file, records the set, renames the files into place and removes the record. 0 when
     // the new set is in place and on disk; -1 (logged) when it is not: before the record the old set stays,
