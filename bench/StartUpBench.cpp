@@ -2,8 +2,9 @@
 // each (N = 1,000, 2,500, 5,000, 10,000 unless given) loaded through device management, which logs every
 // recorder in. For each size, in a fresh library: the time until the Load is answered, the time until
 // every recorder is online, and the longest IsDeviceOnline + GetDevice call a host thread saw while status
-// pushes arrive: once all are online, every recorder drops offline and comes back (2 N pushes, the round
-// timed too), beside the same call on the idle library afterwards (no pushes). Median of three runs per
+// pushes arrive: once all are online, every recorder drops offline and comes back (2 N pushes a round,
+// the round timed too) until the host thread made its calls, beside as many calls on the idle library
+// afterwards (no pushes). Median of three runs per
 // size. Run by hand: StartUpBench [devices...]
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,8 @@ namespace {
 using namespace KelvoLogic;
 using Clock = std::chrono::steady_clock;
 constexpr int kChannels = 32;
+// Getter calls of each window, with pushes arriving and on the idle library.
+constexpr int kWindowCalls = 2000;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -38,7 +41,8 @@ std::string AddressOf(int i) {
 struct Figures {
     double dLoadMs = 0;
     double dOnlineMs = 0;
-    double dPushRoundMs = 0;
+    double dPushRoundMs = 0;  // one round of 2 N pushes
+    int iRounds = 0;
     double dLongestGetterMs = 0;
     double dIdleGetterMs = 0;
 };
@@ -113,33 +117,36 @@ Figures Run(int iDevices) {
     waitAll(true);
     f.dOnlineMs = Ms(Clock::now() - tStart);
 
-    // A host thread calls the getters on random devices while every recorder drops offline and comes
-    // back: a status push for each, twice.
-    std::atomic<bool> bDone{false};
-    std::atomic<bool> bStarted{false};
-    double dLongest = 0;
-    std::thread host([&] {
-        std::mt19937 rng(5);
-        while (!bDone.load()) {
-            dLongest = std::max(dLongest, GetterMs(*pDm, vecIds[rng() % vecIds.size()]));
-            bStarted = true;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // A host thread makes kWindowCalls getter calls on random devices while every recorder drops offline
+    // and comes back, a status push for each, twice a round; rounds go on until the calls are made, so
+    // that each size's longest call is one of as many as the idle figure's. The longest of kWindowCalls
+    // getter calls, a short pause after each:
+    auto longestCall = [&](unsigned uSeed) {
+        std::mt19937 rng(uSeed);
+        double dMax = 0;
+        for (int i = 0; i < kWindowCalls; ++i) {
+            dMax = std::max(dMax, GetterMs(*pDm, vecIds[rng() % vecIds.size()]));
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
+        return dMax;
+    };
+    std::atomic<bool> bDone{false};
+    std::thread host([&] {
+        f.dLongestGetterMs = longestCall(5);
+        bDone = true;
     });
-    while (!bStarted.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
     const auto tPushes = Clock::now();
-    for (auto id : vecSimIds) sim.SetReachable(id, false);
-    waitAll(false);
-    for (auto id : vecSimIds) sim.SetReachable(id, true);
-    waitAll(true);
-    f.dPushRoundMs = Ms(Clock::now() - tPushes);
-    bDone = true;
+    do {
+        for (auto id : vecSimIds) sim.SetReachable(id, false);
+        waitAll(false);
+        for (auto id : vecSimIds) sim.SetReachable(id, true);
+        waitAll(true);
+        ++f.iRounds;
+    } while (!bDone.load());
+    f.dPushRoundMs = Ms(Clock::now() - tPushes) / f.iRounds;
     host.join();
-    f.dLongestGetterMs = dLongest;
-    // The same calls on the idle library.
-    std::mt19937 rng(6);
-    for (int i = 0; i < 2000; ++i)
-        f.dIdleGetterMs = std::max(f.dIdleGetterMs, GetterMs(*pDm, vecIds[rng() % vecIds.size()]));
+    // As many calls on the idle library.
+    f.dIdleGetterMs = longestCall(6);
     pDm->DelObserver(&events);
     impl.UnInit();
     return f;
@@ -177,7 +184,8 @@ int main(int argc, char** argv) {
         const double dScale = static_cast<double>(iDevices) / vecSizes.front();
         std::printf(
             "%6d recorders x %d: Load answered %9.1f ms (%.2fx per device of the first size), all online "
-            "%9.1f ms (%.2fx); %d pushes in %.1f ms: longest getter %8.3f ms (%.2fx of the first size; idle "
+            "%9.1f ms (%.2fx); rounds of %d pushes in %.1f ms: longest getter %8.3f ms (%.2fx of the first "
+            "size; idle "
             "library %.3f ms)\n",
             iDevices, kChannels, dLoad, dLoad / dFirstLoad / dScale, dOnline, dOnline / dFirstOnline / dScale,
             2 * iDevices, Median(round), dGetter, dGetter / dFirstGetter, Median(idle));
