@@ -528,10 +528,10 @@ TEST(DeviceManagerBackupConcurrencyTest, DevicesTheReloadedTreeDropsAreLoggedOut
     EXPECT_EQ(notified(1017), nDeletes);
 }
 
-// Another client stopped while it holds the backup folder's lock does not hold the bus: an addition is
-// answered as a failed backup is (undone, result 1, the reason logged) once the bounded wait ends, other
-// requests are answered meanwhile, and once the lock is let go the next addition is on disk in both
-// folders.
+// Another client stopped while it holds the folders' locks does not hold the bus: an addition is answered
+// as a failed backup is (undone, result 1, the reason logged) once the bounded wait ends, other requests
+// are answered meanwhile, a Save fails the same way, and once the locks are let go the next addition is
+// on disk in both folders.
 TEST(DeviceManagerBackupConcurrencyTest, AStoppedClientHoldingTheLockDelaysAnAdditionOnlyToTheBound) {
     World w;
     WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
@@ -542,13 +542,16 @@ TEST(DeviceManagerBackupConcurrencyTest, AStoppedClientHoldingTheLockDelaysAnAdd
     ASSERT_EQ(DevicesIn(w, strBackupIndex), 2u);
 
     const std::string strLock = FileSetCommit::LockPath(w.BackupRoot());
+    const std::string strLiveLock = FileSetCommit::LockPath(w.LiveFolder());
     int fds[2];
     ASSERT_EQ(0, ::pipe(fds));
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        int iFd = ::open(strLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (iFd < 0 || ::flock(iFd, LOCK_EX) != 0) _exit(1);
+        for (const std::string& strPath : {strLock, strLiveLock}) {
+            int iFd = ::open(strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (iFd < 0 || ::flock(iFd, LOCK_EX) != 0) _exit(1);
+        }
         char c = 'h';
         if (::write(fds[1], &c, 1) != 1) _exit(1);
         ::raise(SIGSTOP);
@@ -579,6 +582,16 @@ TEST(DeviceManagerBackupConcurrencyTest, AStoppedClientHoldingTheLockDelaysAnAdd
     std::vector<int64_t> vecIds;
     w->GetAllDeviceIds(vecIds);
     EXPECT_EQ(vecIds.size(), 2u) << "the refused addition is undone";
+    {
+        // The host's Save of the live folder is bounded the same way.
+        orgtest::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(w.Result(w->Save(w.LiveIndex().c_str())), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(DeviceManager::BUS_LOCK_WAIT_MS + 4000));
+        EXPECT_TRUE(log.Has(6, "cannot lock " + strLiveLock + ": another writer has held it for " +
+                                   std::to_string(DeviceManager::BUS_LOCK_WAIT_MS) + " ms"));
+    }
 
     ASSERT_EQ(0, ::kill(pid, SIGKILL));
     int iStatus = 0;
