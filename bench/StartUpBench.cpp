@@ -1,9 +1,11 @@
 // Start-up of a large installation on the simulated SDK: an organisation of N recorders with 32 channels
 // each (N = 1,000, 2,500, 5,000, 10,000 unless given) loaded through device management, which logs every
 // recorder in. For each size, in a fresh library: the time until the Load is answered, the time until
-// every recorder is online, and the longest IsDeviceOnline + GetDevice call a host thread saw meanwhile
-// (while the status pushes arrive), beside the same call on the idle library afterwards. Median of three
-// runs per size. Run by hand: StartUpBench [devices...]
+// every recorder is online, and the longest IsDeviceOnline + GetDevice call a host thread saw while status
+// pushes arrive: once all are online, every recorder drops offline and comes back (2 N pushes a round,
+// the round timed too) until the host thread made its calls, beside as many calls on the idle library
+// afterwards (no pushes). Median of three runs per
+// size. Run by hand: StartUpBench [devices...]
 #include <algorithm>
 #include <atomic>
 #include <boost/filesystem.hpp>
@@ -26,6 +28,8 @@ namespace {
 using namespace KelvoLogic;
 using Clock = std::chrono::steady_clock;
 constexpr int kChannels = 32;
+// Getter calls of each window, with pushes arriving and on the idle library.
+constexpr int kWindowCalls = 2000;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -37,6 +41,8 @@ std::string AddressOf(int i) {
 struct Figures {
     double dLoadMs = 0;
     double dOnlineMs = 0;
+    double dPushRoundMs = 0;  // one round of 2 N pushes
+    int iRounds = 0;
     double dLongestGetterMs = 0;
     double dIdleGetterMs = 0;
 };
@@ -53,6 +59,7 @@ Figures Run(int iDevices) {
     kelvotest::TempDir dir(true);
     kelvotest::ConfigDirScope config(dir.Path());
     Tarsdk::SimSdk sim;
+    std::vector<Tarsdk::SimSdk::DeviceId> vecSimIds;
     const std::string strIndex = dir.Path() + "/Organization/" + OrganizationManager::INDEX_FILE;
     {
         OrganizationManager store(nullptr, dir.Path().c_str());
@@ -60,7 +67,7 @@ Figures Run(int iDevices) {
         store.LoadOrganizationXml("");
         for (int i = 0; i < iDevices; ++i) {
             Tarsdk::SimDeviceProfile stProfile = Tarsdk::SimProfiles::Nvr(AddressOf(i), kChannels);
-            sim.AddDevice(stProfile);
+            vecSimIds.push_back(sim.AddDevice(stProfile));
             const int64_t idDevice = store.AddDevice(
                 DEFAULT_NODE_ID, ("NVR " + std::to_string(i)).c_str(), stProfile.strAddress.c_str(),
                 stProfile.iPort, stProfile.strUserName.c_str(), stProfile.strPassword.c_str(), 1, 0, 0);
@@ -95,33 +102,51 @@ Figures Run(int iDevices) {
     pDm->GetAllDeviceIds(vecIds);
     if (static_cast<int>(vecIds.size()) != iDevices) std::exit(4);
 
-    // A host thread calls the getters on random devices until every one is online.
-    std::atomic<bool> bDone{false};
-    double dLongest = 0;
-    std::thread host([&] {
-        std::mt19937 rng(5);
-        while (!bDone.load()) {
-            dLongest = std::max(dLongest, GetterMs(*pDm, vecIds[rng() % vecIds.size()]));
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Every recorder online, as the start-up leaves them.
+    auto waitAll = [&](bool bOnline) {
+        size_t uNext = 0;
+        while (uNext < vecIds.size()) {
+            if (pDm->IsDeviceOnline(vecIds[uNext]) == bOnline) {
+                ++uNext;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (Clock::now() - tStart > std::chrono::minutes(10)) std::exit(5);
         }
-    });
-    size_t uNext = 0;
-    while (uNext < vecIds.size()) {
-        if (pDm->IsDeviceOnline(vecIds[uNext])) {
-            ++uNext;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (Clock::now() - tStart > std::chrono::minutes(10)) std::exit(5);
-    }
+    };
+    waitAll(true);
     f.dOnlineMs = Ms(Clock::now() - tStart);
-    bDone = true;
+
+    // A host thread makes kWindowCalls getter calls on random devices while every recorder drops offline
+    // and comes back, a status push for each, twice a round; rounds go on until the calls are made, so
+    // that each size's longest call is one of as many as the idle figure's. The longest of kWindowCalls
+    // getter calls, a short pause after each:
+    auto longestCall = [&](unsigned uSeed) {
+        std::mt19937 rng(uSeed);
+        double dMax = 0;
+        for (int i = 0; i < kWindowCalls; ++i) {
+            dMax = std::max(dMax, GetterMs(*pDm, vecIds[rng() % vecIds.size()]));
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        return dMax;
+    };
+    std::atomic<bool> bDone{false};
+    std::thread host([&] {
+        f.dLongestGetterMs = longestCall(5);
+        bDone = true;
+    });
+    const auto tPushes = Clock::now();
+    do {
+        for (auto id : vecSimIds) sim.SetReachable(id, false);
+        waitAll(false);
+        for (auto id : vecSimIds) sim.SetReachable(id, true);
+        waitAll(true);
+        ++f.iRounds;
+    } while (!bDone.load());
+    f.dPushRoundMs = Ms(Clock::now() - tPushes) / f.iRounds;
     host.join();
-    f.dLongestGetterMs = dLongest;
-    // The same calls on the idle library.
-    std::mt19937 rng(6);
-    for (int i = 0; i < 2000; ++i)
-        f.dIdleGetterMs = std::max(f.dIdleGetterMs, GetterMs(*pDm, vecIds[rng() % vecIds.size()]));
+    // As many calls on the idle library.
+    f.dIdleGetterMs = longestCall(6);
     pDm->DelObserver(&events);
     impl.UnInit();
     return f;
@@ -141,11 +166,12 @@ int main(int argc, char** argv) {
     ozl::DPrintLog::instance()->SetSink([](const ozl::DLogLine&) {});
     double dFirstLoad = 0, dFirstOnline = 0, dFirstGetter = 0;
     for (int iDevices : vecSizes) {
-        std::vector<double> load, online, getter, idle;
+        std::vector<double> load, online, round, getter, idle;
         for (int r = 0; r < 3; ++r) {
             Figures f = Run(iDevices);
             load.push_back(f.dLoadMs);
             online.push_back(f.dOnlineMs);
+            round.push_back(f.dPushRoundMs);
             getter.push_back(f.dLongestGetterMs);
             idle.push_back(f.dIdleGetterMs);
         }
@@ -158,9 +184,11 @@ int main(int argc, char** argv) {
         const double dScale = static_cast<double>(iDevices) / vecSizes.front();
         std::printf(
             "%6d recorders x %d: Load answered %9.1f ms (%.2fx per device of the first size), all online "
-            "%9.1f ms (%.2fx), longest getter %8.3f ms (%.2fx; idle library %.3f ms)\n",
+            "%9.1f ms (%.2fx); rounds of %d pushes in %.1f ms: longest getter %8.3f ms (%.2fx of the first "
+            "size; idle "
+            "library %.3f ms)\n",
             iDevices, kChannels, dLoad, dLoad / dFirstLoad / dScale, dOnline, dOnline / dFirstOnline / dScale,
-            dGetter, dGetter / dFirstGetter, Median(idle));
+            2 * iDevices, Median(round), dGetter, dGetter / dFirstGetter, Median(idle));
         std::fflush(stdout);
     }
     return 0;

@@ -187,6 +187,10 @@ public:
     // store holds it and is on disk, in the backup and the live folder, when its answer is posted; other
     // edits (groups, regions, channels, moves) reach the files with the host's next Save or backup.
     // SafeBackup and CopyBackupFile: 0, or -1 when the organisation could not be written where it goes.
+    // On the bus thread SafeBackup and the Save request wait at most BUS_LOCK_WAIT_MS for another client's
+    // hold of a folder's lock (long enough for a large tree's save), then fail: a stopped client must not
+    // stop the bus.
+    static constexpr int BUS_LOCK_WAIT_MS = 4000;
     void InitBackUpPath();
     int SafeBackup();
     int CopyBackupFile();

@@ -2,13 +2,15 @@
 // it, and copies it over the live folder; the same copy runs when the module is made and destroyed. Both
 // the backup's save and the copy are one commit each (FileSetCommit): a crash leaves either folder with
 // its old set or its new one, and only a whole backup is copied.
-// SafeBackup runs on the bus thread and in UnInit under the backup mutex; the constructor's and the
-// destructor's copies run when no other thread uses the module.
+// SafeBackup runs on the bus thread (where its waits for the folders' locks are bounded) and in UnInit
+// under the backup mutex; the constructor's and the destructor's copies run when no other thread uses the
+// module.
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "AtomicFile.h"
 #include "DeviceManager.h"
@@ -80,6 +82,9 @@ int DeviceManager::SafeBackup() {
         OZL_LOG(6, "%s _mkdir:%s error", "KelvoLogic::DeviceManager::SafeBackup", m_strBackupRoot.c_str());
     }
     std::string strIndex = m_strBackupRoot + strName;
+    std::unique_ptr<FileLock::WaitBound> bound;
+    if (m_pBus != nullptr && m_pBus->IsDispatchThread())
+        bound.reset(new FileLock::WaitBound(BUS_LOCK_WAIT_MS));
     // The set the save writes is whole by construction, unless the index takes the name of one of its own
     // kind files: that set cannot be read back, so it is kept in a snapshot folder and not copied on.
     const std::vector<std::string> vecSet = OrganizationManager::SetNamesOf(strIndex);

@@ -5,6 +5,7 @@
 
 #include "DeviceFactory.h"
 #include "DeviceManager.h"
+#include "FileLock.h"
 #include "OrganizationManager.h"
 
 namespace KelvoLogic {
@@ -168,6 +169,7 @@ void DeviceManager::ReleaseDevicesNotInTree(const std::vector<DeviceNode>& vecOl
 
 int DeviceManager::OnRequestSave(const ozl::DRef<KelvoLogicMsg>& msg, KelvoLogicEvent* pEvent) {
     auto* pSave = static_cast<DeviceManagerSaveEvent*>(pEvent);
+    FileLock::WaitBound bound(BUS_LOCK_WAIT_MS);
     pSave->m_iResult = ResultOf(m_pOrganizationManager->SaveOrganizationXml(pSave->m_strPath.c_str()));
     // The backup is copied over the live files when the module starts and stops: it must hold what was
     // just saved, or those copies would roll the saved edits back.

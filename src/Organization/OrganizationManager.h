@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "IKelvoLogic.h"
 #include "OrganizationNodes.h"
 #include "ozl/ozl.h"
@@ -347,9 +348,12 @@ private:
                   const std::shared_ptr<const std::string>& pBytes);
     // Commits a running commit (nothing to do when it took no file) and remembers what it put in place.
     int FinishCommit(RunningCommit& running);
-    // The texts this store's saves last put in place, by path: the size the next text starts with.
+    // The files this store's saves last put in place, by path: their text (also the size the next text
+    // starts with) and their stamp as the commit that ended with them gave it back.
     struct WrittenFile {
         std::shared_ptr<const std::string> pBytes;
+        FileStamp stamp;
+        bool bStamped = false;
     };
     std::map<std::string, WrittenFile> m_mapWritten;
     // Counts the changes of the channel records and their counter (every operation that may change them

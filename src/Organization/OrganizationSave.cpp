@@ -15,10 +15,18 @@ using namespace orgxml;
 int OrganizationManager::WriteInto(RunningCommit& running, const std::string& strName,
                                    const std::shared_ptr<const std::string>& pBytes) {
     const std::string strPath = running.strPrefix + strName;
-    // Every file of the set is written, unchanged or not: whether the file on disk is still the one this
-    // store put there cannot be told safely from outside the set's lock (another client may replace it
-    // between this store's commit and its look at the file, and a new file may get the inode of one
-    // removed), and a file left out on a wrong guess would make the set a mix of two saves.
+    bool bTaken = false;
+    for (const auto& file : running.vecFiles) bTaken |= file.first == strPath;
+    // A file whose bytes did not change is left as it is when it is still the one this store's last commit
+    // put there; the commit looks at it with the folder's lock held, the lock it keeps until the set is in
+    // place, so another writer's file is never taken for it.
+    auto it = m_mapWritten.find(strPath);
+    if (!bTaken && it != m_mapWritten.end() && it->second.bStamped &&
+        (it->second.pBytes == pBytes || *it->second.pBytes == *pBytes) &&
+        running.pCommit->Keep(strName, it->second.stamp)) {
+        running.vecFiles.emplace_back(strPath, pBytes);
+        return 0;
+    }
     AtomicFile* pFile = running.pCommit->Open(strName);
     if (pFile == nullptr || pFile->Write(pBytes->data(), pBytes->size()) != 0) return -1;
     running.vecFiles.emplace_back(strPath, pBytes);
@@ -29,9 +37,15 @@ int OrganizationManager::FinishCommit(RunningCommit& running) {
     if (running.vecFiles.empty()) return 0;
     // Until the commit has ended, what is on disk under these names is not known.
     for (const auto& file : running.vecFiles) m_mapWritten.erase(file.first);
-    if (running.pCommit->Commit() != 0) return -1;
-    // Kept only for the size of the next text of each file.
-    for (const auto& file : running.vecFiles) m_mapWritten[file.first].pBytes = file.second;
+    std::map<std::string, FileStamp> mapStamps;
+    if (running.pCommit->Commit(&mapStamps) != 0) return -1;
+    for (const auto& file : running.vecFiles) {
+        WrittenFile& written = m_mapWritten[file.first];
+        written.pBytes = file.second;
+        auto itStamp = mapStamps.find(file.first.substr(running.strPrefix.size()));
+        written.bStamped = itStamp != mapStamps.end();
+        if (written.bStamped) written.stamp = itStamp->second;
+    }
     return 0;
 }
 

@@ -39,6 +39,17 @@ int SyncFolder(const std::string& strFolder) {
 
 }  // namespace
 
+bool FileStamp::Of(const std::string& strPath, FileStamp& stamp) {
+    struct stat st;
+    if (::lstat(strPath.c_str(), &st) != 0) return false;
+    stamp.uDevice = static_cast<uint64_t>(st.st_dev);
+    stamp.uInode = static_cast<uint64_t>(st.st_ino);
+    stamp.uSize = static_cast<uint64_t>(st.st_size);
+    stamp.i64ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.i64ChangedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 AtomicFile::~AtomicFile() { Abort(); }
 
 int AtomicFile::Open(const std::string& strPath, bool bOwnerOnly) {

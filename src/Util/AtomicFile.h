@@ -8,11 +8,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "FileLock.h"
 
 namespace KelvoLogic {
+
+// What tells one file's present content on disk from any other: a replacement, a rewrite, a removal or a
+// change of its attributes changes it, and another writer cannot make it again by accident (the change
+// time is the system's, in ns, and cannot be set).
+struct FileStamp {
+    uint64_t uDevice = 0, uInode = 0, uSize = 0;
+    int64_t i64ModifiedNs = 0, i64ChangedNs = 0;
+    bool operator==(const FileStamp& o) const {
+        return uDevice == o.uDevice && uInode == o.uInode && uSize == o.uSize &&
+               i64ModifiedNs == o.i64ModifiedNs && i64ChangedNs == o.i64ChangedNs;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+    // The stamp of the file strPath (a link is not followed): false when there is none.
+    static bool Of(const std::string& strPath, FileStamp& stamp);
+};
 
 class AtomicFile {
 public:

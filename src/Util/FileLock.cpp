@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "ozl/DPrintLog.h"
 
@@ -47,7 +49,16 @@ int WriteAllAt(int iFd, const std::string& strText, off_t uOffset) {
     return 0;
 }
 
+// The calling thread's bound of a lock wait in ms; -1 when none.
+thread_local int t_iWaitBoundMs = -1;
+
 }  // namespace
+
+FileLock::WaitBound::WaitBound(int iMilliseconds) : m_iBefore(t_iWaitBoundMs) {
+    t_iWaitBoundMs = iMilliseconds < 0 ? 0 : iMilliseconds;
+}
+
+FileLock::WaitBound::~WaitBound() { t_iWaitBoundMs = m_iBefore; }
 
 int FileLock::Open(const std::string& strPath) {
     // Readable by all: another user's client sharing the folder can still take the lock.
@@ -57,19 +68,32 @@ int FileLock::Open(const std::string& strPath) {
     return iFd;
 }
 
-int FileLock::Acquire(const std::string& strPath, bool bWait) {
+int FileLock::Acquire(const std::string& strPath, int iWaitMs) {
     Unlock();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(iWaitMs > 0 ? iWaitMs : 0);
+    auto pause = std::chrono::microseconds(200);
     for (;;) {
         int iFd = Open(strPath);
         if (iFd < 0) return LOCK_FAILED;
         int iRet;
-        do {
-            iRet = ::flock(iFd, bWait ? LOCK_EX : LOCK_EX | LOCK_NB);
-        } while (iRet != 0 && errno == EINTR);
+        int iErr = 0;
+        for (;;) {
+            iRet = ::flock(iFd, iWaitMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB);
+            iErr = iRet == 0 ? 0 : errno;
+            if (iErr == EINTR) continue;
+            // flock has no time limit: a bounded wait tries again until its end, less often each time.
+            if (iErr != EWOULDBLOCK || iWaitMs <= 0 || std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(10000));
+        }
         if (iRet != 0) {
-            int iErr = errno;
             ::close(iFd);
-            if (iErr == EWOULDBLOCK) return LOCK_BUSY;
+            if (iErr == EWOULDBLOCK && iWaitMs == 0) return LOCK_BUSY;
+            if (iErr == EWOULDBLOCK) {
+                OZL_LOG(6, "cannot lock %s: another writer has held it for %d ms", strPath.c_str(), iWaitMs);
+                return LOCK_FAILED;
+            }
             OZL_LOG(6, "cannot lock %s: %s", strPath.c_str(), std::strerror(iErr));
             return LOCK_FAILED;
         }
@@ -86,9 +110,11 @@ int FileLock::Acquire(const std::string& strPath, bool bWait) {
     }
 }
 
-int FileLock::Lock(const std::string& strPath) { return Acquire(strPath, true) == LOCK_HELD ? 0 : -1; }
+int FileLock::Lock(const std::string& strPath) {
+    return Acquire(strPath, t_iWaitBoundMs) == LOCK_HELD ? 0 : -1;
+}
 
-int FileLock::TryLock(const std::string& strPath) { return Acquire(strPath, false); }
+int FileLock::TryLock(const std::string& strPath) { return Acquire(strPath, 0); }
 
 void FileLock::Unlock() {
     if (m_iFd < 0) return;

@@ -23,7 +23,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Opens (creating it when missing) the lock file strPath and waits until it is held: 0, or -1
-    // (logged at level 6).
+    // (logged at level 6). The wait is bounded while a WaitBound lives on the calling thread: -1 (logged
+    // with the reason) when the lock is not had by then.
     int Lock(const std::string& strPath);
     // The same without waiting: LOCK_HELD, LOCK_BUSY when another holder has it, LOCK_FAILED (logged).
     int TryLock(const std::string& strPath);
@@ -55,9 +56,24 @@ public:
     // The length UniqueTempName adds to a name.
     static constexpr size_t TEMP_SUFFIX_LENGTH = 13;
 
+    // Bounds every Lock wait of the calling thread while it lives (a thread that must keep serving, such
+    // as the bus thread, cannot wait for a holder that stopped); the one made last counts, and the bound
+    // before it comes back at its end. Made and ended on one thread.
+    class WaitBound {
+    public:
+        explicit WaitBound(int iMilliseconds);
+        ~WaitBound();
+        WaitBound(const WaitBound&) = delete;
+        WaitBound& operator=(const WaitBound&) = delete;
+
+    private:
+        int m_iBefore;
+    };
+
 private:
     int Open(const std::string& strPath);
-    int Acquire(const std::string& strPath, bool bWait);
+    // iWaitMs: < 0 waits as long as it takes, 0 not at all, > 0 at most that long.
+    int Acquire(const std::string& strPath, int iWaitMs);
 
     std::string m_strPath;
     int m_iFd = -1;

@@ -68,12 +68,15 @@ int FileSetCommit::Begin() {
 }
 
 AtomicFile* FileSetCommit::Open(const std::string& strName) {
+    // A set that failed cannot be committed: its lock is not waited for again.
+    if (m_bFailed) return nullptr;
     if (!IsSetName(strName)) {
         OZL_LOG(6, "not a file name of the set: %.200s", strName.c_str());
         m_bFailed = true;
         return nullptr;
     }
     // A name given twice keeps its last content, as two writes in a row would.
+    m_mapKept.erase(strName);
     for (size_t i = 0; i < m_vecNames.size(); ++i) {
         if (m_vecNames[i] != strName) continue;
         m_vecNames.erase(m_vecNames.begin() + static_cast<std::ptrdiff_t>(i));
@@ -105,8 +108,31 @@ AtomicFile* FileSetCommit::Open(const std::string& strName) {
     return m_vecFiles.back().get();
 }
 
-int FileSetCommit::Commit() {
-    if (m_bFailed || m_vecFiles.empty()) return -1;
+bool FileSetCommit::Keep(const std::string& strName, const FileStamp& stStamp) {
+    if (m_bFailed || !IsSetName(strName)) return false;
+    for (const std::string& strOpened : m_vecNames) {
+        if (strOpened == strName) return false;
+    }
+    if (Begin() != 0) {
+        m_bFailed = true;
+        return false;
+    }
+    // Held now, and until the set is in place: the file seen here is the one the set ends with.
+    FileStamp stNow;
+    if (!FileStamp::Of(m_strFolder + strName, stNow) || stNow != stStamp) return false;
+    m_mapKept[strName] = stStamp;
+    return true;
+}
+
+int FileSetCommit::Commit(std::map<std::string, FileStamp>* pStamps) {
+    if (m_bFailed || (m_vecFiles.empty() && m_mapKept.empty())) return -1;
+    if (m_vecFiles.empty()) {
+        // Every file is kept: the folder already holds the set.
+        if (pStamps != nullptr) *pStamps = m_mapKept;
+        m_mapKept.clear();
+        m_lock.Unlock();
+        return 0;
+    }
     for (auto& file : m_vecFiles) {
         if (file->Flush() != 0) return -1;
     }
@@ -141,6 +167,14 @@ int FileSetCommit::Commit() {
         return -1;
     }
     m_vecFiles.clear();
+    if (pStamps != nullptr) {
+        *pStamps = m_mapKept;
+        for (const std::string& strName : m_vecNames) {
+            FileStamp stamp;
+            if (FileStamp::Of(m_strFolder + strName, stamp)) (*pStamps)[strName] = stamp;
+        }
+    }
+    m_mapKept.clear();
     m_lock.Unlock();
     return 0;
 }

@@ -7,9 +7,13 @@
 // process and in others, exclude each other through the lock file beside the folder (LockPath), held from the
 // first Open to the end of Commit (or destruction), and by Recover; a reader that must see one whole set
 // holds it through Recover's pHold while it reads. The files are written owner-only (0600): the set holds
-// credentials. One object writes one set and is not shared between threads.
+// credentials. A writer that knows a file of the folder (by its stamp, as its own last commit gave it back)
+// may keep it in the set instead of writing it again: whether it is still that file is seen with the lock
+// held, so nobody replaces it before the set is in place, and the record names only the files renamed.
+// One object writes one set and is not shared between threads.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +38,20 @@ public:
     FileSetCommit& operator=(const FileSetCommit&) = delete;
 
     // Starts the new content of the file strName (a plain name in the folder); the file to write to, or
-    // null (logged) when it cannot be created. The object stays valid until Commit or destruction.
+    // null (logged) when it cannot be created or the set failed already. The object stays valid until Commit
+    // or destruction.
     AtomicFile* Open(const std::string& strName);
+    // Makes the file strName as it is on disk part of the set, when it is still the file with the stamp
+    // stStamp: true then (it is neither written nor renamed); false when it must be written (Open), also
+    // when the lock cannot be had. The look is taken with the folder's lock held, and the lock stays held
+    // to the end of Commit. A name already opened is not kept; a lock not had fails the set.
+    bool Keep(const std::string& strName, const FileStamp& stStamp);
     // Flushes every file, records the set, renames the files into place and removes the record. 0 when
     // the new set is in place and on disk; -1 (logged) when it is not: before the record the old set stays,
-    // after it the next Recover finishes the new one.
-    int Commit();
+    // after it the next Recover finishes the new one. With pStamps, after 0, the stamp of every file of
+    // the set (kept ones too) by name, taken before the lock is let go; a file it could not stamp is
+    // missing there.
+    int Commit(std::map<std::string, FileStamp>* pStamps = nullptr);
 
     // Waits for the folder's lock, then finishes or drops what an interrupted commit left in strFolder for
     // the files vecNames (and removes the temporaries of a writer that died): 0 when the folder holds a
@@ -76,6 +88,7 @@ private:
     FileLock m_lock;
     std::vector<std::string> m_vecNames;
     std::vector<std::unique_ptr<AtomicFile>> m_vecFiles;
+    std::map<std::string, FileStamp> m_mapKept;  // kept files, each with its stamp
     bool m_bFailed = false;
 };
 

@@ -1,11 +1,19 @@
 // The organisation backups through the module on a real bus: the copy over the live folder at start and
 // stop, the backup after saves and e-map edits, the intact and parse checks, snapshot folders from a set
 // clock, damaged live files kept aside, a module that never loaded, and long paths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "DeviceManagerTestSupport.h"
 #include "FileSetCommit.h"
 #include "KelvoEventCodes.h"
+#include "WaitUntil.h"
 #include "win/WinTestHooks.h"
 
 namespace {
@@ -518,6 +526,80 @@ TEST(DeviceManagerBackupConcurrencyTest, DevicesTheReloadedTreeDropsAreLoggedOut
     EXPECT_EQ(w.m_sim.AttachedHandle(id), 0);
     EXPECT_EQ(dmtest::CallsOf(w.m_sim, "LogoutDevice").size(), nLogouts + 1);
     EXPECT_EQ(notified(1017), nDeletes);
+}
+
+// Another client stopped while it holds the folders' locks does not hold the bus: an addition is answered
+// as a failed backup is (undone, result 1, the reason logged) once the bounded wait ends, other requests
+// are answered meanwhile, a Save fails the same way, and once the locks are let go the next addition is
+// on disk in both folders.
+TEST(DeviceManagerBackupConcurrencyTest, AStoppedClientHoldingTheLockDelaysAnAdditionOnlyToTheBound) {
+    World w;
+    WriteOrganization(w.Dir(), w.LiveIndex(), "Live");
+    w->EnableAutoLogin(false);
+    ASSERT_EQ(w.Result(w->Load(w.LiveIndex().c_str())), 0);
+    ASSERT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, "first", "10.2.1.1", 37777, "u", "p", 1, 0, 0)), 0);
+    const std::string strBackupIndex = w.BackupRoot() + OrganizationManager::INDEX_FILE;
+    ASSERT_EQ(DevicesIn(w, strBackupIndex), 2u);
+
+    const std::string strLock = FileSetCommit::LockPath(w.BackupRoot());
+    const std::string strLiveLock = FileSetCommit::LockPath(w.LiveFolder());
+    int fds[2];
+    ASSERT_EQ(0, ::pipe(fds));
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (const std::string& strPath : {strLock, strLiveLock}) {
+            int iFd = ::open(strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (iFd < 0 || ::flock(iFd, LOCK_EX) != 0) _exit(1);
+        }
+        char c = 'h';
+        if (::write(fds[1], &c, 1) != 1) _exit(1);
+        ::raise(SIGSTOP);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(1, ::read(fds[0], &c, 1));
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ASSERT_TRUE(kelvotest::WaitUntil([pid] {
+        int iStatus = 0;
+        return ::waitpid(pid, &iStatus, WUNTRACED | WNOHANG) == pid && WIFSTOPPED(iStatus);
+    }));
+    {
+        orgtest::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        const int iAdd = w->AddDevice(DEFAULT_NODE_ID, "second", "10.2.1.2", 37777, "u", "p", 1, 0, 0);
+        const int iOther = w->DelGroup(-12345);
+        EXPECT_EQ(w.Result(iAdd), 1);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(w.Result(iOther), 0) << "the bus goes on while the client stays stopped";
+        EXPECT_GE(waited, std::chrono::milliseconds(DeviceManager::BUS_LOCK_WAIT_MS - 100));
+        EXPECT_LT(waited, std::chrono::milliseconds(DeviceManager::BUS_LOCK_WAIT_MS + 4000));
+        EXPECT_TRUE(log.Has(6, "cannot lock " + strLock + ": another writer has held it for " +
+                                   std::to_string(DeviceManager::BUS_LOCK_WAIT_MS) + " ms"));
+        EXPECT_TRUE(log.Has(6, "save_file " + w.BackupRoot() + OrganizationManager::INDEX_FILE + " failed."));
+    }
+    std::vector<int64_t> vecIds;
+    w->GetAllDeviceIds(vecIds);
+    EXPECT_EQ(vecIds.size(), 2u) << "the refused addition is undone";
+    {
+        // The host's Save of the live folder is bounded the same way.
+        orgtest::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(w.Result(w->Save(w.LiveIndex().c_str())), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(DeviceManager::BUS_LOCK_WAIT_MS + 4000));
+        EXPECT_TRUE(log.Has(6, "cannot lock " + strLiveLock + ": another writer has held it for " +
+                                   std::to_string(DeviceManager::BUS_LOCK_WAIT_MS) + " ms"));
+    }
+
+    ASSERT_EQ(0, ::kill(pid, SIGKILL));
+    int iStatus = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &iStatus, 0));
+    ASSERT_EQ(w.Result(w->AddDevice(DEFAULT_NODE_ID, "third", "10.2.1.3", 37777, "u", "p", 1, 0, 0)), 0);
+    EXPECT_EQ(DevicesIn(w, strBackupIndex), 3u);
+    EXPECT_EQ(DevicesIn(w, w.LiveIndex()), 3u);
+    EXPECT_EQ(TreeIn(w, w.LiveIndex()), TreeIn(w, strBackupIndex));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // guards of what a file may make the store do.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <cstdio>
@@ -884,9 +886,10 @@ TEST(OrganizationFiles, SavedBytesAreThoseOfPugixmlsIndentedOutput) {
     }
 }
 
-// A save writes every file of the set, also those whose bytes did not change, so a file that another
-// writer replaced, changed or removed meanwhile is this store's again, even with the same bytes.
-TEST(OrganizationFiles, EveryFileIsWrittenAgainAlsoWhereAnotherWriterReplacedIt) {
+// A save leaves out a file whose bytes did not change only while it is the file this store's last save put
+// there; one that another writer replaced (also with the same bytes), changed or removed meanwhile is this
+// store's again after the next save.
+TEST(OrganizationFiles, UnchangedFilesAreKeptButEveryFileAnotherWriterReplacedIsWrittenAgain) {
     kelvotest::TempDir dir;
     Store s;
     s->AddDefaultNodes();
@@ -902,26 +905,82 @@ TEST(OrganizationFiles, EveryFileIsWrittenAgainAlsoWhereAnotherWriterReplacedIt)
     const long long llDevices = inode("OrganizationDevice.xml");
     s->AddDevice(DEFAULT_NODE_ID, "second", "10.0.0.2", 37777, "u", "p", 1, 0, 0);
     ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
-    EXPECT_NE(llChannels, inode("OrganizationChannel.xml")) << "unchanged bytes: written all the same";
+    EXPECT_EQ(llChannels, inode("OrganizationChannel.xml")) << "unchanged bytes: kept";
     EXPECT_NE(llDevices, inode("OrganizationDevice.xml"));
     const std::string strChannels = ReadFile(dir.File("OrganizationChannel.xml"));
     const std::string strGroups = ReadFile(dir.File("OrganizationGroup.xml"));
     const std::string strEmaps = ReadFile(dir.File("OrganizationEmap.xml"));
+    const std::string strRegions = ReadFile(dir.File("OrganizationRegion.xml"));
+    const long long llRegions = inode("OrganizationRegion.xml");
 
-    // Another writer's files: replaced with other bytes, rewritten in place, removed.
+    // Another writer's files: replaced with other bytes, rewritten in place, removed, replaced with the
+    // same bytes.
     const std::string strOther = strChannels + "<!-- another writer -->\n";
     WriteFile(dir.File("OrganizationChannel.xml.other"), strOther);
     ASSERT_EQ(0, std::rename(dir.File("OrganizationChannel.xml.other").c_str(),
                              dir.File("OrganizationChannel.xml").c_str()));
     WriteFile(dir.File("OrganizationGroup.xml"), std::string(strGroups.size(), ' '));
     ASSERT_EQ(0, std::remove(dir.File("OrganizationEmap.xml").c_str()));
+    ASSERT_EQ(0,
+              AtomicFile::Replace(dir.File("OrganizationRegion.xml"), strRegions.data(), strRegions.size()));
+    const long long llOtherRegions = inode("OrganizationRegion.xml");
+    ASSERT_NE(llRegions, llOtherRegions);
     ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
     EXPECT_EQ(strChannels, ReadFile(dir.File("OrganizationChannel.xml")));
     EXPECT_EQ(strGroups, ReadFile(dir.File("OrganizationGroup.xml")));
     EXPECT_EQ(strEmaps, ReadFile(dir.File("OrganizationEmap.xml")));
+    EXPECT_EQ(strRegions, ReadFile(dir.File("OrganizationRegion.xml")));
+    EXPECT_NE(llOtherRegions, inode("OrganizationRegion.xml")) << "the same bytes, another writer's file";
     Store loaded;
     ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
     EXPECT_EQ(Dump(s.store), Dump(loaded.store));
+}
+
+// Another client replaces files this store would leave out (their bytes did not change) between two of
+// its saves, through its own commit in another process: after the next save the folder holds that save
+// whole.
+TEST(OrganizationFiles, FilesAnotherProcessReplacedBetweenTwoSavesAreWrittenAgain) {
+    const struct {
+        const char* pszName;
+        bool bWholeSave;  // the other client saves its whole tree; else it replaces the group file only
+    } kCases[] = {{"another client's whole save", true}, {"one file of another client", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        kelvotest::TempDir dir;
+        orgtest::MakeDir(dir.File("Organization"));
+        const std::string strIndex = dir.File("Organization/Organization.xml");
+        Store s;
+        s->LoadOrganizationXml(dir.File("none/Organization.xml").c_str());
+        FillAsWriter(s.store, 0);
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Store other;
+            other->LoadOrganizationXml(dir.File("none/Organization.xml").c_str());
+            FillAsWriter(other.store, 1);
+            if (c.bWholeSave) _exit(other->SaveOrganizationXml(strIndex.c_str()) == 0 ? 0 : 1);
+            if (other->SaveOrganizationXml(dir.File("other/Organization.xml").c_str()) != 0) _exit(1);
+            const std::string strGroups = ReadFile(dir.File("other/OrganizationGroup.xml"));
+            FileSetCommit commit(dir.File("Organization"));
+            AtomicFile* pFile = commit.Open("OrganizationGroup.xml");
+            if (pFile == nullptr || pFile->Write(strGroups.data(), strGroups.size()) != 0) _exit(1);
+            _exit(commit.Commit() == 0 ? 0 : 1);
+        }
+        int iStatus = 0;
+        ASSERT_EQ(pid, waitpid(pid, &iStatus, 0));
+        ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+        ASSERT_NE(ReadFile(dir.File("Organization/OrganizationGroup.xml")).find("writer 1"),
+                  std::string::npos);
+        // Only the device file changes.
+        s->AddDevice(DEFAULT_NODE_ID, "writer 0", "10.0.0.9", 37777, "admin", "secret", 1, 0, 2);
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+        Store loaded;
+        ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+        EXPECT_EQ(Dump(s.store), Dump(loaded.store));
+        EXPECT_EQ(std::string::npos,
+                  ReadFile(dir.File("Organization/OrganizationGroup.xml")).find("writer 1"));
+    }
 }
 
 // The channel file is made again after every kind of change to the channels: each save, loaded back, is
