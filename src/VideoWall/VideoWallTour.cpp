@@ -88,11 +88,17 @@ int VideoWallTour::UnInit() {
 
 void VideoWallTour::SetKeyPath(const std::string& strPath) {
     ozl::DMutexGuard guard(m_pMutex);
+    // What was loaded under the old key is opened under it, and what opened is sealed again under the new
+    // one at the next save.
+    for (auto& device : m_mapSchemes) {
+        for (auto& layout : device.second) {
+            for (StoredScheme& stored : layout.second) OpenPendingLocked(stored);
+        }
+    }
     m_strKeyPath = strPath;
     m_bHaveKey = false;
     std::fill(std::begin(m_aKey), std::end(m_aKey), 0);
     m_pCipher.reset();
-    // What opened under the old key is sealed again under the new one at the next save.
     for (auto& device : m_mapSchemes) {
         for (auto& layout : device.second) {
             for (StoredScheme& stored : layout.second) {
@@ -205,8 +211,14 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
                 source.address.port = sourceAttributes.Int("port");
                 source.address.username = sourceAttributes.Text("username");
                 std::string strStored = sourceAttributes.Text("password");
-                bool bOpened = UnprotectLocked(strStored, source.address.password);
-                if (IsSealed(strStored)) sealed = SealedPassword{std::move(strStored), bOpened};
+                if (!IsSealed(strStored)) {
+                    UnprotectLocked(strStored, source.address.password);
+                } else {
+                    // Opened at first use, under the key read now; without one it never opens.
+                    const bool bKey = KeyLocked(false);
+                    sealed = SealedPassword{std::move(strStored), false, bKey};
+                    stored.bPending = stored.bPending || bKey;
+                }
                 source.no = sourceAttributes.Int("no");
                 source.stream = sourceAttributes.Int("stream");
             }
@@ -227,10 +239,13 @@ void VideoWallTour::ReadTourLocked(const pugi::xml_node& xmlTour) {
 }
 
 int VideoWallTour::LoadXml(const char* pszPath) {
-    ozl::DMutexGuard guard(m_pMutex);
-    m_mapSchemes.clear();
-    m_mapTours.clear();
+    // Declared before the guard: the old schemes and the document are taken apart after its release.
+    std::map<int64_t, std::map<int32_t, SchemeList>> mapOldSchemes;
+    std::map<int64_t, std::map<int32_t, SchemeTour>> mapOldTours;
     pugi::xml_document doc;
+    ozl::DMutexGuard guard(m_pMutex);
+    mapOldSchemes.swap(m_mapSchemes);
+    mapOldTours.swap(m_mapTours);
     const LoadedFile file = Load(pszPath, doc, m_foreign);
     for (const auto& line : file.vecLog) OZL_LOG(line.first, "%s", line.second.c_str());
     if (file.iResult <= 0) return file.iResult;
@@ -357,9 +372,26 @@ VideoWallTour::StoredScheme* VideoWallTour::FindLocked(int64_t idDevice, int32_t
     auto itLayout = itDevice->second.find(idLayout);
     if (itLayout == itDevice->second.end()) return nullptr;
     for (StoredScheme& stored : itLayout->second) {
-        if (stored.scheme.name == pszName) return &stored;
+        if (stored.scheme.name != pszName) continue;
+        OpenPendingLocked(stored);
+        return &stored;
     }
     return nullptr;
+}
+
+void VideoWallTour::OpenPendingLocked(StoredScheme& stored) {
+    if (!stored.bPending) return;
+    stored.bPending = false;
+    size_t uWindow = 0;
+    for (SchemeScene& scene : stored.scheme.scenes) {
+        for (SchemeWindow& window : scene.windows) {
+            if (uWindow >= stored.vecSealed.size()) return;
+            SealedPassword& sealed = stored.vecSealed[uWindow++];
+            if (!sealed.bPending) continue;
+            sealed.bPending = false;
+            sealed.bOpened = UnprotectLocked(sealed.strStored, window.source.address.password);
+        }
+    }
 }
 
 int VideoWallTour::RemoveDevice(int64_t idDevice) {
