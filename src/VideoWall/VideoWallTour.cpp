@@ -157,18 +157,6 @@ bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& s
     return bOpened;
 }
 
-namespace {
-
-size_t ElementCount(const pugi::xml_node& node) {
-    size_t uCount = 0;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) ++uCount;
-    }
-    return uCount;
-}
-
-}  // namespace
-
 // Attributes are asked for in the order SaveXml writes them, which makes each look-up one comparison.
 void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
     AttributeCursor schemeAttributes(xmlScheme);
@@ -177,21 +165,32 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
     StoredScheme& stored = m_mapSchemes[idDevice][idLayout].emplace_back();
     WallScheme& scheme = stored.scheme;
     scheme.name = schemeAttributes.Text("name");
-    size_t uScenes = 0, uWindows = 0;
-    for (pugi::xml_node xmlScene : xmlScheme.children()) {
+    // The elements are walked once, each scene's followed by its windows, so that every vector is made
+    // to size.
+    std::vector<pugi::xml_node>& nodes = m_vecNodes;
+    std::vector<size_t>& counts = m_vecCounts;  // the windows of each scene
+    nodes.clear();
+    counts.clear();
+    for (pugi::xml_node xmlScene = xmlScheme.first_child(); xmlScene; xmlScene = xmlScene.next_sibling()) {
         if (xmlScene.type() != pugi::node_element) continue;
-        ++uScenes;
-        uWindows += ElementCount(xmlScene);
+        nodes.push_back(xmlScene);
+        const size_t uFirst = nodes.size();
+        for (pugi::xml_node xmlWindow = xmlScene.first_child(); xmlWindow;
+             xmlWindow = xmlWindow.next_sibling()) {
+            if (xmlWindow.type() == pugi::node_element) nodes.push_back(xmlWindow);
+        }
+        counts.push_back(nodes.size() - uFirst);
     }
-    scheme.scenes.reserve(uScenes);
-    stored.vecSealed.reserve(uWindows);
-    for (pugi::xml_node xmlScene : xmlScheme.children()) {
-        if (xmlScene.type() != pugi::node_element) continue;
+    scheme.scenes.reserve(counts.size());
+    stored.vecSealed.reserve(nodes.size() - counts.size());
+    size_t uNode = 0;
+    for (const size_t uCount : counts) {
+        const pugi::xml_node xmlScene = nodes[uNode++];
         SchemeScene& scene = scheme.scenes.emplace_back();
-        scene.idComposite = xmlScene.attribute("idComposite").value();
-        scene.windows.reserve(ElementCount(xmlScene));
-        for (pugi::xml_node xmlWindow : xmlScene.children()) {
-            if (xmlWindow.type() != pugi::node_element) continue;
+        scene.idComposite = AttributeCursor(xmlScene).Text("idComposite");
+        scene.windows.reserve(uCount);
+        for (size_t uEnd = uNode + uCount; uNode < uEnd; ++uNode) {
+            const pugi::xml_node xmlWindow = nodes[uNode];
             SchemeWindow& window = scene.windows.emplace_back();
             SealedPassword& sealed = stored.vecSealed.emplace_back();
             AttributeCursor windowAttributes(xmlWindow);
@@ -201,10 +200,14 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
             window.top = windowAttributes.Int("top");
             window.right = windowAttributes.Int("right");
             window.bottom = windowAttributes.Int("bottom");
+            // A null node is of type node_null, and its attributes read as missing.
             pugi::xml_node xmlSource = xmlWindow.first_child();
-            while (xmlSource && xmlSource.type() != pugi::node_element) xmlSource = xmlSource.next_sibling();
+            for (pugi::xml_node_type eType = xmlSource.type();
+                 eType != pugi::node_element && eType != pugi::node_null; eType = xmlSource.type()) {
+                xmlSource = xmlSource.next_sibling();
+            }
             AttributeCursor sourceAttributes(xmlSource);
-            if (xmlSource && sourceAttributes.Bool("enable")) {
+            if (sourceAttributes.Bool("enable")) {
                 WindowSource& source = window.source;
                 source.enable = true;
                 source.address.domain = sourceAttributes.Text("domain");

@@ -118,6 +118,9 @@ private:
     std::map<int64_t, std::map<int32_t, SchemeList>> m_mapSchemes;
     std::map<int64_t, std::map<int32_t, SchemeTour>> m_mapTours;
     VideoWallXml::ForeignFile m_foreign;  // a file of another version last loaded
+    // Room for the reading of one scheme's elements, kept from one scheme to the next.
+    std::vector<ozl::pugi::xml_node> m_vecNodes;
+    std::vector<size_t> m_vecCounts;
     ozl::DTimerMgr m_timerMgr;
     uint32_t m_uTimerID;
     TourState* m_pState;
