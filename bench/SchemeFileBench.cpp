@@ -2,8 +2,9 @@
 // pugixml alone parsing the same file and saving it durably (a temporary beside it, flushed, renamed,
 // the folder flushed), interleaved, and prints the medians of three runs and their ratios. The bare parse
 // reads no attribute value, which LoadXml must; a second baseline parses and also reads every attribute
-// value once (as a number and as text), and is printed beside it. The passwords
-// are protected, so the engine's load opens 16,000 of them; its save seals only what was set again.
+// value once (as a number and as text), and is printed beside it. The passwords are protected: the
+// engine opens a scheme's passwords at its first use, so a third figure is a load followed by a use of
+// every scheme (16,000 passwords opened); its save seals only what was set again.
 // Run by hand: SchemeFileBench [folder] (default: a fresh folder under the system temp folder).
 #include <fcntl.h>
 #include <stdlib.h>
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     ozl::pugi::xml_document doc;
     doc.load_file(strFile.c_str());
     const std::string strBare = strDir + "/bare.xml";
-    std::vector<double> parse, walk, load, save, engineSave;
+    std::vector<double> parse, walk, load, loadUse, save, engineSave;
     size_t uRead = 0;
     for (int i = 0; i < kRepeats; ++i) {
         parse.push_back(Ms([&] {
@@ -143,15 +144,26 @@ int main(int argc, char** argv) {
             uRead += ReadAttributes(d);
         }));
         load.push_back(Ms([&] { tour->LoadXml(strFile.c_str()); }));
+        loadUse.push_back(Ms([&] {
+            tour->LoadXml(strFile.c_str());
+            KelvoLogic::WallScheme scheme;
+            for (int s = 0; s < kSchemes; ++s) {
+                tour->FindScheme(1000 + s / 100, s % 100 / 10, ("scheme " + std::to_string(s)).c_str(),
+                                 scheme);
+                uRead += scheme.scenes.size();
+            }
+        }));
         save.push_back(Ms([&] { DurableSave(doc, strDir, strBare); }));
         engineSave.push_back(Ms([&] { tour->SaveXml(strFile.c_str()); }));
     }
-    const double dParse = Median(parse), dWalk = Median(walk), dLoad = Median(load), dSave = Median(save),
-                 dEngineSave = Median(engineSave);
+    const double dParse = Median(parse), dWalk = Median(walk), dLoad = Median(load),
+                 dLoadUse = Median(loadUse), dSave = Median(save), dEngineSave = Median(engineSave);
 
     std::printf("scheme file: %d schemes of %d windows, %.1f MB\n", kSchemes, kWindows, dBytes / 1e6);
     std::printf("  pugixml parse %8.1f ms   LoadXml %8.1f ms   ratio %.2f\n", dParse, dLoad, dLoad / dParse);
     std::printf("  parse + read every attribute %8.1f ms   ratio %.2f\n", dWalk, dLoad / dWalk);
+    std::printf("  LoadXml and every scheme used once %8.1f ms   ratio %.2f to the parse\n", dLoadUse,
+                dLoadUse / dParse);
     g_uSink = uRead;
     std::printf("  durable save  %8.1f ms   SaveXml %8.1f ms   ratio %.2f\n", dSave, dEngineSave,
                 dEngineSave / dSave);

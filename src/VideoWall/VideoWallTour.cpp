@@ -88,11 +88,17 @@ int VideoWallTour::UnInit() {
 
 void VideoWallTour::SetKeyPath(const std::string& strPath) {
     ozl::DMutexGuard guard(m_pMutex);
+    // What was loaded under the old key is opened under it, and what opened is sealed again under the new
+    // one at the next save.
+    for (auto& device : m_mapSchemes) {
+        for (auto& layout : device.second) {
+            for (StoredScheme& stored : layout.second) OpenPendingLocked(stored);
+        }
+    }
     m_strKeyPath = strPath;
     m_bHaveKey = false;
     std::fill(std::begin(m_aKey), std::end(m_aKey), 0);
     m_pCipher.reset();
-    // What opened under the old key is sealed again under the new one at the next save.
     for (auto& device : m_mapSchemes) {
         for (auto& layout : device.second) {
             for (StoredScheme& stored : layout.second) {
@@ -151,18 +157,6 @@ bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& s
     return bOpened;
 }
 
-namespace {
-
-size_t ElementCount(const pugi::xml_node& node) {
-    size_t uCount = 0;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) ++uCount;
-    }
-    return uCount;
-}
-
-}  // namespace
-
 // Attributes are asked for in the order SaveXml writes them, which makes each look-up one comparison.
 void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
     AttributeCursor schemeAttributes(xmlScheme);
@@ -171,21 +165,32 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
     StoredScheme& stored = m_mapSchemes[idDevice][idLayout].emplace_back();
     WallScheme& scheme = stored.scheme;
     scheme.name = schemeAttributes.Text("name");
-    size_t uScenes = 0, uWindows = 0;
-    for (pugi::xml_node xmlScene : xmlScheme.children()) {
+    // The elements are walked once, each scene's followed by its windows, so that every vector is made
+    // to size.
+    std::vector<pugi::xml_node>& nodes = m_vecNodes;
+    std::vector<size_t>& counts = m_vecCounts;  // the windows of each scene
+    nodes.clear();
+    counts.clear();
+    for (pugi::xml_node xmlScene = xmlScheme.first_child(); xmlScene; xmlScene = xmlScene.next_sibling()) {
         if (xmlScene.type() != pugi::node_element) continue;
-        ++uScenes;
-        uWindows += ElementCount(xmlScene);
+        nodes.push_back(xmlScene);
+        const size_t uFirst = nodes.size();
+        for (pugi::xml_node xmlWindow = xmlScene.first_child(); xmlWindow;
+             xmlWindow = xmlWindow.next_sibling()) {
+            if (xmlWindow.type() == pugi::node_element) nodes.push_back(xmlWindow);
+        }
+        counts.push_back(nodes.size() - uFirst);
     }
-    scheme.scenes.reserve(uScenes);
-    stored.vecSealed.reserve(uWindows);
-    for (pugi::xml_node xmlScene : xmlScheme.children()) {
-        if (xmlScene.type() != pugi::node_element) continue;
+    scheme.scenes.reserve(counts.size());
+    stored.vecSealed.reserve(nodes.size() - counts.size());
+    size_t uNode = 0;
+    for (const size_t uCount : counts) {
+        const pugi::xml_node xmlScene = nodes[uNode++];
         SchemeScene& scene = scheme.scenes.emplace_back();
-        scene.idComposite = xmlScene.attribute("idComposite").value();
-        scene.windows.reserve(ElementCount(xmlScene));
-        for (pugi::xml_node xmlWindow : xmlScene.children()) {
-            if (xmlWindow.type() != pugi::node_element) continue;
+        scene.idComposite = AttributeCursor(xmlScene).Text("idComposite");
+        scene.windows.reserve(uCount);
+        for (size_t uEnd = uNode + uCount; uNode < uEnd; ++uNode) {
+            const pugi::xml_node xmlWindow = nodes[uNode];
             SchemeWindow& window = scene.windows.emplace_back();
             SealedPassword& sealed = stored.vecSealed.emplace_back();
             AttributeCursor windowAttributes(xmlWindow);
@@ -195,18 +200,28 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
             window.top = windowAttributes.Int("top");
             window.right = windowAttributes.Int("right");
             window.bottom = windowAttributes.Int("bottom");
+            // A null node is of type node_null, and its attributes read as missing.
             pugi::xml_node xmlSource = xmlWindow.first_child();
-            while (xmlSource && xmlSource.type() != pugi::node_element) xmlSource = xmlSource.next_sibling();
+            for (pugi::xml_node_type eType = xmlSource.type();
+                 eType != pugi::node_element && eType != pugi::node_null; eType = xmlSource.type()) {
+                xmlSource = xmlSource.next_sibling();
+            }
             AttributeCursor sourceAttributes(xmlSource);
-            if (xmlSource && sourceAttributes.Bool("enable")) {
+            if (sourceAttributes.Bool("enable")) {
                 WindowSource& source = window.source;
                 source.enable = true;
                 source.address.domain = sourceAttributes.Text("domain");
                 source.address.port = sourceAttributes.Int("port");
                 source.address.username = sourceAttributes.Text("username");
                 std::string strStored = sourceAttributes.Text("password");
-                bool bOpened = UnprotectLocked(strStored, source.address.password);
-                if (IsSealed(strStored)) sealed = SealedPassword{std::move(strStored), bOpened};
+                if (!IsSealed(strStored)) {
+                    UnprotectLocked(strStored, source.address.password);
+                } else {
+                    // Opened at first use, under the key read now; without one it never opens.
+                    const bool bKey = KeyLocked(false);
+                    sealed = SealedPassword{std::move(strStored), false, bKey};
+                    stored.bPending = stored.bPending || bKey;
+                }
                 source.no = sourceAttributes.Int("no");
                 source.stream = sourceAttributes.Int("stream");
             }
@@ -227,10 +242,13 @@ void VideoWallTour::ReadTourLocked(const pugi::xml_node& xmlTour) {
 }
 
 int VideoWallTour::LoadXml(const char* pszPath) {
-    ozl::DMutexGuard guard(m_pMutex);
-    m_mapSchemes.clear();
-    m_mapTours.clear();
+    // Declared before the guard: the old schemes and the document are taken apart after its release.
+    std::map<int64_t, std::map<int32_t, SchemeList>> mapOldSchemes;
+    std::map<int64_t, std::map<int32_t, SchemeTour>> mapOldTours;
     pugi::xml_document doc;
+    ozl::DMutexGuard guard(m_pMutex);
+    mapOldSchemes.swap(m_mapSchemes);
+    mapOldTours.swap(m_mapTours);
     const LoadedFile file = Load(pszPath, doc, m_foreign);
     for (const auto& line : file.vecLog) OZL_LOG(line.first, "%s", line.second.c_str());
     if (file.iResult <= 0) return file.iResult;
@@ -357,9 +375,26 @@ VideoWallTour::StoredScheme* VideoWallTour::FindLocked(int64_t idDevice, int32_t
     auto itLayout = itDevice->second.find(idLayout);
     if (itLayout == itDevice->second.end()) return nullptr;
     for (StoredScheme& stored : itLayout->second) {
-        if (stored.scheme.name == pszName) return &stored;
+        if (stored.scheme.name != pszName) continue;
+        OpenPendingLocked(stored);
+        return &stored;
     }
     return nullptr;
+}
+
+void VideoWallTour::OpenPendingLocked(StoredScheme& stored) {
+    if (!stored.bPending) return;
+    stored.bPending = false;
+    size_t uWindow = 0;
+    for (SchemeScene& scene : stored.scheme.scenes) {
+        for (SchemeWindow& window : scene.windows) {
+            if (uWindow >= stored.vecSealed.size()) return;
+            SealedPassword& sealed = stored.vecSealed[uWindow++];
+            if (!sealed.bPending) continue;
+            sealed.bPending = false;
+            sealed.bOpened = UnprotectLocked(sealed.strStored, window.source.address.password);
+        }
+    }
 }
 
 int VideoWallTour::RemoveDevice(int64_t idDevice) {

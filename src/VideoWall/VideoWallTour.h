@@ -79,20 +79,26 @@ public:
 private:
     // A protected password as the file held it. One that did not open under this installation's key is
     // written back as it was read, never used as a password; one that opened is written back as it was
-    // too while the scheme's passwords are not set again, so a save seals only new passwords.
+    // too while the scheme's passwords are not set again, so a save seals only new passwords. A loaded
+    // one is opened when its scheme is first used (bPending until then), under the key it was loaded with.
     struct SealedPassword {
         std::string strStored;
         bool bOpened = false;
+        bool bPending = false;
     };
     // A stored scheme, with the protected password of each window in file order (scene by scene; empty
     // for a window without one, and none at all for a scheme not yet saved).
     struct StoredScheme {
         WallScheme scheme;
         std::vector<SealedPassword> vecSealed;
+        bool bPending = false;  // some of vecSealed are not opened yet
     };
     using SchemeList = std::vector<StoredScheme>;
 
+    // The scheme of that name with its passwords opened; null when there is none.
     StoredScheme* FindLocked(int64_t idDevice, int32_t idLayout, const char* pszName);
+    // Opens the loaded passwords of stored not opened yet into its windows.
+    void OpenPendingLocked(StoredScheme& stored);
     // False when a stored name or text holds a NUL: the file would hold it cut.
     bool StorableLocked() const;
     static bool IsStorable(const WallScheme& scheme);
@@ -112,6 +118,9 @@ private:
     std::map<int64_t, std::map<int32_t, SchemeList>> m_mapSchemes;
     std::map<int64_t, std::map<int32_t, SchemeTour>> m_mapTours;
     VideoWallXml::ForeignFile m_foreign;  // a file of another version last loaded
+    // Room for the reading of one scheme's elements, kept from one scheme to the next.
+    std::vector<ozl::pugi::xml_node> m_vecNodes;
+    std::vector<size_t> m_vecCounts;
     ozl::DTimerMgr m_timerMgr;
     uint32_t m_uTimerID;
     TourState* m_pState;

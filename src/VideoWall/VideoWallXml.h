@@ -42,10 +42,11 @@ class AttributeCursor {
 public:
     explicit AttributeCursor(const pugi::xml_node& node) : m_node(node), m_next(node.first_attribute()) {}
 
-    // The names are literals: their comparison with the next attribute's name is made inline.
+    // The names are literals: their comparison with the next attribute's name is made inline. Past the
+    // last attribute the next one is null, whose name is empty.
     template <size_t N>
     pugi::xml_attribute Find(const char (&szName)[N]) {
-        if (m_next && SameName(m_next.name(), szName)) {
+        if (SameName(m_next.name(), szName)) {
             pugi::xml_attribute found = m_next;
             m_next = m_next.next_attribute();
             return found;

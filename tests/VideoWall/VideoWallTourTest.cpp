@@ -726,6 +726,89 @@ TEST(VideoWallTourTest, ASaveKeepsEverySealedPasswordNotSetAgainByteForByteAndEv
     EXPECT_EQ(scheme.scenes.at(0).windows.at(0).source.address.password, "pw");
 }
 
+// The sealed passwords of a file under the key read at its load, whatever happens to the key afterwards:
+// one that opens, one of another installation and one changed on disk, in schemes used only after the
+// key file is gone and the key path has moved.
+TEST(VideoWallTourTest, LoadedPasswordsOpenUnderTheKeyOfTheLoadAndTheOthersStayAsRead) {
+    TourRig rig;
+    FillForFile(*rig.m_tour, rig);
+    ASSERT_EQ(rig.m_tour->SaveScheme(kDecoder, 3, "copy", {"S1"}), 0);
+    const std::string strHome = rig.m_dir.File("home.xml");
+    ASSERT_EQ(rig.m_tour->SaveXml(strHome.c_str()), 0);
+    ozl::DRef<VideoWallTour> other(new VideoWallTour(nullptr));
+    other->SetKeyPath(rig.m_dir.File("other.key"));
+    other->Init(rig.TvWall(), rig.m_wall.Get());
+    ASSERT_EQ(other->SaveScheme(kDecoder, 5, "foreign", {"S1"}), 0);
+    const std::string strOther = rig.m_dir.File("other.xml");
+    ASSERT_EQ(other->SaveXml(strOther.c_str()), 0);
+    other->UnInit();
+    const std::string strForeign = SealedValues(ReadFile(strOther)).at(0);
+
+    // "late": opens, another key; "copy": changed, opens.
+    std::vector<std::string> vecStored = SealedValues(ReadFile(strHome));
+    ASSERT_EQ(vecStored.size(), 4u);
+    vecStored[1] = strForeign;
+    vecStored[2][10] = vecStored[2][10] == 'A' ? 'B' : 'A';
+    const std::string strMixed = rig.m_dir.File("mixed.xml");
+    {
+        ozl::pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(strHome.c_str()));
+        size_t uAt = 0;
+        for (ozl::pugi::xpath_node found : doc.select_nodes("//Source[starts-with(@password, 'kv1:')]")) {
+            found.node().attribute("password").set_value(vecStored.at(uAt++).c_str());
+        }
+        ASSERT_EQ(uAt, 4u);
+        ASSERT_TRUE(doc.save_file(strMixed.c_str(), "\t", ozl::pugi::format_indent));
+    }
+    const std::vector<std::tuple<int32_t, const char*, const char*, const char*>> expected = {
+        {2, "late", "secret&<pw>", ""}, {3, "copy", "", "secret&<pw>"}};
+    auto expectOpened = [&](VideoWallTour& tour, const char* pszWhen) {
+        for (const auto& e : expected) {
+            WallScheme scheme;
+            ASSERT_EQ(tour.FindScheme(kDecoder, std::get<0>(e), std::get<1>(e), scheme), 0);
+            ASSERT_EQ(scheme.scenes.at(0).windows.size(), 2u);
+            EXPECT_EQ(scheme.scenes[0].windows[0].source.address.password, std::get<2>(e)) << pszWhen;
+            EXPECT_EQ(scheme.scenes[0].windows[1].source.address.password, std::get<3>(e)) << pszWhen;
+        }
+    };
+
+    ozl::DRef<VideoWallTour> pushing(new VideoWallTour(nullptr));
+    ozl::DRef<VideoWallTour> moving(new VideoWallTour(nullptr));
+    for (VideoWallTour* pTour : {pushing.Get(), moving.Get()}) {
+        pTour->SetKeyPath(rig.m_dir.File("scheme.key"));
+        ASSERT_EQ(pTour->LoadXml(strMixed.c_str()), 0);
+    }
+    ASSERT_EQ(std::remove(rig.m_dir.File("scheme.key").c_str()), 0);
+
+    // Pushed to the decoder before any other use.
+    pushing->Init(rig.TvWall(), rig.m_wall.Get());
+    ASSERT_EQ(pushing->LoadScheme(kDecoder, 3, "copy"), 0);
+    std::vector<int32_t> vecChannels = {0};
+    std::vector<Tarsdk::SdkScene> vecNow;
+    ASSERT_EQ(rig.TvWall()->GetChannelWindows(kDecoder, &vecChannels, &vecNow), 0);
+    ASSERT_EQ(vecNow.at(0).windows.size(), 2u);
+    EXPECT_EQ(vecNow[0].windows[0].source.address.password, "");
+    EXPECT_EQ(vecNow[0].windows[1].source.address.password, "secret&<pw>");
+    expectOpened(*pushing, "after the key file went");
+    pushing->UnInit();
+
+    // Moved to another key before any use: what opened is sealed afresh, the rest kept byte for byte.
+    moving->SetKeyPath(rig.m_dir.File("new.key"));
+    expectOpened(*moving, "after the key path moved");
+    const std::string strMoved = rig.m_dir.File("moved.xml");
+    ASSERT_EQ(moving->SaveXml(strMoved.c_str()), 0);
+    const std::vector<std::string> vecMoved = SealedValues(ReadFile(strMoved));
+    ASSERT_EQ(vecMoved.size(), 4u);
+    EXPECT_NE(vecMoved[0], vecStored[0]);
+    EXPECT_EQ(vecMoved[1], vecStored[1]);
+    EXPECT_EQ(vecMoved[2], vecStored[2]);
+    EXPECT_NE(vecMoved[3], vecStored[3]);
+    ozl::DRef<VideoWallTour> reader(new VideoWallTour(nullptr));
+    reader->SetKeyPath(rig.m_dir.File("new.key"));
+    ASSERT_EQ(reader->LoadXml(strMoved.c_str()), 0);
+    expectOpened(*reader, "under the new key");
+}
+
 TEST(VideoWallTourTest, KeyFileIsMadeOnceOwnerOnlyInTheSettingsDirectory) {
     kelvotest::TempDir dir(true);  // the settings directory resolves to the working directory
     ozl::DRef<VideoWallTour> tour(new VideoWallTour(nullptr));
