@@ -159,7 +159,9 @@ std::shared_ptr<Tarsdk::SdkDeviceMsg> BuildAnswer(uint8_t uType, Reader& in,
         case 6:
             return Answer<Tarsdk::SdkDeviceMsg>(Tarsdk::SDK_MSG_DOOR_CONTROLLED);
         default:
-            return Answer<Tarsdk::SdkDeviceMsg>(in.Get<int32_t>());  // a type neither module knows
+            // A type neither module knows. The SDK lays every type it has out in that type's own class, so a
+            // bare message is never given one of them: the SDK's types lie below 20000.
+            return Answer<Tarsdk::SdkDeviceMsg>(20000 + static_cast<int32_t>(in.Get<uint16_t>()));
     }
 }
 
