@@ -61,6 +61,8 @@ KelvoSecurity::AesCipher& OrganizationManager::CredentialCipher(const unsigned c
     return *m_pCipher;
 }
 
+void OrganizationManager::DropCredentialCipher() { m_pCipher.reset(); }
+
 std::string OrganizationManager::EncryptCredential(const std::string& strPrefix, int64_t id,
                                                    const std::string& strClear) {
     unsigned char key[KelvoSecurity::AES_KEY_LEN] = {0};
