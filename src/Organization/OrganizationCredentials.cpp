@@ -2,6 +2,7 @@
 // device and per kind of value from a label word, the owner text and the device id.
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "InstallationSettings.h"
@@ -51,11 +52,22 @@ void OrganizationManager::MakeCredentialKey(const std::string& strPrefix, int64_
     }
 }
 
+KelvoSecurity::AesCipher& OrganizationManager::CredentialCipher(const unsigned char* pKey) {
+    if (!m_pCipher) {
+        m_pCipher.reset(new KelvoSecurity::AesCipher(pKey));
+    } else {
+        m_pCipher->SetKey(pKey);
+    }
+    return *m_pCipher;
+}
+
+void OrganizationManager::DropCredentialCipher() { m_pCipher.reset(); }
+
 std::string OrganizationManager::EncryptCredential(const std::string& strPrefix, int64_t id,
                                                    const std::string& strClear) {
     unsigned char key[KelvoSecurity::AES_KEY_LEN] = {0};
     MakeCredentialKey(strPrefix, id, key);
-    std::string strStored = KelvoSecurity::AesEncrypt(strClear.data(), strClear.size(), key);
+    std::string strStored = CredentialCipher(key).Encrypt(strClear.data(), strClear.size());
     std::memset(key, 0, sizeof(key));
     return strStored;
 }
@@ -64,15 +76,14 @@ std::string OrganizationManager::DecryptCredential(const std::string& strPrefix,
                                                    const std::string& strStored, bool* pbOk) {
     unsigned char key[KelvoSecurity::AES_KEY_LEN] = {0};
     MakeCredentialKey(strPrefix, id, key);
-    size_t uLen = strStored.size();
-    std::vector<char> buffer(uLen + 1, 0);
-    size_t uOutLen = uLen;
+    // The stored text is longer than its clear bytes: they fit in a string of its length, cut after.
+    std::string strClear(strStored.size(), '\0');
+    size_t uOutLen = strClear.size();
     // A text of another owner, id or label yields nothing here; the caller keeps such a stored text.
-    int iRet = KelvoSecurity::AesDecrypt(strStored.data(), uLen, key, buffer.data(), &uOutLen);
+    int iRet = CredentialCipher(key).Decrypt(strStored.data(), strStored.size(), &strClear[0], &uOutLen);
     if (pbOk != nullptr) *pbOk = iRet == 0 || strStored.empty();
     std::memset(key, 0, sizeof(key));
-    std::string strClear(buffer.data(), uOutLen <= uLen ? uOutLen : 0);
-    std::memset(buffer.data(), 0, buffer.size());
+    strClear.resize(iRet == 0 ? uOutLen : 0);
     return strClear;
 }
 

@@ -229,6 +229,7 @@ int OrganizationManager::ReadDeviceFile(pugi::xml_node root) {
         iRet = ReadDeviceElement(child, bV2);
     }
     m_pGroupDeviceLinks = nullptr;
+    DropCredentialCipher();
     groupLinks.Apply(m_mapGroupNode, &GroupNode::deviceIds);
     return iRet == 0 ? 0 : -1;
 }

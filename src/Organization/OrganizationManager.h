@@ -19,6 +19,10 @@
 #include "OrganizationNodes.h"
 #include "ozl/ozl.h"
 
+namespace KelvoSecurity {
+class AesCipher;
+}  // namespace KelvoSecurity
+
 namespace KelvoLogic {
 
 class LinkBatch;
@@ -279,6 +283,12 @@ private:
     // *pbOk (when given): false when the stored text could not be decrypted (an empty one can).
     std::string DecryptCredential(const std::string& strPrefix, int64_t id, const std::string& strStored,
                                   bool* pbOk = nullptr);
+    // Each credential has a key of its own: one cipher, its key changed per value, serves a whole device
+    // file; it goes when the file is read or written.
+    std::unique_ptr<KelvoSecurity::AesCipher> m_pCipher;
+    KelvoSecurity::AesCipher& CredentialCipher(const unsigned char* pKey);
+    // No credential key stays in memory after a device file.
+    void DropCredentialCipher();
     // Reads one protected attribute of a device; a text that cannot be decrypted is logged and kept.
     std::string ReadCredential(int64_t id, const char* pszWhat, const std::string& strPrefix,
                                const char* pszStored, bool bUser);

@@ -67,7 +67,7 @@ template int OrganizationManager::SaveNestedFile<EmapNode>(const std::string& st
 
 int OrganizationManager::SaveDeviceFile(const std::string& strPath) {
     TakeCredentialPrefixes();
-    return WriteDocument(strPath, [this](XmlStream& out) {
+    const int iRet = WriteDocument(strPath, [this](XmlStream& out) {
         OpenKindRoot(out, "OrganizationDevice", kDeviceVersion, m_i64DeviceIdCount);
         // The credential maps are keyed by device id as the device map is: a walk along each finds a
         // device's entries without a search.
@@ -88,6 +88,8 @@ int OrganizationManager::SaveDeviceFile(const std::string& strPath) {
             WriteDeviceElement(out, entry.second, pKept, pStored);
         }
     });
+    DropCredentialCipher();
+    return iRet;
 }
 
 // The channel file, the largest by far, is made again only after its records changed.

@@ -8,6 +8,7 @@
 #include "OrganizationManager.h"
 #include "OrganizationXml.h"
 #include "PathText.h"
+#include "security/KelvoSecurity.h"
 
 namespace KelvoLogic {
 

@@ -207,4 +207,37 @@ TEST(SecurityTest, OneCipherSealsAndOpensManyValuesAndGoesOnAfterAFailure) {
     EXPECT_EQ(none.Decrypt(sealed.back().data(), sealed.back().size(), sz, &uLen), -1);
 }
 
+TEST(SecurityTest, OneCipherChangesItsKeyBetweenValues) {
+    const unsigned char kOther[AES_KEY_LEN] = {1};
+    const std::string strUnderKey = KelvoSecurity::AesEncrypt("one", 3, kKey);
+    const std::string strUnderOther = KelvoSecurity::AesEncrypt("two", 3, kOther);
+    KelvoSecurity::AesCipher cipher(kKey);
+    char sz[8];
+    // (key set, stored text, result): each value opens only under its own key, in any order, also
+    // right after a failure; a sealed value opens under the key it was sealed with.
+    const struct {
+        const unsigned char* pKey;
+        const std::string* pstrStored;
+        int iResult;
+    } kCases[] = {{kKey, &strUnderKey, 0},    {kOther, &strUnderKey, -1}, {kOther, &strUnderOther, 0},
+                  {kKey, &strUnderOther, -1}, {kKey, &strUnderKey, 0},    {nullptr, &strUnderKey, -1},
+                  {kOther, &strUnderOther, 0}};
+    for (const auto& c : kCases) {
+        cipher.SetKey(c.pKey);
+        size_t uLen = sizeof sz;
+        EXPECT_EQ(cipher.Decrypt(c.pstrStored->data(), c.pstrStored->size(), sz, &uLen), c.iResult);
+        if (c.iResult == 0) {
+            EXPECT_EQ(std::string(sz, uLen), *c.pstrStored == strUnderKey ? "one" : "two");
+        }
+        if (c.pKey == nullptr) {
+            EXPECT_EQ(cipher.Encrypt("pw", 2), "");
+            continue;
+        }
+        const std::string strSealed = cipher.Encrypt("pw", 2);
+        uLen = sizeof sz;
+        ASSERT_EQ(KelvoSecurity::AesDecrypt(strSealed.data(), strSealed.size(), c.pKey, sz, &uLen), 0);
+        EXPECT_EQ(std::string(sz, uLen), "pw");
+    }
+}
+
 }  // namespace

@@ -100,9 +100,12 @@ std::string Md5Digest(const void* pData, size_t uLen) {
 struct AesCipher::State {
     bool bHaveKey = false;
     unsigned char aKey[AES_KEY_LEN] = {};
-    // Set up with the key on first use; each value then only sets its nonce.
+    // Set up with the key on first use; each value then only sets its nonce, and the key too after
+    // SetKey (the flags say the context still holds the previous key).
     CipherCtx seal;
     CipherCtx open;
+    bool bSealRekey = false;
+    bool bOpenRekey = false;
     // Room kept from one opened value to the next: the stored bytes, the Base64 check and the clear text
     // (cleared after each value).
     std::vector<unsigned char> raw;
@@ -119,6 +122,17 @@ AesCipher::AesCipher(const unsigned char* pKey) : m_pState(new State) {
 
 AesCipher::~AesCipher() = default;
 
+void AesCipher::SetKey(const unsigned char* pKey) {
+    State& st = *m_pState;
+    st.bHaveKey = pKey != nullptr;
+    if (pKey != nullptr) {
+        std::memcpy(st.aKey, pKey, AES_KEY_LEN);
+    } else {
+        OPENSSL_cleanse(st.aKey, sizeof st.aKey);
+    }
+    st.bSealRekey = st.bOpenRekey = true;
+}
+
 std::string AesCipher::Encrypt(const void* pClear, size_t uLen) {
     State& st = *m_pState;
     if (!st.bHaveKey || (pClear == nullptr && uLen != 0) || uLen > kMaxClearLen) return {};
@@ -126,6 +140,7 @@ std::string AesCipher::Encrypt(const void* pClear, size_t uLen) {
         CipherCtx ctx(EVP_CIPHER_CTX_new());
         if (!ctx || EVP_EncryptInit_ex(ctx.get(), AesGcm(), nullptr, st.aKey, nullptr) != 1) return {};
         st.seal = std::move(ctx);
+        st.bSealRekey = false;
     }
     std::vector<unsigned char> raw(kNonceLen + uLen + kTagLen);
     if (RAND_bytes(raw.data(), static_cast<int>(kNonceLen)) != 1) return {};
@@ -135,7 +150,9 @@ std::string AesCipher::Encrypt(const void* pClear, size_t uLen) {
     // GCM is a stream mode: everything comes out of the update, the final step only makes the tag.
     unsigned char tail[EVP_MAX_BLOCK_LENGTH];
     int iFinal = 0;
-    if (EVP_EncryptInit_ex(pCtx, nullptr, nullptr, nullptr, raw.data()) != 1 ||
+    const unsigned char* pNewKey = st.bSealRekey ? st.aKey : nullptr;
+    st.bSealRekey = false;
+    if (EVP_EncryptInit_ex(pCtx, nullptr, nullptr, pNewKey, raw.data()) != 1 ||
         (uLen != 0 && EVP_EncryptUpdate(pCtx, pCipher, &iOut, static_cast<const unsigned char*>(pClear),
                                         static_cast<int>(uLen)) != 1) ||
         EVP_EncryptFinal_ex(pCtx, tail, &iFinal) != 1 || iFinal != 0 || static_cast<size_t>(iOut) != uLen ||
@@ -162,6 +179,7 @@ int AesCipher::Decrypt(const char* pszStored, size_t uLen, void* pOut, size_t* p
         CipherCtx ctx(EVP_CIPHER_CTX_new());
         if (!ctx || EVP_DecryptInit_ex(ctx.get(), AesGcm(), nullptr, st.aKey, nullptr) != 1) return -1;
         st.open = std::move(ctx);
+        st.bOpenRekey = false;
     }
     EVP_CIPHER_CTX* pCtx = st.open.get();
     // Decrypted apart from pOut: the bytes are only known to be genuine once the tag has been checked.
@@ -170,7 +188,9 @@ int AesCipher::Decrypt(const char* pszStored, size_t uLen, void* pOut, size_t* p
     int iOut = 0;
     unsigned char tail[EVP_MAX_BLOCK_LENGTH];
     int iFinal = 0;
-    const bool bOpened = EVP_DecryptInit_ex(pCtx, nullptr, nullptr, nullptr, pRaw) == 1 &&
+    const unsigned char* pNewKey = st.bOpenRekey ? st.aKey : nullptr;
+    st.bOpenRekey = false;
+    const bool bOpened = EVP_DecryptInit_ex(pCtx, nullptr, nullptr, pNewKey, pRaw) == 1 &&
                          (uClearLen == 0 || EVP_DecryptUpdate(pCtx, pClear, &iOut, pRaw + kNonceLen,
                                                               static_cast<int>(uClearLen)) == 1) &&
                          EVP_CIPHER_CTX_ctrl(pCtx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLen),

@@ -33,7 +33,8 @@ int AesDecrypt(const char* pszStored, size_t uLen, const unsigned char* pKey, vo
 
 // AesEncrypt and AesDecrypt under one key kept set up in one cipher context for each direction, for a
 // caller that seals or opens many values at once (a whole file). Same texts and results as the free
-// functions; a null key fails every call. Not thread-safe.
+// functions; a null key fails every call. SetKey changes the key and keeps the contexts, for values each
+// sealed under its own key. Not thread-safe.
 class AesCipher {
 public:
     explicit AesCipher(const unsigned char* pKey);
@@ -41,6 +42,7 @@ public:
     AesCipher(const AesCipher&) = delete;
     AesCipher& operator=(const AesCipher&) = delete;
 
+    void SetKey(const unsigned char* pKey);
     std::string Encrypt(const void* pClear, size_t uLen);
     int Decrypt(const char* pszStored, size_t uLen, void* pOut, size_t* pOutLen);
 
