@@ -14,6 +14,7 @@
 #include "IVideoWall.h"
 #include "KelvoEventCodes.h"
 #include "LibraryFixture.h"
+#include "ManualClock.h"
 #include "VideoWall.h"
 #include "VideoWallEvents.h"
 #include "ozl/DTime.h"
@@ -241,11 +242,7 @@ private:
     kelvotest::EventRecorder m_recorder;
 };
 
-// The manual clock for the scope's length.
-struct ManualClock {
-    explicit ManualClock(int64_t i64StartMs) { ozl::DClock::UseManual(i64StartMs); }
-    ~ManualClock() { ozl::DClock::UseReal(); }
-};
+using ManualClock = kelvotest::ManualClock;
 
 class WallRig {
 public:
