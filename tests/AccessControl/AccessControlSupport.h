@@ -26,34 +26,31 @@ public:
 
     // A copy of the event as the class of its code (null for a code of another module).
     static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
-        switch (p->m_iCode) {
-#define KELVO_AC_COPY(Op)              \
-    case EventCode::AccessControl##Op: \
-        return std::make_shared<AccessControl##Op##Event>(*static_cast<AccessControl##Op##Event*>(p));
-            KELVO_AC_COPY(OpenDoor)
-            KELVO_AC_COPY(CloseDoor)
-            KELVO_AC_COPY(GetDoorStatus)
-            KELVO_AC_COPY(SetDoorStatus)
-            KELVO_AC_COPY(QueryDoorStatus)
-            KELVO_AC_COPY(GetRepeatEnterAlarm)
-            KELVO_AC_COPY(SetRepeatEnterAlarm)
-            KELVO_AC_COPY(GetOpenDoorRoute)
-            KELVO_AC_COPY(SetOpenDoorRoute)
-            KELVO_AC_COPY(SetHoliday)
-            KELVO_AC_COPY(CaptureFingerprint)
-            KELVO_AC_COPY(StartQueryAccessCard)
-            KELVO_AC_COPY(StopQueryAccessCard)
-            KELVO_AC_COPY(StartQueryAccessCardRec)
-            KELVO_AC_COPY(StopQueryAccessCardRec)
-            KELVO_AC_COPY(StartQueryAccessLog)
-            KELVO_AC_COPY(StopQueryAccessLog)
-            KELVO_AC_COPY(NotifyQueryAccessCard)
-            KELVO_AC_COPY(NotifyQueryAccessCardRec)
-            KELVO_AC_COPY(NotifyQueryAccessLog)
-#undef KELVO_AC_COPY
-            default:
-                return nullptr;
-        }
+#define KELVO_AC_ROW(Op) Row<AccessControl##Op##Event>(EventCode::AccessControl##Op)
+        static const std::vector<CopyRow> vecRows = {
+            KELVO_AC_ROW(OpenDoor),
+            KELVO_AC_ROW(CloseDoor),
+            KELVO_AC_ROW(GetDoorStatus),
+            KELVO_AC_ROW(SetDoorStatus),
+            KELVO_AC_ROW(QueryDoorStatus),
+            KELVO_AC_ROW(GetRepeatEnterAlarm),
+            KELVO_AC_ROW(SetRepeatEnterAlarm),
+            KELVO_AC_ROW(GetOpenDoorRoute),
+            KELVO_AC_ROW(SetOpenDoorRoute),
+            KELVO_AC_ROW(SetHoliday),
+            KELVO_AC_ROW(CaptureFingerprint),
+            KELVO_AC_ROW(StartQueryAccessCard),
+            KELVO_AC_ROW(StopQueryAccessCard),
+            KELVO_AC_ROW(StartQueryAccessCardRec),
+            KELVO_AC_ROW(StopQueryAccessCardRec),
+            KELVO_AC_ROW(StartQueryAccessLog),
+            KELVO_AC_ROW(StopQueryAccessLog),
+            KELVO_AC_ROW(NotifyQueryAccessCard),
+            KELVO_AC_ROW(NotifyQueryAccessCardRec),
+            KELVO_AC_ROW(NotifyQueryAccessLog),
+        };
+#undef KELVO_AC_ROW
+        return CopyByCode(vecRows, p);
     }
 };
 

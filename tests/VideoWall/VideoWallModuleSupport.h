@@ -14,6 +14,8 @@
 #include "IVideoWall.h"
 #include "KelvoEventCodes.h"
 #include "LibraryFixture.h"
+#include "ManualClock.h"
+#include "ModuleWorld.h"
 #include "VideoWall.h"
 #include "VideoWallEvents.h"
 #include "ozl/DTime.h"
@@ -241,46 +243,32 @@ private:
     kelvotest::EventRecorder m_recorder;
 };
 
-// The manual clock for the scope's length.
-struct ManualClock {
-    explicit ManualClock(int64_t i64StartMs) { ozl::DClock::UseManual(i64StartMs); }
-    ~ManualClock() { ozl::DClock::UseReal(); }
-};
+using ManualClock = kelvotest::ManualClock;
 
-class WallRig {
+// The library with the video-wall module observed and wired to device management, and what the wall's
+// tests add: simulated decoders and the calls that reached them.
+class WallRig
+    : public kelvotest::ModuleWorld<KelvoLogic::VideoWall, KelvoLogic::LOGIC_MDL_VIDEO_WALL, WallObserver> {
 public:
-    WallRig() {
-        m_pWall = m_lib.Module<KelvoLogic::IVideoWall>(KelvoLogic::LOGIC_MDL_VIDEO_WALL);
-        m_pModule = dynamic_cast<KelvoLogic::VideoWall*>(m_pWall);
-        m_pWall->AddObserver(&m_observer);
-        m_pWall->SetDeviceManager(m_lib.m_pDeviceManager);
-    }
-    ~WallRig() {
-        m_pWall->DelObserver(&m_observer);
-        m_lib.Stop();
-    }
-
     int64_t AddLocalDecoder(const std::string& strAddress, int32_t iOutputs = 4) {
-        return m_lib.AddOnline(
+        return AddOnline(
             Tarsdk::SimProfiles::LocalDecoder(strAddress, KelvoLogic::DecoderModelTable[1], iOutputs),
             &m_idLastSim);
     }
     int64_t AddNvd(const std::string& strAddress, int32_t iOutputs = 4) {
-        return m_lib.AddOnline(Tarsdk::SimProfiles::Nvd(strAddress, iOutputs), &m_idLastSim);
+        return AddOnline(Tarsdk::SimProfiles::Nvd(strAddress, iOutputs), &m_idLastSim);
     }
-    int64_t Add(const Tarsdk::SimDeviceProfile& stProfile) {
-        return m_lib.AddOnline(stProfile, &m_idLastSim);
-    }
+    int64_t Add(const Tarsdk::SimDeviceProfile& stProfile) { return AddOnline(stProfile, &m_idLastSim); }
     // The simulated device as it is now.
     Tarsdk::SimDeviceProfile Sim(Tarsdk::SimSdk::DeviceId id) {
         Tarsdk::SimDeviceProfile stProfile;
-        m_lib.m_sim.GetDevice(id, &stProfile);
+        m_sim.GetDevice(id, &stProfile);
         return stProfile;
     }
     // The operations of the TV-wall sub-interface that went out, each with its arguments.
     std::vector<std::string> TvWallCalls() {
         std::vector<std::string> vec;
-        for (const Tarsdk::SimCall& stCall : m_lib.m_sim.Journal()) {
+        for (const Tarsdk::SimCall& stCall : m_sim.Journal()) {
             if (stCall.iSubModule != Tarsdk::SDK_MODULE_TVWALL) continue;
             std::string strLine = stCall.strOperation;
             for (const std::string& strArg : stCall.vecArgs) strLine += " " + strArg;
@@ -290,7 +278,7 @@ public:
     }
     std::vector<int> RequestIds(const std::string& strOperation) {
         std::vector<int> vec;
-        for (const Tarsdk::SimCall& stCall : m_lib.m_sim.Journal()) {
+        for (const Tarsdk::SimCall& stCall : m_sim.Journal()) {
             if (stCall.strOperation == strOperation) vec.push_back(stCall.iRequestID);
         }
         return vec;
@@ -302,10 +290,11 @@ public:
         return stWall;
     }
 
-    kelvotest::LibraryFixture m_lib;
-    KelvoLogic::IVideoWall* m_pWall = nullptr;
-    KelvoLogic::VideoWall* m_pModule = nullptr;
-    WallObserver m_observer;
+    // The names the wall's tests use for the library, the module as its interface and the observer (the
+    // rig is never restarted, so the module stays the one it was made with).
+    kelvotest::LibraryFixture& m_lib = *this;
+    KelvoLogic::IVideoWall* m_pWall = m_pModule;
+    WallObserver& m_observer = m_recorder;
     Tarsdk::SimSdk::DeviceId m_idLastSim = 0;
 };
 

@@ -64,10 +64,30 @@ public:
         return vec;
     }
 
-    // A copier's piece: the event copied as the class E of its code.
+    // A copier's piece: the event copied as the class E of its code (null when it is not of that class).
     template <class E>
     static std::shared_ptr<KelvoLogic::KelvoLogicEvent> Copy(KelvoLogic::KelvoLogicEvent* p) {
-        return std::make_shared<E>(*static_cast<E*>(p));
+        auto* pEvent = dynamic_cast<E*>(p);
+        if (pEvent == nullptr) return nullptr;
+        return std::make_shared<E>(*pEvent);
+    }
+
+    // A copier keyed by code: a row per code, naming the class its events are copied as.
+    struct CopyRow {
+        int iCode;
+        std::shared_ptr<KelvoLogic::KelvoLogicEvent> (*fnCopy)(KelvoLogic::KelvoLogicEvent*);
+    };
+    template <class E>
+    static CopyRow Row(int iCode) {
+        return CopyRow{iCode, &Copy<E>};
+    }
+    // The copy the row of the event's code makes (null when no row has the code).
+    static std::shared_ptr<KelvoLogic::KelvoLogicEvent> CopyByCode(const std::vector<CopyRow>& vecRows,
+                                                                   KelvoLogic::KelvoLogicEvent* p) {
+        for (const CopyRow& row : vecRows) {
+            if (row.iCode == p->m_iCode) return row.fnCopy(p);
+        }
+        return nullptr;
     }
 
 private:

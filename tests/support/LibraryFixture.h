@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "KelvoEventCodes.h"
 #include "KelvoLogicImpl.h"
 #include "LibraryModules.h"
+#include "ManualClock.h"
 #include "OrganizationNodes.h"
 #include "ProbeHandler.h"
 #include "TempDir.h"
@@ -40,22 +42,6 @@ struct ConfigDirScope {
     ~ConfigDirScope() { SetConfigDir(""); }
 };
 
-// The process-wide clock, manual (from the real time now) for the scope's length when asked for.
-class ClockScope {
-public:
-    explicit ClockScope(bool bManual) : m_bManual(bManual) {
-        if (m_bManual) ozl::DClock::UseManual(ozl::DClock::NowMs());
-    }
-    ~ClockScope() {
-        if (m_bManual) ozl::DClock::UseReal();
-    }
-    ClockScope(const ClockScope&) = delete;
-    ClockScope& operator=(const ClockScope&) = delete;
-
-private:
-    bool m_bManual;
-};
-
 struct LibraryOptions {
     bool bWithSdk = true;       // the library gets the simulated SDK (else no SDK at all)
     bool bStart = true;         // started by the constructor (else by Start)
@@ -65,7 +51,8 @@ struct LibraryOptions {
 class LibraryFixture {
 public:
     explicit LibraryFixture(const LibraryOptions& options = LibraryOptions())
-        : m_clock(options.bManualClock), m_dir(true), m_config(m_dir.Path()), m_bWithSdk(options.bWithSdk) {
+        : m_dir(true), m_config(m_dir.Path()), m_bWithSdk(options.bWithSdk) {
+        if (options.bManualClock) m_clock.emplace();
         if (options.bStart) Start();
     }
     ~LibraryFixture() { Stop(); }
@@ -156,7 +143,7 @@ public:
         return *probe;
     }
 
-    ClockScope m_clock;  // first in, last out: the library starts and stops on it
+    std::optional<ManualClock> m_clock;  // first in, last out: the library starts and stops on it
     TempDir m_dir;
     ConfigDirScope m_config;
     bool m_bWithSdk;

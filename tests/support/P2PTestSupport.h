@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "InstallationSettings.h"
+#include "ManualClock.h"
 #include "WaitUntil.h"
 #include "ozl/DPrintLog.h"
 #include "ozl/DTime.h"
@@ -49,11 +50,7 @@ public:
     P2PSim::Sim sim;
 };
 
-class ManualClock {
-public:
-    ManualClock() { ozl::DClock::UseManual(1000000); }
-    ~ManualClock() { ozl::DClock::UseReal(); }
-};
+using ManualClock = kelvotest::ManualClock;
 
 class LogCapture {
 public:
