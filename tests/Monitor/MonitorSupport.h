@@ -31,24 +31,13 @@ public:
     Recorder() : CopyingRecorder(&CopyOf) {}
 
     static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
-        switch (p->m_iCode) {
-            case 1042:
-                return Copy<MonitorGetSnapshotEvent>(p);
-            case 1043:
-                return Copy<MonitorMakeIFrameEvent>(p);
-            case 1044:
-                return Copy<MonitorGetPTZLocationInfo>(p);
-            case 1046:
-                return Copy<MonitorGetFisheyeLinkCfg>(p);
-            case 1047:
-                return Copy<MonitorSetFisheyeLinkCfg>(p);
-            case 1048:
-                return Copy<MonitorMasterSlaveCfg>(p);
-            case 1049:
-                return Copy<MonitorNotifySnapshotEvent>(p);
-            default:
-                return nullptr;
-        }
+        static const std::vector<CopyRow> vecRows = {
+            Row<MonitorGetSnapshotEvent>(1042),    Row<MonitorMakeIFrameEvent>(1043),
+            Row<MonitorGetPTZLocationInfo>(1044),  Row<MonitorGetFisheyeLinkCfg>(1046),
+            Row<MonitorSetFisheyeLinkCfg>(1047),   Row<MonitorMasterSlaveCfg>(1048),
+            Row<MonitorNotifySnapshotEvent>(1049),
+        };
+        return CopyByCode(vecRows, p);
     }
 
     // Waits for n snapshot notifications in all; the copies in arrival order.

@@ -38,41 +38,38 @@ public:
     static std::shared_ptr<KelvoLogicEvent> CopyOf(KelvoLogicEvent* p) {
         if (auto* pCard = dynamic_cast<InheritVideoTalkAddCardEvent*>(p))
             return std::make_shared<InheritVideoTalkAddCardEvent>(*pCard);
-        switch (p->m_iCode) {
-#define KELVO_VT_COPY(Op)          \
-    case EventCode::VideoTalk##Op: \
-        return std::make_shared<VideoTalk##Op##Event>(*static_cast<VideoTalk##Op##Event*>(p));
-            KELVO_VT_COPY(Shout)
-            KELVO_VT_COPY(Call)
-            KELVO_VT_COPY(AcceptCall)
-            KELVO_VT_COPY(HangupCall)
-            KELVO_VT_COPY(Unlock)
-            KELVO_VT_COPY(SendAnnouncement)
-            KELVO_VT_COPY(StartQueryTalkLog)
-            KELVO_VT_COPY(StopQueryTalkLog)
-            KELVO_VT_COPY(StartQueryAlarmRecord)
-            KELVO_VT_COPY(StopQueryAlarmRecord)
-            KELVO_VT_COPY(StartQueryUnlockLog)
-            KELVO_VT_COPY(StopQueryUnlockLog)
-            KELVO_VT_COPY(DelCard)
-            KELVO_VT_COPY(ModifyCard)
-            KELVO_VT_COPY(NotifyUpdateSupervisor)
-            KELVO_VT_COPY(NotifyUpdateContacts)
-            KELVO_VT_COPY(NotifyRegister)
-            KELVO_VT_COPY(NotifyUnRegister)
-            KELVO_VT_COPY(NotifyStartShout)
-            KELVO_VT_COPY(NotifyStopShout)
-            KELVO_VT_COPY(NotifyCallComing)
-            KELVO_VT_COPY(NotifyCallRinging)
-            KELVO_VT_COPY(NotifyCallAccept)
-            KELVO_VT_COPY(NotifyCallHangup)
-            KELVO_VT_COPY(NotifyQueryTalkLog)
-            KELVO_VT_COPY(NotifyQueryAlarmLog)
-            KELVO_VT_COPY(NotifyQueryUnlockLog)
-#undef KELVO_VT_COPY
-            default:
-                return nullptr;
-        }
+#define KELVO_VT_ROW(Op) Row<VideoTalk##Op##Event>(EventCode::VideoTalk##Op)
+        static const std::vector<CopyRow> vecRows = {
+            KELVO_VT_ROW(Shout),
+            KELVO_VT_ROW(Call),
+            KELVO_VT_ROW(AcceptCall),
+            KELVO_VT_ROW(HangupCall),
+            KELVO_VT_ROW(Unlock),
+            KELVO_VT_ROW(SendAnnouncement),
+            KELVO_VT_ROW(StartQueryTalkLog),
+            KELVO_VT_ROW(StopQueryTalkLog),
+            KELVO_VT_ROW(StartQueryAlarmRecord),
+            KELVO_VT_ROW(StopQueryAlarmRecord),
+            KELVO_VT_ROW(StartQueryUnlockLog),
+            KELVO_VT_ROW(StopQueryUnlockLog),
+            KELVO_VT_ROW(DelCard),
+            KELVO_VT_ROW(ModifyCard),
+            KELVO_VT_ROW(NotifyUpdateSupervisor),
+            KELVO_VT_ROW(NotifyUpdateContacts),
+            KELVO_VT_ROW(NotifyRegister),
+            KELVO_VT_ROW(NotifyUnRegister),
+            KELVO_VT_ROW(NotifyStartShout),
+            KELVO_VT_ROW(NotifyStopShout),
+            KELVO_VT_ROW(NotifyCallComing),
+            KELVO_VT_ROW(NotifyCallRinging),
+            KELVO_VT_ROW(NotifyCallAccept),
+            KELVO_VT_ROW(NotifyCallHangup),
+            KELVO_VT_ROW(NotifyQueryTalkLog),
+            KELVO_VT_ROW(NotifyQueryAlarmLog),
+            KELVO_VT_ROW(NotifyQueryUnlockLog),
+        };
+#undef KELVO_VT_ROW
+        return CopyByCode(vecRows, p);
     }
 };
 
