@@ -80,9 +80,9 @@ struct Row {
         EXPECT_EQ(SizeOf(*(b).f), SizeOf(*(a).f)); \
     } while (0)
 
-void Check1055() {
-    using E = VideoWallLoadAllWallEvent;
-    kelvotest::CheckMadeByCode<E>(1055, [](const E& e) {
+template <class E, int kCode>
+void CheckWholeFileEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_TRUE(e.m_strFilePath.empty());
     });
@@ -93,27 +93,7 @@ void Check1055() {
             a.m_strFilePath = "text0";
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1055);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
-        });
-}
-
-void Check1056() {
-    using E = VideoWallSaveAllWallEvent;
-    kelvotest::CheckMadeByCode<E>(1056, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_TRUE(e.m_strFilePath.empty());
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_strFilePath = "text0";
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1056);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
@@ -197,9 +177,9 @@ void Check1059() {
         });
 }
 
-void Check1060() {
-    using E = VideoWallDelSingleWallEvent;
-    kelvotest::CheckMadeByCode<E>(1060, [](const E& e) {
+template <class E, int kCode>
+void CheckWallIdEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_EQ(e.m_iLayoutID, -1);
@@ -212,7 +192,7 @@ void Check1060() {
             a.m_iLayoutID = 101;
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1060);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -253,9 +233,9 @@ void Check1061() {
         });
 }
 
-void Check1062() {
-    using E = VideoWallEnableSingleWallEvent;
-    kelvotest::CheckMadeByCode<E>(1062, [](const E& e) {
+template <class E, int kCode>
+void CheckEnableEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_EQ(e.m_iLayoutID, -1);
@@ -270,7 +250,7 @@ void Check1062() {
             a.m_bEnable = !a.m_bEnable;
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1062);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -370,29 +350,6 @@ void Check1066() {
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64WallID, a.m_i64WallID);
             EXPECT_EQ(p.m_bEnable, a.m_bEnable);
-        });
-}
-
-void Check1067() {
-    using E = VideoWallClearSceneEvent;
-    kelvotest::CheckMadeByCode<E>(1067, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_iLayoutID, -1);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_iLayoutID = 101;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1067);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
         });
 }
 
@@ -522,9 +479,9 @@ void Check1071() {
         });
 }
 
-void Check1072() {
-    using E = VideoWallCloseWindowEvent;
-    kelvotest::CheckMadeByCode<E>(1072, [](const E& e) {
+template <class E, int kCode>
+void CheckWindowEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_TRUE(e.m_strOutput.empty());
@@ -539,7 +496,7 @@ void Check1072() {
             a.m_iWindow = 102;
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1072);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -586,9 +543,9 @@ void Check1073() {
         });
 }
 
-void Check1074() {
-    using E = VideoWallSetWindowTopEvent;
-    kelvotest::CheckMadeByCode<E>(1074, [](const E& e) {
+template <class E, int kCode>
+void CheckWindowOrderEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_TRUE(e.m_strOutput.empty());
@@ -605,7 +562,7 @@ void Check1074() {
             a.m_pOrderList = FilledList<WindowOrderPair>();
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1074);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -619,42 +576,9 @@ void Check1074() {
         });
 }
 
-void Check1075() {
-    using E = VideoWallSetWindowBottomEvent;
-    kelvotest::CheckMadeByCode<E>(1075, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_TRUE(e.m_strOutput.empty());
-        EXPECT_EQ(e.m_iWindow, -1);
-        EXPECT_EQ(e.m_pOrderList, nullptr);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_strOutput = "text1";
-            a.m_iWindow = 102;
-            a.m_pOrderList = FilledList<WindowOrderPair>();
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1075);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
-            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
-            EXPECT_OWNED_COPY(a, p, m_pOrderList);
-        },
-        [](const E& b, const E& c) {
-            ASSERT_NE(b.m_pOrderList, nullptr);
-            EXPECT_EQ(SizeOf(*b.m_pOrderList), SizeOf(*c.m_pOrderList));
-        });
-}
-
-void Check1076() {
-    using E = VideoWallSetWindowSourceEvent;
-    kelvotest::CheckMadeByCode<E>(1076, [](const E& e) {
+template <class E, int kCode>
+void CheckWindowSourceEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_TRUE(e.m_strOutput.empty());
@@ -671,7 +595,7 @@ void Check1076() {
             a.m_pSource = Filled<WindowSource>();
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1076);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -685,35 +609,9 @@ void Check1076() {
         });
 }
 
-void Check1077() {
-    using E = VideoWallClearWindowTourEvent;
-    kelvotest::CheckMadeByCode<E>(1077, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_TRUE(e.m_strOutput.empty());
-        EXPECT_EQ(e.m_iWindow, -1);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_strOutput = "text1";
-            a.m_iWindow = 102;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1077);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
-            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
-        });
-}
-
-void Check1078() {
-    using E = VideoWallGetWindowTourEvent;
-    kelvotest::CheckMadeByCode<E>(1078, [](const E& e) {
+template <class E, int kCode>
+void CheckWindowTourEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_TRUE(e.m_strOutput.empty());
@@ -730,40 +628,7 @@ void Check1078() {
             a.m_pSources = FilledList<WindowSource>();
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1078);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
-            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
-            EXPECT_OWNED_COPY(a, p, m_pSources);
-        },
-        [](const E& b, const E& c) {
-            ASSERT_NE(b.m_pSources, nullptr);
-            EXPECT_EQ(SizeOf(*b.m_pSources), SizeOf(*c.m_pSources));
-        });
-}
-
-void Check1079() {
-    using E = VideoWallSetWindowTourEvent;
-    kelvotest::CheckMadeByCode<E>(1079, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_TRUE(e.m_strOutput.empty());
-        EXPECT_EQ(e.m_iWindow, -1);
-        EXPECT_EQ(e.m_pSources, nullptr);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_strOutput = "text1";
-            a.m_iWindow = 102;
-            a.m_pSources = FilledList<WindowSource>();
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1079);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -835,46 +700,6 @@ void Check1081() {
         });
 }
 
-void Check1082() {
-    using E = VideoWallLoadAllSchemeEvent;
-    kelvotest::CheckMadeByCode<E>(1082, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_TRUE(e.m_strFilePath.empty());
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_strFilePath = "text0";
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1082);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
-        });
-}
-
-void Check1083() {
-    using E = VideoWallSaveAllSchemeEvent;
-    kelvotest::CheckMadeByCode<E>(1083, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_TRUE(e.m_strFilePath.empty());
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_strFilePath = "text0";
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1083);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_strFilePath, a.m_strFilePath);
-        });
-}
-
 void Check1084() {
     using E = VideoWallGetSchemeNamesEvent;
     kelvotest::CheckMadeByCode<E>(1084, [](const E& e) {
@@ -934,9 +759,9 @@ void Check1085() {
         });
 }
 
-void Check1086() {
-    using E = VideoWallLoadSchemeEvent;
-    kelvotest::CheckMadeByCode<E>(1086, [](const E& e) {
+template <class E, int kCode>
+void CheckSchemeNameEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_EQ(e.m_iLayoutID, -1);
@@ -951,33 +776,7 @@ void Check1086() {
             a.m_strScheme = "text2";
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1086);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
-            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
-        });
-}
-
-void Check1087() {
-    using E = VideoWallSaveSchemeEvent;
-    kelvotest::CheckMadeByCode<E>(1087, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_iLayoutID, -1);
-        EXPECT_TRUE(e.m_strScheme.empty());
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_iLayoutID = 101;
-            a.m_strScheme = "text2";
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1087);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -1015,35 +814,9 @@ void Check1088() {
         });
 }
 
-void Check1089() {
-    using E = VideoWallDelSchemeEvent;
-    kelvotest::CheckMadeByCode<E>(1089, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_iLayoutID, -1);
-        EXPECT_TRUE(e.m_strScheme.empty());
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_iLayoutID = 101;
-            a.m_strScheme = "text2";
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1089);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
-            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
-        });
-}
-
-void Check1090() {
-    using E = VideoWallGetSchemeTourEvent;
-    kelvotest::CheckMadeByCode<E>(1090, [](const E& e) {
+template <class E, int kCode>
+void CheckSchemeTourEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_EQ(e.m_iLayoutID, -1);
@@ -1060,7 +833,7 @@ void Check1090() {
             a.m_pNames = FilledList<std::string>();
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1090);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -1074,68 +847,9 @@ void Check1090() {
         });
 }
 
-void Check1091() {
-    using E = VideoWallSetSchemeTourEvent;
-    kelvotest::CheckMadeByCode<E>(1091, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_iLayoutID, -1);
-        EXPECT_EQ(e.m_iInterval, 0);
-        EXPECT_EQ(e.m_pNames, nullptr);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_iLayoutID = 101;
-            a.m_iInterval = 102;
-            a.m_pNames = FilledList<std::string>();
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1091);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
-            EXPECT_EQ(p.m_iInterval, a.m_iInterval);
-            EXPECT_OWNED_COPY(a, p, m_pNames);
-        },
-        [](const E& b, const E& c) {
-            ASSERT_NE(b.m_pNames, nullptr);
-            EXPECT_EQ(SizeOf(*b.m_pNames), SizeOf(*c.m_pNames));
-        });
-}
-
-void Check1092() {
-    using E = VideoWallEnableSchemeTourEvent;
-    kelvotest::CheckMadeByCode<E>(1092, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_iLayoutID, -1);
-        EXPECT_EQ(e.m_bEnable, false);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_iLayoutID = 101;
-            a.m_bEnable = !a.m_bEnable;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1092);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
-            EXPECT_EQ(p.m_bEnable, a.m_bEnable);
-        });
-}
-
-void Check1093() {
-    using E = VideoWallGetWindowWorkModeEvent;
-    kelvotest::CheckMadeByCode<E>(1093, [](const E& e) {
+template <class E, int kCode>
+void CheckWorkModeEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_TRUE(e.m_strOutput.empty());
@@ -1152,36 +866,7 @@ void Check1093() {
             a.m_iWorkMode = 103;
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1093);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
-            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
-            EXPECT_EQ(p.m_iWorkMode, a.m_iWorkMode);
-        });
-}
-
-void Check1094() {
-    using E = VideoWallSetWindowWorkModeEvent;
-    kelvotest::CheckMadeByCode<E>(1094, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_TRUE(e.m_strOutput.empty());
-        EXPECT_EQ(e.m_iWindow, -1);
-        EXPECT_EQ(e.m_iWorkMode, 0);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_strOutput = "text1";
-            a.m_iWindow = 102;
-            a.m_iWorkMode = 103;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1094);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -1250,9 +935,9 @@ void Check1096() {
         });
 }
 
-void Check1097() {
-    using E = VideoWallCloseReplayEvent;
-    kelvotest::CheckMadeByCode<E>(1097, [](const E& e) {
+template <class E, int kCode>
+void CheckReplayInstanceEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_EQ(e.m_i64ReplayID, -1);
@@ -1265,7 +950,7 @@ void Check1097() {
             a.m_i64ReplayID = 1001LL;
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1097);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -1300,98 +985,6 @@ void Check1098() {
         [](const E& b, const E& c) {
             ASSERT_NE(b.m_pReplayList, nullptr);
             EXPECT_EQ(SizeOf(*b.m_pReplayList), SizeOf(*c.m_pReplayList));
-        });
-}
-
-void Check1099() {
-    using E = VideoWallStartReplayEvent;
-    kelvotest::CheckMadeByCode<E>(1099, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_i64ReplayID, -1);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_i64ReplayID = 1001LL;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1099);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
-        });
-}
-
-void Check1100() {
-    using E = VideoWallStopReplayEvent;
-    kelvotest::CheckMadeByCode<E>(1100, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_i64ReplayID, -1);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_i64ReplayID = 1001LL;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1100);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
-        });
-}
-
-void Check1101() {
-    using E = VideoWallPauseReplayEvent;
-    kelvotest::CheckMadeByCode<E>(1101, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_i64ReplayID, -1);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_i64ReplayID = 1001LL;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1101);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
-        });
-}
-
-void Check1102() {
-    using E = VideoWallResumeReplayEvent;
-    kelvotest::CheckMadeByCode<E>(1102, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_i64ReplayID, -1);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_i64ReplayID = 1001LL;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1102);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
         });
 }
 
@@ -1499,9 +1092,9 @@ void Check1106() {
         });
 }
 
-void Check1107() {
-    using E = VideoWallGetReplaySpeedEvent;
-    kelvotest::CheckMadeByCode<E>(1107, [](const E& e) {
+template <class E, int kCode>
+void CheckReplaySpeedEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_EQ(e.m_i64ReplayID, -1);
@@ -1516,7 +1109,7 @@ void Check1107() {
             a.m_fSpeed = 2.5f;
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1107);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -1525,35 +1118,9 @@ void Check1107() {
         });
 }
 
-void Check1108() {
-    using E = VideoWallSetReplaySpeedEvent;
-    kelvotest::CheckMadeByCode<E>(1108, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_i64ReplayID, -1);
-        EXPECT_FLOAT_EQ(e.m_fSpeed, 1.0f);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_i64ReplayID = 1001LL;
-            a.m_fSpeed = 2.5f;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1108);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
-            EXPECT_EQ(p.m_fSpeed, a.m_fSpeed);
-        });
-}
-
-void Check1109() {
-    using E = VideoWallGetReplayVolumeEvent;
-    kelvotest::CheckMadeByCode<E>(1109, [](const E& e) {
+template <class E, int kCode>
+void CheckReplayVolumeEvent() {
+    kelvotest::CheckMadeByCode<E>(kCode, [](const E& e) {
         EXPECT_EQ(e.m_i64Time, 0);
         EXPECT_EQ(e.m_i64DeviceID, -1);
         EXPECT_EQ(e.m_i64ReplayID, -1);
@@ -1568,33 +1135,7 @@ void Check1109() {
             a.m_iVolume = 102;
         },
         [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1109);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_i64ReplayID, a.m_i64ReplayID);
-            EXPECT_EQ(p.m_iVolume, a.m_iVolume);
-        });
-}
-
-void Check1110() {
-    using E = VideoWallSetReplayVolumeEvent;
-    kelvotest::CheckMadeByCode<E>(1110, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_i64ReplayID, -1);
-        EXPECT_EQ(e.m_iVolume, 0);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_i64ReplayID = 1001LL;
-            a.m_iVolume = 102;
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1110);
+            EXPECT_EQ(p.m_iCode, kCode);
             EXPECT_EQ(p.m_uSequence, 77u);
             EXPECT_EQ(p.m_iResult, 0);
             EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
@@ -1717,128 +1258,69 @@ void Check1114() {
         });
 }
 
-void Check1115() {
-    using E = VideoWallNotifyWindowTourEvent;
-    kelvotest::CheckMadeByCode<E>(1115, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_TRUE(e.m_strOutput.empty());
-        EXPECT_EQ(e.m_iWindow, -1);
-        EXPECT_EQ(e.m_pSource, nullptr);
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_strOutput = "text1";
-            a.m_iWindow = 102;
-            a.m_pSource = Filled<WindowSource>();
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1115);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_strOutput, a.m_strOutput);
-            EXPECT_EQ(p.m_iWindow, a.m_iWindow);
-            EXPECT_OWNED_COPY(a, p, m_pSource);
-        },
-        [](const E& b, const E& c) {
-            ASSERT_NE(b.m_pSource, nullptr);
-            EXPECT_EQ(SizeOf(*b.m_pSource), SizeOf(*c.m_pSource));
-        });
-}
-
-void Check1116() {
-    using E = VideoWallNotifySchemeTourEvent;
-    kelvotest::CheckMadeByCode<E>(1116, [](const E& e) {
-        EXPECT_EQ(e.m_i64Time, 0);
-        EXPECT_EQ(e.m_i64DeviceID, -1);
-        EXPECT_EQ(e.m_iLayoutID, -1);
-        EXPECT_TRUE(e.m_strScheme.empty());
-    });
-    kelvotest::CheckEventCopies<E>(
-        [](E& a) {
-            a.m_uSequence = 77;
-            a.m_iResult = 0;
-            a.m_i64DeviceID = 1000LL;
-            a.m_iLayoutID = 101;
-            a.m_strScheme = "text2";
-        },
-        [](const E& p, const E& a) {
-            EXPECT_EQ(p.m_iCode, 1116);
-            EXPECT_EQ(p.m_uSequence, 77u);
-            EXPECT_EQ(p.m_iResult, 0);
-            EXPECT_EQ(p.m_i64DeviceID, a.m_i64DeviceID);
-            EXPECT_EQ(p.m_iLayoutID, a.m_iLayoutID);
-            EXPECT_EQ(p.m_strScheme, a.m_strScheme);
-        });
-}
-
 const Row kRows[] = {
-    {EventCode::VideoWallLoadAllWall, &Check1055},
-    {EventCode::VideoWallSaveAllWall, &Check1056},
+    {EventCode::VideoWallLoadAllWall, &CheckWholeFileEvent<VideoWallLoadAllWallEvent, 1055>},
+    {EventCode::VideoWallSaveAllWall, &CheckWholeFileEvent<VideoWallSaveAllWallEvent, 1056>},
     {EventCode::VideoWallUpdateSingleWall, &Check1057},
     {EventCode::VideoWallQuerySingleWallStatus, &Check1058},
     {EventCode::VideoWallAddSingleWall, &Check1059},
-    {EventCode::VideoWallDelSingleWall, &Check1060},
+    {EventCode::VideoWallDelSingleWall, &CheckWallIdEvent<VideoWallDelSingleWallEvent, 1060>},
     {EventCode::VideoWallModifySingleWall, &Check1061},
-    {EventCode::VideoWallEnableSingleWall, &Check1062},
+    {EventCode::VideoWallEnableSingleWall, &CheckEnableEvent<VideoWallEnableSingleWallEvent, 1062>},
     {EventCode::VideoWallAddMultipleWall, &Check1063},
     {EventCode::VideoWallDelMultipleWall, &Check1064},
     {EventCode::VideoWallModifyMultipleWall, &Check1065},
     {EventCode::VideoWallEnableMultipleWall, &Check1066},
-    {EventCode::VideoWallClearScene, &Check1067},
+    {EventCode::VideoWallClearScene, &CheckWallIdEvent<VideoWallClearSceneEvent, 1067>},
     {EventCode::VideoWallGetScene, &Check1068},
     {EventCode::VideoWallGetSplitCap, &Check1069},
     {EventCode::VideoWallSetSplitMode, &Check1070},
     {EventCode::VideoWallOpenWindows, &Check1071},
-    {EventCode::VideoWallCloseWindow, &Check1072},
+    {EventCode::VideoWallCloseWindow, &CheckWindowEvent<VideoWallCloseWindowEvent, 1072>},
     {EventCode::VideoWallMoveWindow, &Check1073},
-    {EventCode::VideoWallSetWindowTop, &Check1074},
-    {EventCode::VideoWallSetWindowBottom, &Check1075},
-    {EventCode::VideoWallSetWindowSource, &Check1076},
-    {EventCode::VideoWallClearWindowTour, &Check1077},
-    {EventCode::VideoWallGetWindowTour, &Check1078},
-    {EventCode::VideoWallSetWindowTour, &Check1079},
+    {EventCode::VideoWallSetWindowTop, &CheckWindowOrderEvent<VideoWallSetWindowTopEvent, 1074>},
+    {EventCode::VideoWallSetWindowBottom, &CheckWindowOrderEvent<VideoWallSetWindowBottomEvent, 1075>},
+    {EventCode::VideoWallSetWindowSource, &CheckWindowSourceEvent<VideoWallSetWindowSourceEvent, 1076>},
+    {EventCode::VideoWallClearWindowTour, &CheckWindowEvent<VideoWallClearWindowTourEvent, 1077>},
+    {EventCode::VideoWallGetWindowTour, &CheckWindowTourEvent<VideoWallGetWindowTourEvent, 1078>},
+    {EventCode::VideoWallSetWindowTour, &CheckWindowTourEvent<VideoWallSetWindowTourEvent, 1079>},
     {EventCode::VideoWallEnableWindowTour, &Check1080},
     {EventCode::VideoWallQueryWindowTourStatus, &Check1081},
-    {EventCode::VideoWallLoadAllScheme, &Check1082},
-    {EventCode::VideoWallSaveAllScheme, &Check1083},
+    {EventCode::VideoWallLoadAllScheme, &CheckWholeFileEvent<VideoWallLoadAllSchemeEvent, 1082>},
+    {EventCode::VideoWallSaveAllScheme, &CheckWholeFileEvent<VideoWallSaveAllSchemeEvent, 1083>},
     {EventCode::VideoWallGetSchemeNames, &Check1084},
     {EventCode::VideoWallGetCurrentScheme, &Check1085},
-    {EventCode::VideoWallLoadScheme, &Check1086},
-    {EventCode::VideoWallSaveScheme, &Check1087},
+    {EventCode::VideoWallLoadScheme, &CheckSchemeNameEvent<VideoWallLoadSchemeEvent, 1086>},
+    {EventCode::VideoWallSaveScheme, &CheckSchemeNameEvent<VideoWallSaveSchemeEvent, 1087>},
     {EventCode::VideoWallRenameScheme, &Check1088},
-    {EventCode::VideoWallDelScheme, &Check1089},
-    {EventCode::VideoWallGetSchemeTour, &Check1090},
-    {EventCode::VideoWallSetSchemeTour, &Check1091},
-    {EventCode::VideoWallEnableSchemeTour, &Check1092},
-    {EventCode::VideoWallGetWindowWorkMode, &Check1093},
-    {EventCode::VideoWallSetWindowWorkMode, &Check1094},
+    {EventCode::VideoWallDelScheme, &CheckSchemeNameEvent<VideoWallDelSchemeEvent, 1089>},
+    {EventCode::VideoWallGetSchemeTour, &CheckSchemeTourEvent<VideoWallGetSchemeTourEvent, 1090>},
+    {EventCode::VideoWallSetSchemeTour, &CheckSchemeTourEvent<VideoWallSetSchemeTourEvent, 1091>},
+    {EventCode::VideoWallEnableSchemeTour, &CheckEnableEvent<VideoWallEnableSchemeTourEvent, 1092>},
+    {EventCode::VideoWallGetWindowWorkMode, &CheckWorkModeEvent<VideoWallGetWindowWorkModeEvent, 1093>},
+    {EventCode::VideoWallSetWindowWorkMode, &CheckWorkModeEvent<VideoWallSetWindowWorkModeEvent, 1094>},
     {EventCode::VideoWallGetReplayInstance, &Check1095},
     {EventCode::VideoWallOpenReplay, &Check1096},
-    {EventCode::VideoWallCloseReplay, &Check1097},
+    {EventCode::VideoWallCloseReplay, &CheckReplayInstanceEvent<VideoWallCloseReplayEvent, 1097>},
     {EventCode::VideoWallGetReplayList, &Check1098},
-    {EventCode::VideoWallStartReplay, &Check1099},
-    {EventCode::VideoWallStopReplay, &Check1100},
-    {EventCode::VideoWallPauseReplay, &Check1101},
-    {EventCode::VideoWallResumeReplay, &Check1102},
+    {EventCode::VideoWallStartReplay, &CheckReplayInstanceEvent<VideoWallStartReplayEvent, 1099>},
+    {EventCode::VideoWallStopReplay, &CheckReplayInstanceEvent<VideoWallStopReplayEvent, 1100>},
+    {EventCode::VideoWallPauseReplay, &CheckReplayInstanceEvent<VideoWallPauseReplayEvent, 1101>},
+    {EventCode::VideoWallResumeReplay, &CheckReplayInstanceEvent<VideoWallResumeReplayEvent, 1102>},
     {EventCode::VideoWallSeekReplay, &Check1103},
     {EventCode::VideoWallStepReplay, &Check1104},
     {EventCode::VideoWallGetReplayTime, &Check1105},
     {EventCode::VideoWallGetReplayStatus, &Check1106},
-    {EventCode::VideoWallGetReplaySpeed, &Check1107},
-    {EventCode::VideoWallSetReplaySpeed, &Check1108},
-    {EventCode::VideoWallGetReplayVolume, &Check1109},
-    {EventCode::VideoWallSetReplayVolume, &Check1110},
+    {EventCode::VideoWallGetReplaySpeed, &CheckReplaySpeedEvent<VideoWallGetReplaySpeedEvent, 1107>},
+    {EventCode::VideoWallSetReplaySpeed, &CheckReplaySpeedEvent<VideoWallSetReplaySpeedEvent, 1108>},
+    {EventCode::VideoWallGetReplayVolume, &CheckReplayVolumeEvent<VideoWallGetReplayVolumeEvent, 1109>},
+    {EventCode::VideoWallSetReplayVolume, &CheckReplayVolumeEvent<VideoWallSetReplayVolumeEvent, 1110>},
     {EventCode::VideoWallDisplayOutputScreen, &Check1111},
     {EventCode::VideoWallControlPower, &Check1112},
     {EventCode::VideoWallQueryAudioStatus, &Check1113},
     {EventCode::VideoWallEnableAudio, &Check1114},
-    {EventCode::VideoWallNotifyWindowTour, &Check1115},
-    {EventCode::VideoWallNotifySchemeTour, &Check1116},
+    {EventCode::VideoWallNotifyWindowTour, &CheckWindowSourceEvent<VideoWallNotifyWindowTourEvent, 1115>},
+    {EventCode::VideoWallNotifySchemeTour, &CheckSchemeNameEvent<VideoWallNotifySchemeTourEvent, 1116>},
 };
 
 class VideoWallEventsTest : public ::testing::TestWithParam<Row> {};
