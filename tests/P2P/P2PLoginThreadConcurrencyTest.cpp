@@ -362,6 +362,9 @@ TEST_F(P2PLoginThreadConcurrencyTest, EveryTunnelOfARemovedDeviceIsClosedThrough
             EXPECT_NE(c.pszUuid, t.strUuid) << "left open on the relay of handle " << t.uHandle;
     }
     EXPECT_TRUE(m_sim.sim.OpenTunnels().empty());
+    // Only passes begun after the removals count: one still running from before them ends first.
+    ASSERT_TRUE(p2ptest::WaitUntil([&] { return PollerIdle(); }));
+    m_sim.sim.ClearJournal();
     Idle();
     EXPECT_TRUE(m_sim.sim.Calls("TunnelState").empty()) << "closed tunnels are no longer watched";
 }
