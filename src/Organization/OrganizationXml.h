@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -231,34 +232,37 @@ class XmlStream {
 public:
     static constexpr size_t kMaxIndent = 32;
 
+    XmlStream() : m_pBlock(new char[kBlock]), m_pEnd(m_pBlock.get()) {}
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
     void Reserve(size_t uBytes) { m_strText.reserve(uBytes); }
     void Declaration() {
-        m_strText.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         m_bStarted = true;
     }
     // Starts an element inside the open one (or at the top); its attributes follow, then its children.
     void Open(const char* pszName) {
         EndStartTag();
-        if (m_bStarted) m_strText.push_back('\n');
+        if (m_bStarted) PutChar('\n');
         m_bStarted = true;
-        m_strText.append(std::min(m_vecOpen.size(), kMaxIndent), '\t');
-        m_strText.push_back('<');
-        m_strText.append(pszName);
+        PutTabs(std::min(m_vecOpen.size(), kMaxIndent));
+        PutChar('<');
+        Put(pszName);
         m_vecOpen.push_back(pszName);
         m_bStartTag = true;
     }
     void Attr(const char* pszName, const char* pszValue) {
         AttrStart(pszName);
         Escape(pszValue, kEscapeAttribute);
-        m_strText.push_back('"');
+        PutChar('"');
     }
     void Attr(const char* pszName, const std::string& strValue) { Attr(pszName, strValue.c_str()); }
     void Attr(const char* pszName, long long llValue) {
-        char szText[24];
-        char* pEnd = std::to_chars(szText, szText + sizeof(szText), llValue).ptr;
         AttrStart(pszName);
-        m_strText.append(szText, static_cast<size_t>(pEnd - szText));
-        m_strText.push_back('"');
+        Room(24);
+        m_pEnd = std::to_chars(m_pEnd, m_pEnd + 24, llValue).ptr;
+        PutChar('"');
     }
     // The open element's only content: a text on its line.
     void Text(const char* pszText) {
@@ -271,37 +275,69 @@ public:
         const char* pszName = m_vecOpen.back();
         m_vecOpen.pop_back();
         if (m_bStartTag && !m_bTextElement) {
-            m_strText.append(" />");
+            Put(" />", 3);
             m_bStartTag = false;
         } else {
             if (!m_bTextElement) {
-                m_strText.push_back('\n');
-                m_strText.append(std::min(m_vecOpen.size(), kMaxIndent), '\t');
+                PutChar('\n');
+                PutTabs(std::min(m_vecOpen.size(), kMaxIndent));
             }
-            m_strText.append("</");
-            m_strText.append(pszName);
-            m_strText.push_back('>');
+            Put("</", 2);
+            Put(pszName);
+            PutChar('>');
         }
         m_bTextElement = false;
     }
     // Closes what is open, ends the last line and gives the whole text.
     std::string Finish() {
         while (!m_vecOpen.empty()) Close();
-        if (m_bStarted) m_strText.push_back('\n');
+        if (m_bStarted) PutChar('\n');
+        Drain();
         return std::move(m_strText);
     }
 
 private:
     enum : unsigned char { kEscapeAttribute = 1, kEscapeText = 2 };
+    // The text gathers in a block of its own and goes into m_strText a block at a time: a write of a few
+    // bytes is then a copy, not a call that checks the string's room.
+    static constexpr size_t kBlock = 64 * 1024;
 
+    void Drain() {
+        m_strText.append(m_pBlock.get(), static_cast<size_t>(m_pEnd - m_pBlock.get()));
+        m_pEnd = m_pBlock.get();
+    }
+    // Makes room for uBytes (at most kBlock) in the block.
+    void Room(size_t uBytes) {
+        if (static_cast<size_t>(m_pBlock.get() + kBlock - m_pEnd) < uBytes) Drain();
+    }
+    void PutChar(char ch) {
+        Room(1);
+        *m_pEnd++ = ch;
+    }
+    void Put(const char* p, size_t uLen) {
+        if (uLen > kBlock / 2) {
+            Drain();
+            m_strText.append(p, uLen);
+            return;
+        }
+        Room(uLen);
+        std::memcpy(m_pEnd, p, uLen);
+        m_pEnd += uLen;
+    }
+    void Put(const char* psz) { Put(psz, std::strlen(psz)); }
+    void PutTabs(size_t uCount) {
+        Room(uCount);
+        std::memset(m_pEnd, '\t', uCount);
+        m_pEnd += uCount;
+    }
     void AttrStart(const char* pszName) {
-        m_strText.push_back(' ');
-        m_strText.append(pszName);
-        m_strText.append("=\"", 2);
+        PutChar(' ');
+        Put(pszName);
+        Put("=\"", 2);
     }
     void EndStartTag() {
         if (m_bStartTag) {
-            m_strText.push_back('>');
+            PutChar('>');
             m_bStartTag = false;
         }
         m_bTextElement = false;
@@ -326,32 +362,34 @@ private:
         for (; *psz != '\0'; ++psz) {
             const unsigned char ch = static_cast<unsigned char>(*psz);
             if ((pTable[ch] & uWhich) == 0) continue;
-            m_strText.append(pRun, static_cast<size_t>(psz - pRun));
+            Put(pRun, static_cast<size_t>(psz - pRun));
             pRun = psz + 1;
             switch (ch) {
                 case '&':
-                    m_strText.append("&amp;", 5);
+                    Put("&amp;", 5);
                     break;
                 case '<':
-                    m_strText.append("&lt;", 4);
+                    Put("&lt;", 4);
                     break;
                 case '>':
-                    m_strText.append("&gt;", 4);
+                    Put("&gt;", 4);
                     break;
                 case '"':
-                    m_strText.append("&quot;", 6);
+                    Put("&quot;", 6);
                     break;
                 default: {
                     const char szCode[] = {'&', '#', static_cast<char>('0' + ch / 10),
                                            static_cast<char>('0' + ch % 10), ';'};
-                    m_strText.append(szCode, sizeof(szCode));
+                    Put(szCode, sizeof(szCode));
                 }
             }
         }
-        m_strText.append(pRun, static_cast<size_t>(psz - pRun));
+        Put(pRun, static_cast<size_t>(psz - pRun));
     }
 
     std::string m_strText;
+    std::unique_ptr<char[]> m_pBlock;
+    char* m_pEnd;
     std::vector<const char*> m_vecOpen;
     bool m_bStarted = false;      // something is written: the next element starts a line
     bool m_bStartTag = false;     // the last element's start tag still lacks its '>'

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +17,15 @@ namespace KelvoLogic {
 
 namespace {
 
+// Large texts go out in pieces of this size: one write of tens of megabytes lets the kernel take large
+// blocks of memory for the file's cache, and when memory is fragmented finding them costs several times
+// the copy.
+constexpr size_t kWritePiece = 64 * 1024;
+
 int WriteAll(int iFd, const void* pData, size_t uLen) {
     const char* p = static_cast<const char*>(pData);
     while (uLen > 0) {
-        ssize_t n = ::write(iFd, p, uLen);
+        ssize_t n = ::write(iFd, p, std::min(uLen, kWritePiece));
         if (n < 0 && errno == EINTR) continue;
         // A write that delivers nothing would repeat forever: it ends the write as a failure.
         if (n <= 0) return -1;
