@@ -178,7 +178,7 @@ int OrganizationManager::ReloadOrganizationXml(const char* pszPath, bool& bTaken
     };
     bool bOnlyRoots = bare(m_mapGroupNode, &GroupNode::childGroupIds) &&
                       bare(m_mapRegionNode, &RegionNode::childRegionIds) && m_mapDeviceNode.empty() &&
-                      m_mapChannelNode.empty() && m_mapEmapNode.size() <= 1;
+                      m_channelTable.empty() && m_mapEmapNode.size() <= 1;
     bTaken = iRet == 0 || bOnlyRoots;
     if (bTaken) SwapTree(fresh);
     if (!fresh.m_strDamagedFolder.empty()) {
@@ -236,7 +236,13 @@ int OrganizationManager::ReadDeviceFile(pugi::xml_node root) {
 
 int OrganizationManager::ReadChannelFile(pugi::xml_node root) {
     if (!HasVersion(root, kKindVersion)) return 0;
-    const bool bNoChannels = m_mapChannelNode.empty();
+    const bool bNoChannels = m_channelTable.empty();
+    if (bNoChannels) {
+        // One block for the whole file: the table is not copied as it grows.
+        size_t uCount = 0;
+        for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) ++uCount;
+        m_channelTable.reserve(uCount);
+    }
     LinkBatch deviceLinks, regionLinks;
     m_pDeviceChannelLinks = &deviceLinks;
     m_pRegionChannelLinks = &regionLinks;
@@ -405,14 +411,11 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     int64_t id = node.idUnique;
     int64_t idDevice = node.idDevice;
     int64_t idRegion = node.idRegion;
-    bool bFound = false;
-    auto it = FindSlot(m_mapChannelNode, id, bFound);
-    if (bFound) {
+    if (!m_channelTable.InsertRead(id, std::move(node))) {
         OZL_LOG(6, "channel %lld appears twice; the first record is kept", static_cast<long long>(id));
         return 0;
     }
     RaiseCounter(m_i64ChannelIdCount, id);
-    m_mapChannelNode.emplace_hint(it, id, std::move(node));
     if (m_pDeviceChannelLinks != nullptr && m_pRegionChannelLinks != nullptr) {
         m_pDeviceChannelLinks->Add(idDevice, id);
         m_pRegionChannelLinks->Add(idRegion, id);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ChannelTable.h"
 #include "IKelvoLogic.h"
 #include "OrganizationNodes.h"
 #include "ozl/ozl.h"
@@ -303,7 +304,7 @@ private:
     int64_t m_i64DeviceIdCount = 0;
     std::map<int64_t, DeviceRecord> m_mapDeviceNode;
     int64_t m_i64ChannelIdCount = 0;
-    std::map<int64_t, ChannelNode> m_mapChannelNode;
+    ChannelTable m_channelTable;
     int64_t m_i64EmapIdCount = 0;
     std::map<int64_t, EmapNode> m_mapEmapNode;
 

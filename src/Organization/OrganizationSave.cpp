@@ -97,9 +97,9 @@ int OrganizationManager::SaveChannelFile(const std::string& strPath) {
     if (!m_pChannelText || m_u64ChannelTextEdits != m_u64ChannelEdits) {
         XmlStream out;
         // A channel line takes about a hundred bytes: the text is not copied as it grows.
-        out.Reserve(m_pChannelText ? m_pChannelText->size() + 4096 : m_mapChannelNode.size() * 128 + 4096);
+        out.Reserve(m_pChannelText ? m_pChannelText->size() + 4096 : m_channelTable.size() * 128 + 4096);
         OpenKindRoot(out, "OrganizationChannel", kKindVersion, m_i64ChannelIdCount);
-        for (const auto& entry : m_mapChannelNode) WriteChannelElement(out, entry.second);
+        for (const auto& entry : m_channelTable) WriteChannelElement(out, entry.second);
         m_pChannelText = std::make_shared<const std::string>(out.Finish());
         m_u64ChannelTextEdits = m_u64ChannelEdits;
     }

@@ -140,7 +140,7 @@ int OrganizationManager::UnInit() {
     m_mapGroupNode.clear();
     m_mapRegionNode.clear();
     m_mapDeviceNode.clear();
-    m_mapChannelNode.clear();
+    m_channelTable.clear();
     ++m_u64ChannelEdits;
     m_mapEmapNode.clear();
     m_mapKeptCredentials.clear();
@@ -175,7 +175,7 @@ int OrganizationManager::GetAllDeviceIds(std::vector<int64_t>& vecIds) {
 
 int OrganizationManager::GetAllChannelIds(std::vector<int64_t>& vecIds) {
     ozl::DMutexGuard guard(m_pMutex.get());
-    AppendKeys(m_mapChannelNode, vecIds);
+    AppendKeys(m_channelTable, vecIds);
     return 0;
 }
 
@@ -205,7 +205,7 @@ int OrganizationManager::GetAllDevices(std::vector<DeviceNode>& vecNodes) {
 
 int OrganizationManager::GetAllChannels(std::vector<ChannelNode>& vecNodes) {
     ozl::DMutexGuard guard(m_pMutex.get());
-    AppendValues(m_mapChannelNode, vecNodes);
+    AppendValues(m_channelTable, vecNodes);
     return 0;
 }
 
@@ -232,7 +232,7 @@ int OrganizationManager::GetDevice(int64_t idDevice, DeviceNode& node) {
 
 int OrganizationManager::GetChannel(int64_t idChannel, ChannelNode& node) {
     ozl::DMutexGuard guard(m_pMutex.get());
-    return CopyNode(m_mapChannelNode, idChannel, node);
+    return CopyNode(m_channelTable, idChannel, node);
 }
 
 int OrganizationManager::GetEmap(int64_t idEmap, EmapNode& node) {
@@ -329,14 +329,14 @@ int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, cons
     ozl::DMutexGuard guard(m_pMutex.get());
     ++m_u64ChannelEdits;
     ChannelNode node;
-    node.idUnique = TakeNextId(m_i64ChannelIdCount, m_mapChannelNode);
+    node.idUnique = TakeNextId(m_i64ChannelIdCount, m_channelTable);
     node.idDevice = idDevice;
     node.idRegion = idRegion;
     node.name = Text(pszName);
     node.no = iNo;
     node.type = iType;
     int64_t id = node.idUnique;
-    m_mapChannelNode.emplace_hint(m_mapChannelNode.end(), id, std::move(node));
+    m_channelTable.emplace_hint(m_channelTable.end(), id, std::move(node));
     LinkTo(m_mapDeviceNode, idDevice, &DeviceRecord::channels, id);
     LinkTo(m_mapRegionNode, idRegion, &RegionRecord::channels, id);
     return id;
@@ -412,12 +412,12 @@ int OrganizationManager::DelDevice(int64_t idDevice) {
 
 int OrganizationManager::DelChannel(int64_t idChannel) {
     ozl::DMutexGuard guard(m_pMutex.get());
-    auto it = m_mapChannelNode.find(idChannel);
-    if (it == m_mapChannelNode.end()) return -1;
+    auto it = m_channelTable.find(idChannel);
+    if (it == m_channelTable.end()) return -1;
     ++m_u64ChannelEdits;
     UnlinkFrom(m_mapDeviceNode, it->second.idDevice, &DeviceRecord::channels, idChannel);
     UnlinkFrom(m_mapRegionNode, it->second.idRegion, &RegionRecord::channels, idChannel);
-    m_mapChannelNode.erase(it);
+    m_channelTable.erase(it);
     return 0;
 }
 
@@ -481,8 +481,8 @@ int OrganizationManager::ModifyDevice(int64_t idDevice, const char* pszName, con
 
 int OrganizationManager::ModifyChannel(int64_t idChannel, const char* pszName) {
     ozl::DMutexGuard guard(m_pMutex.get());
-    auto it = m_mapChannelNode.find(idChannel);
-    if (it == m_mapChannelNode.end()) return -1;
+    auto it = m_channelTable.find(idChannel);
+    if (it == m_channelTable.end()) return -1;
     ++m_u64ChannelEdits;
     it->second.name = Text(pszName);
     return 0;
@@ -522,8 +522,8 @@ bool OrganizationManager::CanMoveDevice(int64_t idDevice, int64_t idGroup) {
 
 bool OrganizationManager::CanMoveChannel(int64_t idChannel, int64_t idRegion) {
     if (idRegion == ROOT_NODE_ID) return false;
-    auto it = m_mapChannelNode.find(idChannel);
-    if (it == m_mapChannelNode.end() || it->second.idRegion == idRegion) return false;
+    auto it = m_channelTable.find(idChannel);
+    if (it == m_channelTable.end() || it->second.idRegion == idRegion) return false;
     return m_mapRegionNode.count(idRegion) != 0;
 }
 
@@ -570,8 +570,8 @@ int OrganizationManager::MoveChannel(int64_t idChannel, int64_t idRegion) {
     ozl::DMutexGuard guard(m_pMutex.get());
     if (!CanMoveChannel(idChannel, idRegion)) return -1;
     ++m_u64ChannelEdits;
-    return Relink(m_mapChannelNode, idChannel, &ChannelNode::idRegion, m_mapRegionNode,
-                  &RegionRecord::channels, idRegion);
+    return Relink(m_channelTable, idChannel, &ChannelNode::idRegion, m_mapRegionNode, &RegionRecord::channels,
+                  idRegion);
 }
 
 int OrganizationManager::MoveEmapToGroup(int64_t idEmap, int64_t idGroup) {
@@ -653,8 +653,9 @@ bool OrganizationManager::RepairTree() {
     std::vector<int64_t> vecNoRegion;
     bool bDeviceFound = false;
     int64_t idDeviceFound = 0;
-    auto itEnd = m_mapChannelNode.end();
-    for (auto it = m_bChannelsLinked ? itEnd : m_mapChannelNode.begin(); it != itEnd;) {
+    // A removal may sweep the table: its end is taken anew at each step.
+    for (auto it = m_bChannelsLinked ? m_channelTable.end() : m_channelTable.begin();
+         it != m_channelTable.end();) {
         const ChannelNode& node = it->second;
         if (!bDeviceFound || node.idDevice != idDeviceFound) {
             bDeviceFound = m_mapDeviceNode.count(node.idDevice) != 0;
@@ -669,7 +670,7 @@ bool OrganizationManager::RepairTree() {
         OZL_LOG(6, "channel %lld named no device; it is left out", static_cast<long long>(it->first));
         auto itRegion = m_mapRegionNode.find(node.idRegion);
         if (itRegion != m_mapRegionNode.end()) itRegion->second.channels.erase(it->first);
-        it = m_mapChannelNode.erase(it);
+        it = m_channelTable.erase(it);
         bLeftOut = true;
     }
     m_bChannelsLinked = false;
@@ -719,7 +720,7 @@ bool OrganizationManager::RepairTree() {
     for (int64_t id : vecNoRegion) {
         OZL_LOG(6, "channel %lld named no region; it is now in the default region",
                 static_cast<long long>(id));
-        m_mapChannelNode.find(id)->second.idRegion = DEFAULT_NODE_ID;
+        m_channelTable.find(id)->second.idRegion = DEFAULT_NODE_ID;
         defaultRegion.channels.insert(id);
     }
     return bLeftOut;
@@ -736,7 +737,7 @@ void OrganizationManager::SwapTree(OrganizationManager& other) {
     m_mapGroupNode.swap(other.m_mapGroupNode);
     m_mapRegionNode.swap(other.m_mapRegionNode);
     m_mapDeviceNode.swap(other.m_mapDeviceNode);
-    m_mapChannelNode.swap(other.m_mapChannelNode);
+    m_channelTable.swap(other.m_channelTable);
     m_mapEmapNode.swap(other.m_mapEmapNode);
     m_mapKeptCredentials.swap(other.m_mapKeptCredentials);
     m_mapStoredCredentials.swap(other.m_mapStoredCredentials);

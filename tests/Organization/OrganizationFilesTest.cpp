@@ -709,6 +709,33 @@ const BadFileCase kBadFiles[] = {
          EXPECT_EQ(0, o.DelGroup(5));
          EXPECT_EQ(0, o.DelGroup(6)) << "no second link keeps a group from being deleted";
      }},
+    // Ids out of order, a repeat of an id read in order (5) and of one read out of order (7).
+    {"ChannelsInAnyOrderKeepTheFirstOfEachId", "OrganizationChannel.xml",
+     "<OrganizationChannel version=\"1.0\" idCount=\"2\">"
+     "<Channel idUnique=\"5\" idDevice=\"1\" idRegion=\"2\" name=\"first5\" no=\"0\" type=\"1\"/>"
+     "<Channel idUnique=\"9\" idDevice=\"1\" idRegion=\"1\" name=\"first9\" no=\"1\" type=\"1\"/>"
+     "<Channel idUnique=\"7\" idDevice=\"1\" idRegion=\"2\" name=\"first7\" no=\"2\" type=\"1\"/>"
+     "<Channel idUnique=\"5\" idDevice=\"1\" idRegion=\"1\" name=\"second5\" no=\"3\" type=\"1\"/>"
+     "<Channel idUnique=\"7\" idDevice=\"1\" idRegion=\"1\" name=\"second7\" no=\"4\" type=\"1\"/>"
+     "<Channel idUnique=\"3\" idDevice=\"1\" idRegion=\"1\" name=\"first3\" no=\"5\" type=\"1\"/>"
+     "</OrganizationChannel>",
+     0, "channel 7 appears twice",
+     [](OrganizationManager& o) {
+         std::vector<int64_t> ids;
+         ASSERT_EQ(0, o.GetAllChannelIds(ids));
+         EXPECT_EQ((std::vector<int64_t>{3, 5, 7, 9}), ids);
+         std::vector<ChannelNode> nodes;
+         ASSERT_EQ(0, o.GetAllChannels(nodes));
+         ASSERT_EQ(4u, nodes.size());
+         for (const ChannelNode& node : nodes) EXPECT_EQ("first" + std::to_string(node.idUnique), node.name);
+         RegionNode region;
+         ASSERT_EQ(0, o.GetRegion(2, region));
+         EXPECT_EQ((std::set<int64_t>{5, 7}), region.channelIds);
+         DeviceNode device;
+         ASSERT_EQ(0, o.GetDevice(1, device));
+         EXPECT_EQ((std::set<int64_t>{3, 5, 7, 9}), device.channelIds);
+         EXPECT_EQ(10, o.AddChannel(1, 1, "new", 6, 1)) << "the counter passed every id read";
+     }},
     {"DuplicateDeviceKeepsTheFirst", "OrganizationDevice.xml",
      "<OrganizationDevice version=\"2.0\" idCount=\"3\"><Device idUnique=\"3\" idGroup=\"1\" name=\"first\"/>"
      "<Device idUnique=\"3\" idGroup=\"2\" name=\"second\"/></OrganizationDevice>",

@@ -599,4 +599,58 @@ TEST(OrganizationTree, ChannelListsStayAscending) {
     EXPECT_EQ((std::set<int64_t>{10, 20, 25, 30}), hall.channelIds);
 }
 
+// Many channels deleted in any order, then more added: every query, the lists and a save and load give
+// the channels that are left, in id order, and a deleted id answers as unknown.
+TEST(OrganizationTree, ChannelsSurviveManyDeletionsAndAdditions) {
+    kelvotest::TempDir dir;
+    Store s;
+    s->AddDefaultNodes();
+    const int64_t idDevice = s->AddDevice(1, "d", "h", 1, "u", "p", 0, 0, 0);
+    const int64_t idOther = s->AddDevice(1, "e", "h", 2, "u", "p", 0, 0, 0);
+    Ids added;
+    for (int i = 0; i < 600; ++i)
+        added.push_back(s->AddChannel(i % 2 == 0 ? idDevice : idOther, 1, "c", i, 1));
+    std::set<int64_t> left(added.begin(), added.end());
+    // From the end, from the front and every third one between: the removed slots outnumber the records.
+    for (size_t i = 0; i < 100; ++i) {
+        for (int64_t id : {added[added.size() - 1 - i], added[i]}) {
+            ASSERT_EQ(0, s->DelChannel(id));
+            left.erase(id);
+        }
+    }
+    for (size_t i = 100; i < 500; i += 3) {
+        ASSERT_EQ(0, s->DelChannel(added[i]));
+        left.erase(added[i]);
+    }
+    ASSERT_EQ(0, s->DelDevice(idOther));
+    for (auto it = left.begin(); it != left.end();)
+        it = (*it % 2 == 0) == (added[0] % 2 == 0) ? std::next(it) : left.erase(it);
+    for (int i = 0; i < 50; ++i) left.insert(s->AddChannel(idDevice, 1, "n", i, 1));
+    auto check = [&](OrganizationManager& o) {
+        Ids ids;
+        ASSERT_EQ(0, o.GetAllChannelIds(ids));
+        EXPECT_EQ(Ids(left.begin(), left.end()), ids);
+        std::vector<ChannelNode> nodes;
+        ASSERT_EQ(0, o.GetAllChannels(nodes));
+        ASSERT_EQ(left.size(), nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(ids[i], nodes[i].idUnique);
+        ChannelNode node;
+        for (int64_t id : added) EXPECT_EQ(left.count(id) != 0 ? 0 : -1, o.GetChannel(id, node)) << id;
+        ids.clear();
+        ASSERT_EQ(0, o.GetDeviceChannelIds(idDevice, ids));
+        EXPECT_EQ(Ids(left.begin(), left.end()), ids);
+        ids.clear();
+        ASSERT_EQ(0, o.GetRegionChannelIds(1, ids));
+        EXPECT_EQ(Ids(left.begin(), left.end()), ids);
+    };
+    check(s.store);
+    EXPECT_EQ(-1, s->DelChannel(added[0]));
+    EXPECT_EQ(-1, s->ModifyChannel(added[0], "x"));
+    ASSERT_EQ(0, s->SaveOrganizationXml(dir.File("Organization.xml").c_str()));
+    Store loaded;
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(dir.File("Organization.xml").c_str()));
+    check(loaded.store);
+    EXPECT_EQ(*left.rbegin() + 1, loaded->AddChannel(idDevice, 1, "after", 0, 1));
+}
+
 }  // namespace
