@@ -38,17 +38,6 @@ double Best1(F f) {
     return Seconds(std::chrono::steady_clock::now() - start);
 }
 
-template <class F>
-double Best(F f) {
-    double dBest = 1e30;
-    for (int i = 0; i < kRepeats; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        f();
-        dBest = std::min(dBest, Seconds(std::chrono::steady_clock::now() - start));
-    }
-    return dBest;
-}
-
 // 10,000 devices with 32 channels each, 200 groups, 200 regions and 1,000 e-maps, times the scale.
 void BuildTree(OrganizationManager& store, int iScale) {
     std::mt19937 rng(42);
@@ -171,34 +160,20 @@ Figures Measure(const std::string& strRoot, int iScale) {
     Figures f{};
     for (const char* psz : kFiles) f.uBytes += fs::file_size(strSrc + "/" + psz);
 
+    // Each figure beside its baseline, taken in turn in the same rounds: the page cache and the disk are
+    // in the same state for both (a save after a hundred megabytes of writes is slower than the first).
     std::vector<ozl::pugi::xml_document> docs(6);
-    f.dParse = Best([&] {
+    auto parse = [&] {
         for (int i = 0; i < 6; ++i) {
             if (!docs[i].load_file((strSrc + "/" + kFiles[i]).c_str())) std::abort();
         }
-    });
-    f.dBareSave = Best([&] {
-        for (int i = 0; i < 6; ++i) {
-            if (!docs[i].save_file((strBare + "/" + kFiles[i]).c_str(), "\t", ozl::pugi::format_indent))
-                std::abort();
-        }
-    });
-    f.dSyncedSave = Best([&] {
-        for (int i = 0; i < 6; ++i) {
-            const std::string strFinal = strSynced + "/" + kFiles[i];
-            const std::string strTmp = strFinal + ".tmp";
-            if (!docs[i].save_file(strTmp.c_str(), "\t", ozl::pugi::format_indent)) std::abort();
-            Flush(strTmp);
-            if (std::rename(strTmp.c_str(), strFinal.c_str()) != 0) std::abort();
-        }
-        Flush(strSynced);
-    });
-    docs.clear();
-
+    };
+    parse();
     // Each load gets a fresh store; freeing the previous tree is not part of the load.
     OrganizationManager loaded(nullptr, "/bench-owner");
-    f.dLoad = 1e30;
+    f.dParse = f.dLoad = 1e30;
     for (int i = 0; i < kRepeats; ++i) {
+        f.dParse = std::min(f.dParse, Best1(parse));
         loaded.UnInit();
         loaded.Init();
         f.dLoad = std::min(f.dLoad, Best1([&] {
@@ -208,11 +183,30 @@ Figures Measure(const std::string& strRoot, int iScale) {
     }
     // Each save is the first of a freshly loaded store into an empty folder: every file is made and
     // written (a later save of an unchanged tree leaves its files alone).
-    f.dSave = 1e30;
+    f.dBareSave = f.dSyncedSave = f.dSave = 1e30;
     for (int i = 0; i < kRepeats; ++i) {
         loaded.UnInit();
         loaded.Init();
         if (loaded.LoadOrganizationXml((strSrc + "/Organization.xml").c_str()) != 0) std::abort();
+        f.dBareSave = std::min(f.dBareSave, Best1([&] {
+                                   for (int k = 0; k < 6; ++k) {
+                                       if (!docs[k].save_file((strBare + "/" + kFiles[k]).c_str(), "\t",
+                                                              ozl::pugi::format_indent))
+                                           std::abort();
+                                   }
+                               }));
+        f.dSyncedSave =
+            std::min(f.dSyncedSave, Best1([&] {
+                         for (int k = 0; k < 6; ++k) {
+                             const std::string strFinal = strSynced + "/" + kFiles[k];
+                             const std::string strTmp = strFinal + ".tmp";
+                             if (!docs[k].save_file(strTmp.c_str(), "\t", ozl::pugi::format_indent))
+                                 std::abort();
+                             Flush(strTmp);
+                             if (std::rename(strTmp.c_str(), strFinal.c_str()) != 0) std::abort();
+                         }
+                         Flush(strSynced);
+                     }));
         const std::string strFolder = strOut + "/" + std::to_string(i);
         fs::create_directories(strFolder);
         f.dSave = std::min(f.dSave, Best1([&] {
@@ -220,6 +214,7 @@ Figures Measure(const std::string& strRoot, int iScale) {
                                    std::abort();
                            }));
     }
+    docs.clear();
     loaded.UnInit();
     MeasureFirstLoad(strSrc + "/Organization.xml", f);
     return f;
