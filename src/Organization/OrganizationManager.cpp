@@ -357,6 +357,15 @@ int OrganizationManager::ReadDeviceElement(pugi::xml_node element, bool bV2) {
                 element.attribute("idUnique").value());
         return 0;
     }
+    // A repeat is skipped before its credentials are read: they would replace the kept texts of the first
+    // record, which the next save writes.
+    bool bFound = false;
+    FindSlot(m_mapDeviceNode, node.idUnique, bFound);
+    if (bFound) {
+        OZL_LOG(6, "device %lld appears twice; the first record is kept",
+                static_cast<long long>(node.idUnique));
+        return 0;
+    }
     node.idGroup = attr("idGroup").as_llong();
     node.name = attr("name").value();
     node.domain = attr("domain").value();

@@ -283,4 +283,51 @@ TEST(OrganizationCredentials, UndecryptableValuesKeepTheirStoredText) {
     }
 }
 
+// An id repeated further down the device file keeps the first record with the first record's credentials:
+// the repeat's texts (here another device's, which do not open under this id) are neither read into it nor
+// kept for the next save.
+TEST(OrganizationCredentials, ARepeatedDeviceKeepsTheFirstCredentials) {
+    kelvotest::TempDir dir;
+    const std::string strIndex = dir.File("Organization.xml");
+    const std::string strDevices = dir.File("OrganizationDevice.xml");
+    const int kDevices = 8;
+    {
+        Store s("/cfg");
+        s->AddDefaultNodes();
+        for (int i = 1; i <= kDevices; ++i) {
+            const std::string strN = std::to_string(i);
+            ASSERT_EQ(i, s->AddDevice(1, ("d" + strN).c_str(), "h", i, ("u" + strN).c_str(),
+                                      ("p" + strN).c_str(), 0, 0, 0));
+        }
+        ASSERT_EQ(0, s->SaveOrganizationXml(strIndex.c_str()));
+    }
+    std::string strXml = ReadFile(strDevices);
+    // Device 6's element again, under id 5, at the end.
+    const size_t uAt = strXml.find("<Device idUnique=\"6\"");
+    ASSERT_NE(std::string::npos, uAt);
+    std::string strRepeat = strXml.substr(uAt, strXml.find("/>", uAt) + 2 - uAt);
+    strRepeat.replace(0, std::string("<Device idUnique=\"6\"").size(), "<Device idUnique=\"5\"");
+    strXml.insert(strXml.rfind("</OrganizationDevice>"), strRepeat + "\n");
+    WriteFile(strDevices, strXml);
+    auto check = [&](OrganizationManager& o) {
+        for (int i = 1; i <= kDevices; ++i) {
+            DeviceNode node;
+            ASSERT_EQ(0, o.GetDevice(i, node)) << i;
+            EXPECT_EQ("d" + std::to_string(i), node.name);
+            EXPECT_EQ("u" + std::to_string(i), node.username) << i;
+            EXPECT_EQ("p" + std::to_string(i), node.password) << i;
+        }
+    };
+    orgtest::LogCapture log;
+    Store loaded("/cfg");
+    ASSERT_EQ(0, loaded->LoadOrganizationXml(strIndex.c_str()));
+    check(loaded.store);
+    EXPECT_TRUE(log.Mentions("device 5 appears twice"));
+    EXPECT_FALSE(log.Mentions("cannot be decrypted"));
+    ASSERT_EQ(0, loaded->SaveOrganizationXml(strIndex.c_str()));
+    Store again("/cfg");
+    ASSERT_EQ(0, again->LoadOrganizationXml(strIndex.c_str()));
+    check(again.store);
+}
+
 }  // namespace
