@@ -34,10 +34,7 @@ class LinkBatch {
 public:
     void Add(int64_t idOwner, int64_t id) {
         if (m_pLast == nullptr || idOwner != m_idLast) {
-            // try_emplace: an owner met again makes no node (emplace would make one and free it).
-            auto result = m_mapIndex.try_emplace(idOwner, m_vecOwners.size());
-            if (result.second) m_vecOwners.emplace_back(idOwner, std::vector<int64_t>());
-            m_pLast = &m_vecOwners[result.first->second].second;
+            m_pLast = &Owner(idOwner);
             m_idLast = idOwner;
         }
         m_pLast->push_back(id);
@@ -57,20 +54,49 @@ public:
         }
         m_vecOwners.clear();
         m_mapIndex.clear();
+        m_vecDirect.clear();
         m_pLast = nullptr;
         return bAllFound;
     }
 
 private:
+    // Owner ids below this (the ids a store hands out, from 1 up) find their list through a table indexed
+    // by the id, at most this long; other ids through a hash.
+    static constexpr int64_t kDirectIds = 1 << 16;
+    static constexpr uint32_t kNoOwner = UINT32_MAX;
+
+    std::vector<int64_t>& Owner(int64_t idOwner) {
+        uint32_t* pSlot = nullptr;
+        if (idOwner >= 0 && idOwner < kDirectIds) {
+            const size_t uId = static_cast<size_t>(idOwner);
+            if (m_vecDirect.size() <= uId) m_vecDirect.resize(uId + 1, kNoOwner);
+            pSlot = &m_vecDirect[uId];
+        } else {
+            // try_emplace: an owner met again makes no node (emplace would make one and free it).
+            pSlot = &m_mapIndex.try_emplace(idOwner, kNoOwner).first->second;
+        }
+        if (*pSlot == kNoOwner) {
+            *pSlot = static_cast<uint32_t>(m_vecOwners.size());
+            // A new owner's list starts as large as the last one's so far: the channels of one device
+            // after another, all of a size, then take one block each.
+            const size_t uHint = m_pLast != nullptr ? m_pLast->size() : 0;
+            m_vecOwners.emplace_back(idOwner, std::vector<int64_t>());
+            m_vecOwners.back().second.reserve(uHint);
+        }
+        return m_vecOwners[*pSlot].second;
+    }
     static void InsertAll(std::set<int64_t>& setIds, std::vector<int64_t>&& vecIds) {
         for (int64_t id : vecIds) setIds.insert(setIds.end(), id);
     }
     static void InsertAll(ChannelIdList& ids, std::vector<int64_t>&& vecIds) {
+        // The list keeps the block: no more room than it needs beyond its ids.
+        if (vecIds.capacity() > 2 * vecIds.size() + 8) vecIds.shrink_to_fit();
         ids.insert(std::move(vecIds));
     }
 
     std::vector<std::pair<int64_t, std::vector<int64_t>>> m_vecOwners;
-    std::unordered_map<int64_t, size_t> m_mapIndex;
+    std::unordered_map<int64_t, uint32_t> m_mapIndex;
+    std::vector<uint32_t> m_vecDirect;
     std::vector<int64_t>* m_pLast = nullptr;
     int64_t m_idLast = 0;
 };
