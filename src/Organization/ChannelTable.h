@@ -17,11 +17,14 @@ namespace KelvoLogic {
 
 class ChannelTable {
 public:
+    // A removed record's slot keeps its id in `first` (the order holds) and has kRemoved as its record's
+    // id, which no record has.
     struct Entry {
         int64_t first;
         ChannelNode second;
-        bool bLive;
+        bool Live() const { return second.idUnique != kRemoved; }
     };
+    static constexpr int64_t kRemoved = INT64_MIN;
 
     template <class Ptr, class Ref>
     class Iterator {
@@ -44,7 +47,7 @@ public:
         template <class P, class R>
         friend class Iterator;
         void Skip() {
-            while (m_p != m_pEnd && !m_p->bLive) ++m_p;
+            while (m_p != m_pEnd && !m_p->Live()) ++m_p;
         }
         Ptr m_p;
         Ptr m_pEnd;
@@ -66,8 +69,8 @@ public:
     iterator find(int64_t id) {
         Settle();
         size_t i = LowerBound(id);
-        return i < m_vecEntries.size() && m_vecEntries[i].first == id && m_vecEntries[i].bLive ? At(i)
-                                                                                               : end();
+        return i < m_vecEntries.size() && m_vecEntries[i].first == id && m_vecEntries[i].Live() ? At(i)
+                                                                                                : end();
     }
     const_iterator find(int64_t id) const { return const_cast<ChannelTable*>(this)->find(id); }
     size_t count(int64_t id) const { return find(id) != end() ? 1 : 0; }
@@ -77,7 +80,7 @@ public:
     iterator emplace_hint(const_iterator, int64_t id, ChannelNode&& node) {
         Settle();
         if (m_vecEntries.empty() || m_vecEntries.back().first < id) {
-            m_vecEntries.push_back(Entry{id, std::move(node), true});
+            m_vecEntries.push_back(Entry{id, std::move(node)});
             ++m_uLive;
             m_uSorted = m_vecEntries.size();
             return At(m_vecEntries.size() - 1);
@@ -85,16 +88,15 @@ public:
         size_t i = LowerBound(id);
         if (m_vecEntries[i].first == id) {
             Entry& entry = m_vecEntries[i];
-            if (!entry.bLive) {
+            if (!entry.Live()) {
                 entry.second = std::move(node);
-                entry.bLive = true;
                 --m_uDead;
                 ++m_uLive;
             }
             return At(i);
         }
         m_vecEntries.insert(m_vecEntries.begin() + static_cast<std::ptrdiff_t>(i),
-                            Entry{id, std::move(node), true});
+                            Entry{id, std::move(node)});
         ++m_uLive;
         m_uSorted = m_vecEntries.size();
         return At(i);
@@ -105,7 +107,7 @@ public:
     // next look-up, so a file of any order is read in time n log n.
     bool InsertRead(int64_t id, ChannelNode&& node) {
         if (m_vecEntries.empty() || (m_uSorted == m_vecEntries.size() && m_vecEntries.back().first < id)) {
-            m_vecEntries.push_back(Entry{id, std::move(node), true});
+            m_vecEntries.push_back(Entry{id, std::move(node)});
             ++m_uLive;
             m_uSorted = m_vecEntries.size();
             return true;
@@ -113,15 +115,14 @@ public:
         size_t i = LowerBound(id);
         if (i < m_uSorted && m_vecEntries[i].first == id) {
             Entry& entry = m_vecEntries[i];
-            if (entry.bLive) return false;
+            if (entry.Live()) return false;
             entry.second = std::move(node);
-            entry.bLive = true;
             --m_uDead;
             ++m_uLive;
             return true;
         }
         if (!m_setUnsorted.insert(id).second) return false;
-        m_vecEntries.push_back(Entry{id, std::move(node), true});
+        m_vecEntries.push_back(Entry{id, std::move(node)});
         ++m_uLive;
         return true;
     }
@@ -133,17 +134,17 @@ public:
         Entry& entry = m_vecEntries[i];
         const int64_t id = entry.first;
         entry.second = ChannelNode();
-        entry.bLive = false;
+        entry.second.idUnique = kRemoved;
         --m_uLive;
         ++m_uDead;
-        while (!m_vecEntries.empty() && !m_vecEntries.back().bLive) {
+        while (!m_vecEntries.empty() && !m_vecEntries.back().Live()) {
             m_vecEntries.pop_back();
             --m_uDead;
         }
         m_uSorted = std::min(m_uSorted, m_vecEntries.size());
         if (m_uDead > kSweepFloor && m_uDead > m_uLive) {
             m_vecEntries.erase(std::remove_if(m_vecEntries.begin(), m_vecEntries.end(),
-                                              [](const Entry& e) { return !e.bLive; }),
+                                              [](const Entry& e) { return !e.Live(); }),
                                m_vecEntries.end());
             m_uDead = 0;
             m_uSorted = m_vecEntries.size();
