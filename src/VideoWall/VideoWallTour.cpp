@@ -27,7 +27,7 @@ using namespace VideoWallXml;
 constexpr char kSealMarker[] = "kv1:";
 constexpr size_t kSealMarkerLen = sizeof kSealMarker - 1;
 
-bool IsSealed(const std::string& strStored) { return strStored.compare(0, kSealMarkerLen, kSealMarker) == 0; }
+bool IsSealed(const char* pszStored) { return std::strncmp(pszStored, kSealMarker, kSealMarkerLen) == 0; }
 
 // A password of an older file: the plain Base64 of its bytes, taken by the decoded length (the bytes may
 // hold a zero).
@@ -133,14 +133,14 @@ bool VideoWallTour::ProtectLocked(const std::string& strPassword, std::string& s
     return true;
 }
 
-bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& strPassword) {
-    if (!IsSealed(strStored)) {
-        strPassword = DecodePlain(strStored);
+bool VideoWallTour::UnprotectLocked(const char* pszStored, size_t uLength, std::string& strPassword) {
+    if (!IsSealed(pszStored)) {
+        strPassword = DecodePlain(std::string(pszStored, uLength));
         return true;
     }
     if (!KeyLocked(false)) return false;
-    const char* pszSealed = strStored.c_str() + kSealMarkerLen;
-    const size_t uSealedLen = strStored.size() - kSealMarkerLen;
+    const char* pszSealed = pszStored + kSealMarkerLen;
+    const size_t uSealedLen = uLength - kSealMarkerLen;
     // The clear text is always shorter than its seal; a short one is opened on the stack.
     unsigned char aShort[256];
     std::vector<unsigned char> vecLong(uSealedLen > sizeof aShort ? uSealedLen : 0);
@@ -158,6 +158,53 @@ bool VideoWallTour::UnprotectLocked(const std::string& strStored, std::string& s
 }
 
 // Attributes are asked for in the order SaveXml writes them, which makes each look-up one comparison.
+void VideoWallTour::StoredScheme::Keep(SealedPassword& sealed, const char* pszText, size_t uLength) {
+    sealed.uOffset = static_cast<uint32_t>(strSealed.size());
+    sealed.uLength = static_cast<uint32_t>(uLength);
+    strSealed.append(pszText, uLength);
+    strSealed.push_back('\0');
+}
+
+bool VideoWallTour::SealNewLocked(StoredScheme& stored) {
+    size_t uWindows = 0;
+    bool bNew = false;
+    for (const SchemeScene& scene : stored.scheme.scenes) {
+        for (const SchemeWindow& window : scene.windows) {
+            const bool bSealed =
+                uWindows < stored.vecSealed.size() && stored.vecSealed[uWindows].uLength != 0;
+            bNew = bNew || (!bSealed && !window.source.address.password.empty());
+            ++uWindows;
+        }
+    }
+    stored.vecSealed.resize(uWindows);
+    // Sealed once and kept, so that the next save writes the same text. A window without a text gets one;
+    // the block is made again only when a text is added, so it never holds texts no window has.
+    bool bProtected = true;
+    std::string strBlock;
+    size_t uWindow = 0;
+    for (const SchemeScene& scene : stored.scheme.scenes) {
+        for (const SchemeWindow& window : scene.windows) {
+            SealedPassword& sealed = stored.vecSealed[uWindow++];
+            if (sealed.uLength != 0) {
+                if (!bNew) continue;
+                const uint32_t uOffset = sealed.uOffset;
+                sealed.uOffset = static_cast<uint32_t>(strBlock.size());
+                strBlock.append(stored.strSealed, uOffset, sealed.uLength + 1);
+                continue;
+            }
+            std::string strText;
+            if (!ProtectLocked(window.source.address.password, strText)) bProtected = false;
+            sealed.bOpened = true;
+            if (strText.empty()) continue;
+            sealed.uOffset = static_cast<uint32_t>(strBlock.size());
+            sealed.uLength = static_cast<uint32_t>(strText.size());
+            strBlock.append(strText.c_str(), strText.size() + 1);
+        }
+    }
+    if (bNew) stored.strSealed.swap(strBlock);
+    return bProtected;
+}
+
 void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
     AttributeCursor schemeAttributes(xmlScheme);
     const int64_t idDevice = schemeAttributes.Int64("idDevice");
@@ -213,13 +260,18 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
                 source.address.domain = sourceAttributes.Text("domain");
                 source.address.port = sourceAttributes.Int("port");
                 source.address.username = sourceAttributes.Text("username");
-                std::string strStored = sourceAttributes.Text("password");
-                if (!IsSealed(strStored)) {
-                    UnprotectLocked(strStored, source.address.password);
+                const char* pszStored = sourceAttributes.Text("password");
+                const size_t uStoredLen = std::strlen(pszStored);
+                if (!IsSealed(pszStored)) {
+                    UnprotectLocked(pszStored, uStoredLen, source.address.password);
                 } else {
-                    // Opened at first use, under the key read now; without one it never opens.
+                    // Opened at first use, under the key read now; without one it never opens. The block
+                    // takes room for the scheme's other windows at the first text.
+                    if (stored.strSealed.empty())
+                        stored.strSealed.reserve((nodes.size() - counts.size()) * (uStoredLen + 1));
+                    stored.Keep(sealed, pszStored, uStoredLen);
                     const bool bKey = KeyLocked(false);
-                    sealed = SealedPassword{std::move(strStored), false, bKey};
+                    sealed.bPending = bKey;
                     stored.bPending = stored.bPending || bKey;
                 }
                 source.no = sourceAttributes.Int("no");
@@ -280,6 +332,7 @@ int VideoWallTour::SaveXml(const char* pszPath) {
                 SetInt64(xmlScheme, "idDevice", device.first);
                 SetInt(xmlScheme, "idLayout", layout.first);
                 SetText(xmlScheme, "name", stored.scheme.name);
+                if (!SealNewLocked(stored)) bProtected = false;
                 size_t uWindow = 0;
                 for (size_t i = 0; i < stored.scheme.scenes.size(); ++i) {
                     const SchemeScene& scene = stored.scheme.scenes[i];
@@ -300,14 +353,8 @@ int VideoWallTour::SaveXml(const char* pszPath) {
                         SetText(xmlSource, "domain", source.address.domain);
                         SetInt(xmlSource, "port", source.address.port);
                         SetText(xmlSource, "username", source.address.username);
-                        if (uWindow >= stored.vecSealed.size()) stored.vecSealed.resize(uWindow + 1);
-                        SealedPassword& sealed = stored.vecSealed[uWindow++];
-                        // Sealed once and kept, so that the next save writes the same text.
-                        if (sealed.strStored.empty()) {
-                            if (!ProtectLocked(source.address.password, sealed.strStored)) bProtected = false;
-                            sealed.bOpened = true;
-                        }
-                        SetText(xmlSource, "password", sealed.strStored);
+                        const SealedPassword& sealed = stored.vecSealed[uWindow++];
+                        xmlSource.append_attribute("password").set_value(stored.Text(sealed));
                         SetInt(xmlSource, "no", source.no);
                         SetInt(xmlSource, "stream", source.stream);
                     }
@@ -392,7 +439,8 @@ void VideoWallTour::OpenPendingLocked(StoredScheme& stored) {
             SealedPassword& sealed = stored.vecSealed[uWindow++];
             if (!sealed.bPending) continue;
             sealed.bPending = false;
-            sealed.bOpened = UnprotectLocked(sealed.strStored, window.source.address.password);
+            sealed.bOpened =
+                UnprotectLocked(stored.Text(sealed), sealed.uLength, window.source.address.password);
         }
     }
 }

@@ -81,17 +81,26 @@ private:
     // written back as it was read, never used as a password; one that opened is written back as it was
     // too while the scheme's passwords are not set again, so a save seals only new passwords. A loaded
     // one is opened when its scheme is first used (bPending until then), under the key it was loaded with.
+    // Its text lies in its scheme's strSealed, at uOffset, uLength bytes followed by a NUL; uLength 0: none.
     struct SealedPassword {
-        std::string strStored;
+        uint32_t uOffset = 0;
+        uint32_t uLength = 0;
         bool bOpened = false;
         bool bPending = false;
     };
     // A stored scheme, with the protected password of each window in file order (scene by scene; empty
-    // for a window without one, and none at all for a scheme not yet saved).
+    // for a window without one, and none at all for a scheme not yet saved). The texts are kept in one
+    // block per scheme: a file of thousands of windows is read without a block for each.
     struct StoredScheme {
         WallScheme scheme;
         std::vector<SealedPassword> vecSealed;
+        std::string strSealed;
         bool bPending = false;  // some of vecSealed are not opened yet
+        const char* Text(const SealedPassword& sealed) const {
+            return sealed.uLength == 0 ? "" : strSealed.c_str() + sealed.uOffset;
+        }
+        // Puts a text at the end of the block and gives its place.
+        void Keep(SealedPassword& sealed, const char* pszText, size_t uLength);
     };
     using SchemeList = std::vector<StoredScheme>;
 
@@ -107,7 +116,10 @@ private:
     // The password as the file keeps it; false when it cannot be protected (no key).
     bool ProtectLocked(const std::string& strPassword, std::string& strStored);
     // The clear password of a stored value; false for a protected value that does not open here.
-    bool UnprotectLocked(const std::string& strStored, std::string& strPassword);
+    bool UnprotectLocked(const char* pszStored, size_t uLength, std::string& strPassword);
+    // Seals every password of stored that has no sealed text yet, keeping the others byte for byte; false
+    // when one cannot be protected (no key).
+    bool SealNewLocked(StoredScheme& stored);
     bool KeyLocked(bool bCreate);
 
     KelvoLogicImpl* m_pOwner;
