@@ -75,37 +75,10 @@ public:
     const_iterator find(int64_t id) const { return const_cast<ChannelTable*>(this)->find(id); }
     size_t count(int64_t id) const { return find(id) != end() ? 1 : 0; }
 
-    // Stores a record under an id no live record has (the caller checked): at the end when the id is the
-    // largest, as new ids are, else in its place.
-    iterator emplace_hint(const_iterator, int64_t id, ChannelNode&& node) {
-        Settle();
-        if (m_vecEntries.empty() || m_vecEntries.back().first < id) {
-            m_vecEntries.push_back(Entry{id, std::move(node)});
-            ++m_uLive;
-            m_uSorted = m_vecEntries.size();
-            return At(m_vecEntries.size() - 1);
-        }
-        size_t i = LowerBound(id);
-        if (m_vecEntries[i].first == id) {
-            Entry& entry = m_vecEntries[i];
-            if (!entry.Live()) {
-                entry.second = std::move(node);
-                --m_uDead;
-                ++m_uLive;
-            }
-            return At(i);
-        }
-        m_vecEntries.insert(m_vecEntries.begin() + static_cast<std::ptrdiff_t>(i),
-                            Entry{id, std::move(node)});
-        ++m_uLive;
-        m_uSorted = m_vecEntries.size();
-        return At(i);
-    }
-
-    // Stores a record read from a file, whose ids may come in any order: false (nothing stored) when a
-    // live record has the id already. Ascending ids are appended; the others are sorted in once, at the
-    // next look-up, so a file of any order is read in time n log n.
-    bool InsertRead(int64_t id, ChannelNode&& node) {
+    // Stores a record: false (nothing stored) when a live record has the id already. Ascending ids, as new
+    // ids and files' ids come, are appended; the others are sorted in once, at the next look-up, so a file
+    // of any order is read in time n log n.
+    bool Insert(int64_t id, ChannelNode&& node) {
         if (m_vecEntries.empty() || (m_uSorted == m_vecEntries.size() && m_vecEntries.back().first < id)) {
             m_vecEntries.push_back(Entry{id, std::move(node)});
             ++m_uLive;
@@ -187,7 +160,7 @@ private:
                              [](const Entry& entry, int64_t value) { return entry.first < value; }) -
             m_vecEntries.begin());
     }
-    // Sorts in what InsertRead appended out of order.
+    // Sorts in what Insert appended out of order.
     void Settle() {
         if (m_uSorted == m_vecEntries.size()) return;
         std::sort(m_vecEntries.begin(), m_vecEntries.end(),
@@ -197,7 +170,7 @@ private:
     }
 
     std::vector<Entry> m_vecEntries;
-    // Ids InsertRead appended out of order, until they are sorted in.
+    // Ids Insert appended out of order, until they are sorted in.
     std::unordered_set<int64_t> m_setUnsorted;
     size_t m_uLive = 0;
     size_t m_uDead = 0;

@@ -330,15 +330,18 @@ void OrganizationManager::StoreEmap(pugi::xml_node element) {
     }
 }
 
+std::map<int64_t, DeviceRecord>::iterator OrganizationManager::DeviceSlot(int64_t id, bool& bFound) {
+    auto it = FindSlot(m_mapDeviceNode, id, bFound);
+    if (bFound) OZL_LOG(6, "device %lld appears twice; the first record is kept", static_cast<long long>(id));
+    return it;
+}
+
 void OrganizationManager::StoreDevice(DeviceNode&& node) {
     int64_t id = node.idUnique;
     int64_t idGroup = node.idGroup;
     bool bFound = false;
-    auto it = FindSlot(m_mapDeviceNode, id, bFound);
-    if (bFound) {
-        OZL_LOG(6, "device %lld appears twice; the first record is kept", static_cast<long long>(id));
-        return;
-    }
+    auto it = DeviceSlot(id, bFound);
+    if (bFound) return;
     RaiseCounter(m_i64DeviceIdCount, id);
     m_mapDeviceNode.emplace_hint(it, id, std::move(node));
     if (m_pGroupDeviceLinks != nullptr) {
@@ -360,12 +363,8 @@ int OrganizationManager::ReadDeviceElement(pugi::xml_node element, bool bV2) {
     // A repeat is skipped before its credentials are read: they would replace the kept texts of the first
     // record, which the next save writes.
     bool bFound = false;
-    FindSlot(m_mapDeviceNode, node.idUnique, bFound);
-    if (bFound) {
-        OZL_LOG(6, "device %lld appears twice; the first record is kept",
-                static_cast<long long>(node.idUnique));
-        return 0;
-    }
+    DeviceSlot(node.idUnique, bFound);
+    if (bFound) return 0;
     node.idGroup = attr("idGroup").as_llong();
     node.name = attr("name").value();
     node.domain = attr("domain").value();
@@ -420,7 +419,7 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     int64_t id = node.idUnique;
     int64_t idDevice = node.idDevice;
     int64_t idRegion = node.idRegion;
-    if (!m_channelTable.InsertRead(id, std::move(node))) {
+    if (!m_channelTable.Insert(id, std::move(node))) {
         OZL_LOG(6, "channel %lld appears twice; the first record is kept", static_cast<long long>(id));
         return 0;
     }

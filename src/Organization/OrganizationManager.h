@@ -250,6 +250,8 @@ private:
     void StoreNamed(ozl::pugi::xml_node element);
     void StoreEmap(ozl::pugi::xml_node element);
     void StoreDevice(DeviceNode&& node);
+    // The slot for a device read from a file; a repeat sets bFound and is logged (the first is kept).
+    std::map<int64_t, DeviceRecord>::iterator DeviceSlot(int64_t id, bool& bFound);
     // The credential prefixes of the owner and label words now, for the device file read or written.
     void TakeCredentialPrefixes();
 

@@ -336,7 +336,7 @@ int64_t OrganizationManager::AddChannel(int64_t idDevice, int64_t idRegion, cons
     node.no = iNo;
     node.type = iType;
     int64_t id = node.idUnique;
-    m_channelTable.emplace_hint(m_channelTable.end(), id, std::move(node));
+    m_channelTable.Insert(id, std::move(node));
     LinkTo(m_mapDeviceNode, idDevice, &DeviceRecord::channels, id);
     LinkTo(m_mapRegionNode, idRegion, &RegionRecord::channels, id);
     return id;

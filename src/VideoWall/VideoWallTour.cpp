@@ -228,8 +228,9 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
         }
         counts.push_back(nodes.size() - uFirst);
     }
+    const size_t uWindows = nodes.size() - counts.size();
     scheme.scenes.reserve(counts.size());
-    stored.vecSealed.reserve(nodes.size() - counts.size());
+    stored.vecSealed.reserve(uWindows);
     size_t uNode = 0;
     for (const size_t uCount : counts) {
         const pugi::xml_node xmlScene = nodes[uNode++];
@@ -267,8 +268,7 @@ void VideoWallTour::ReadSchemeLocked(const pugi::xml_node& xmlScheme) {
                 } else {
                     // Opened at first use, under the key read now; without one it never opens. The block
                     // takes room for the scheme's other windows at the first text.
-                    if (stored.strSealed.empty())
-                        stored.strSealed.reserve((nodes.size() - counts.size()) * (uStoredLen + 1));
+                    if (stored.strSealed.empty()) stored.strSealed.reserve(uWindows * (uStoredLen + 1));
                     stored.Keep(sealed, pszStored, uStoredLen);
                     const bool bKey = KeyLocked(false);
                     sealed.bPending = bKey;

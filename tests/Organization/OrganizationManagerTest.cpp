@@ -607,9 +607,11 @@ TEST(OrganizationTree, ChannelsSurviveManyDeletionsAndAdditions) {
     s->AddDefaultNodes();
     const int64_t idDevice = s->AddDevice(1, "d", "h", 1, "u", "p", 0, 0, 0);
     const int64_t idOther = s->AddDevice(1, "e", "h", 2, "u", "p", 0, 0, 0);
-    Ids added;
-    for (int i = 0; i < 600; ++i)
+    Ids added, otherIds;
+    for (int i = 0; i < 600; ++i) {
         added.push_back(s->AddChannel(i % 2 == 0 ? idDevice : idOther, 1, "c", i, 1));
+        if (i % 2 != 0) otherIds.push_back(added.back());
+    }
     std::set<int64_t> left(added.begin(), added.end());
     // From the end, from the front and every third one between: the removed slots outnumber the records.
     for (size_t i = 0; i < 100; ++i) {
@@ -623,8 +625,7 @@ TEST(OrganizationTree, ChannelsSurviveManyDeletionsAndAdditions) {
         left.erase(added[i]);
     }
     ASSERT_EQ(0, s->DelDevice(idOther));
-    for (auto it = left.begin(); it != left.end();)
-        it = (*it % 2 == 0) == (added[0] % 2 == 0) ? std::next(it) : left.erase(it);
+    for (int64_t id : otherIds) left.erase(id);
     for (int i = 0; i < 50; ++i) left.insert(s->AddChannel(idDevice, 1, "n", i, 1));
     auto check = [&](OrganizationManager& o) {
         Ids ids;
