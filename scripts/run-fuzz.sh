@@ -36,6 +36,7 @@ run_fuzzer door_event_store_fuzz
 run_fuzzer videowall_fuzz -dict=fuzz/videowall.dict
 run_fuzzer filesetcommit_fuzz
 run_fuzzer http_answer_fuzz
+run_fuzzer xml_pieces_fuzz
 run_fuzzer vtstack_callback_fuzz
 run_fuzzer videotalk_store_fuzz
 run_fuzzer videotalk_settings_fuzz -dict=fuzz/videotalk.dict

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -15,6 +17,10 @@
 namespace KelvoLogic {
 
 using namespace orgxml;
+
+// A record reader's line, logged through RecordLine with its own place in the code.
+#define RECORD_LOG(...) \
+    RecordLine(__FILE__, __LINE__, ::ozl::DPrintLog::FunctionName(__PRETTY_FUNCTION__).c_str(), __VA_ARGS__)
 
 // ---------------------------------------------------------------------------------------------------------
 // Loading
@@ -37,6 +43,8 @@ const OrganizationManager::KindOps& OrganizationManager::KindOf(int iKind) {
 }
 
 int OrganizationManager::LoadKindFile(int iKind, const std::string& strPath) {
+    // The channel file, the largest by far, is read in pieces when it is laid out as this store writes it.
+    if (iKind == kChannelKind && ReadChannelFileInPieces(strPath)) return 0;
     pugi::xml_document doc;
     pugi::xml_node root;
     std::string strReason;
@@ -253,11 +261,93 @@ int OrganizationManager::ReadChannelFile(pugi::xml_node root) {
     }
     m_pDeviceChannelLinks = nullptr;
     m_pRegionChannelLinks = nullptr;
+    LinkChannelsRead(deviceLinks, regionLinks, bNoChannels);
+    return iRet == 0 ? 0 : -1;
+}
+
+void OrganizationManager::LinkChannelsRead(LinkBatch& deviceLinks, LinkBatch& regionLinks, bool bNoChannels) {
     const bool bDevicesFound = deviceLinks.Apply(m_mapDeviceNode, &DeviceRecord::channels);
     const bool bRegionsFound = regionLinks.Apply(m_mapRegionNode, &RegionRecord::channels);
     // No device or region goes while a load runs: the repair need not look at these channels again.
     m_bChannelsLinked = bNoChannels && bDevicesFound && bRegionsFound;
-    return iRet == 0 ? 0 : -1;
+}
+
+bool OrganizationManager::ReadChannelFileInPieces(const std::string& strPath) {
+    if (!m_channelTable.empty()) return false;
+    const int64_t i64IdCount = m_i64ChannelIdCount;
+    std::vector<ozl::DLogLine> vecHeld;
+    LinkBatch deviceLinks, regionLinks;
+    bool bFirst = true;
+    uint64_t uFileBytes = 0;
+    auto onRoot = [&](pugi::xml_node root, uint64_t uBytes) {
+        // A file of another version holds no channels this store reads; parsed whole, it is still
+        // checked for damage.
+        if (!HasVersion(root, kKindVersion)) return false;
+        TakeIdCount(m_i64ChannelIdCount, root);
+        uFileBytes = uBytes;
+        return true;
+    };
+    auto onPiece = [&](pugi::xml_node piece, size_t uPieceBytes) {
+        if (bFirst) {
+            // One block for the whole file, so that the table is not copied as it grows: its size guessed
+            // from the first piece's share of the file with room to spare, never beyond what the file
+            // holds as this store writes it (a channel takes over 64 bytes).
+            bFirst = false;
+            size_t uCount = 0;
+            for (pugi::xml_node child = piece.first_child(); child; child = child.next_sibling()) ++uCount;
+            const double dGuess = static_cast<double>(uFileBytes) /
+                                  static_cast<double>(std::max<size_t>(uPieceBytes, 1)) * uCount * 1.125;
+            m_channelTable.reserve(
+                static_cast<size_t>(std::min(dGuess, static_cast<double>(uFileBytes / 64))) + 16);
+        }
+        for (pugi::xml_node child = FirstChildElement(piece); child; child = NextSiblingElement(child)) {
+            ReadChannelElement(child);
+        }
+    };
+    m_pDeviceChannelLinks = &deviceLinks;
+    m_pRegionChannelLinks = &regionLinks;
+    m_pHeldLines = &vecHeld;
+    const bool bRead = ReadXmlInPieces(strPath.c_str(), kKinds[kChannelKind].pszRoot, onRoot, onPiece);
+    m_pDeviceChannelLinks = nullptr;
+    m_pRegionChannelLinks = nullptr;
+    m_pHeldLines = nullptr;
+    if (!bRead) {
+        m_channelTable.clear();
+        m_i64ChannelIdCount = i64IdCount;
+        return false;
+    }
+    for (const ozl::DLogLine& line : vecHeld) {
+        ozl::DPrintLog::instance()->Log(line.strFile.c_str(), line.iLine, line.strFunction.c_str(), "",
+                                        line.iLevel, "%s", line.strText.c_str());
+    }
+    LinkChannelsRead(deviceLinks, regionLinks, true);
+    return true;
+}
+
+void OrganizationManager::RecordLine(const char* pszFile, int iLine, const char* pszFunction,
+                                     const char* pszFormat, ...) {
+    va_list args;
+    va_start(args, pszFormat);
+    if (m_pHeldLines == nullptr) {
+        ozl::DPrintLog::instance()->LogV(pszFile, iLine, pszFunction, "", 6, pszFormat, args);
+    } else {
+        va_list copy;
+        va_copy(copy, args);
+        const int iLen = std::vsnprintf(nullptr, 0, pszFormat, copy);
+        va_end(copy);
+        ozl::DLogLine line;
+        line.strFile = pszFile;
+        line.iLine = iLine;
+        line.strFunction = pszFunction;
+        line.iLevel = 6;
+        if (iLen > 0) {
+            line.strText.resize(static_cast<size_t>(iLen) + 1);
+            std::vsnprintf(&line.strText[0], line.strText.size(), pszFormat, args);
+            line.strText.resize(static_cast<size_t>(iLen));
+        }
+        m_pHeldLines->push_back(std::move(line));
+    }
+    va_end(args);
 }
 
 template <class Node>
@@ -407,7 +497,7 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     AttributeCursor attr(element);
     ChannelNode node;
     if (!ReadRecordId(attr("idUnique"), node.idUnique)) {
-        OZL_LOG(6, "channel with the id \"%.40s\" skipped: not a record id",
+        RECORD_LOG("channel with the id \"%.40s\" skipped: not a record id",
                 element.attribute("idUnique").value());
         return 0;
     }
@@ -420,7 +510,7 @@ int OrganizationManager::ReadChannelElement(pugi::xml_node element) {
     int64_t idDevice = node.idDevice;
     int64_t idRegion = node.idRegion;
     if (!m_channelTable.Insert(id, std::move(node))) {
-        OZL_LOG(6, "channel %lld appears twice; the first record is kept", static_cast<long long>(id));
+        RECORD_LOG("channel %lld appears twice; the first record is kept", static_cast<long long>(id));
         return 0;
     }
     RaiseCounter(m_i64ChannelIdCount, id);

@@ -238,6 +238,14 @@ private:
     int ReadNestedFile(ozl::pugi::xml_node root);
     int ReadDeviceFile(ozl::pugi::xml_node root);
     int ReadChannelFile(ozl::pugi::xml_node root);
+    // The channel file read in pieces (see ReadXmlInPieces) into an empty table; false when it must be
+    // parsed whole, with nothing of the pieces kept.
+    bool ReadChannelFileInPieces(const std::string& strPath);
+    // Links the channels of the file just read to their devices and regions.
+    void LinkChannelsRead(LinkBatch& deviceLinks, LinkBatch& regionLinks, bool bNoChannels);
+    // A record reader's log line: held while a file is read in pieces, logged at once otherwise.
+    void RecordLine(const char* pszFile, int iLine, const char* pszFunction, const char* pszFormat, ...)
+        __attribute__((format(printf, 5, 6)));
     template <class Node>
     int SaveNestedFile(const std::string& strPath);
     int SaveDeviceFile(const std::string& strPath);
@@ -317,6 +325,9 @@ private:
     LinkBatch* m_pGroupDeviceLinks = nullptr;
     LinkBatch* m_pDeviceChannelLinks = nullptr;
     LinkBatch* m_pRegionChannelLinks = nullptr;
+    // Set while a file is read in pieces: its records' log lines wait here until the pieces are known to
+    // be the file (the whole file read again logs its own).
+    std::vector<ozl::DLogLine>* m_pHeldLines = nullptr;
     // Stored texts of credentials that could not be decrypted, by device id: written back unchanged by
     // every save until the value is set again (the clear value in memory is then empty).
     struct KeptCredential {

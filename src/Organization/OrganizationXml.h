@@ -126,6 +126,7 @@ const KindFile kKinds[] = {
     {"Emap", "OrganizationEmap", OrganizationManager::EMAP_FILE},
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+constexpr int kChannelKind = 3;
 
 inline int KindIndex(const char* pszElement) {
     for (size_t i = 0; i < kKindCount; ++i) {

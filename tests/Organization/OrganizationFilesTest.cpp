@@ -818,26 +818,85 @@ const BadFileCase kBadFiles[] = {
 
 class BadFileTest : public ::testing::TestWithParam<BadFileCase> {};
 
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// Each file as given and with the declaration the store writes in front (a large file that begins so is
+// read in pieces).
 TEST_P(BadFileTest, LoadsSafelyAndSavesWhatLoaded) {
     const BadFileCase& c = GetParam();
-    SavedFolder f;
-    WriteFile(f.File(c.pszFile), c.pszXml);
-    orgtest::LogCapture log;
-    Store s;
-    ASSERT_EQ(c.iLoad, s->LoadOrganizationXml(f.Index().c_str()));
-    if (c.pszLogged != nullptr) {
-        bool bLogged = false;
-        for (const ozl::DLogLine& line : log.Lines())
-            bLogged |= line.iLevel == 6 && line.strText.find(c.pszLogged) != std::string::npos;
-        EXPECT_TRUE(bLogged) << c.pszLogged;
+    for (const std::string& strHead : {std::string(), std::string(kDeclaration)}) {
+        SCOPED_TRACE(strHead);
+        SavedFolder f;
+        WriteFile(f.File(c.pszFile), strHead + c.pszXml);
+        orgtest::LogCapture log;
+        Store s;
+        ASSERT_EQ(c.iLoad, s->LoadOrganizationXml(f.Index().c_str()));
+        if (c.pszLogged != nullptr) {
+            bool bLogged = false;
+            for (const ozl::DLogLine& line : log.Lines())
+                bLogged |= line.iLevel == 6 && line.strText.find(c.pszLogged) != std::string::npos;
+            EXPECT_TRUE(bLogged) << c.pszLogged;
+        }
+        if (c.iLoad != 0) continue;
+        std::string strLoaded = Dump(s.store);
+        ASSERT_EQ(0, s->SaveOrganizationXml(f.Index().c_str()));
+        Store again;
+        ASSERT_EQ(0, again->LoadOrganizationXml(f.Index().c_str()));
+        EXPECT_EQ(strLoaded, Dump(again.store)) << "the next save writes everything that loaded";
+        if (c.check) c.check(s.store);
     }
-    if (c.iLoad != 0) return;
-    std::string strLoaded = Dump(s.store);
-    ASSERT_EQ(0, s->SaveOrganizationXml(f.Index().c_str()));
-    Store again;
-    ASSERT_EQ(0, again->LoadOrganizationXml(f.Index().c_str()));
-    EXPECT_EQ(strLoaded, Dump(again.store)) << "the next save writes everything that loaded";
-    if (c.check) c.check(s.store);
+}
+
+// A channel file of many pieces reads as a whole parse reads it (the same file without the declaration):
+// the same records, each repeat logged once; a comment holding channels, long enough to be cut inside,
+// stays a comment; damage past the first pieces fails the load with no line of what the pieces read.
+TEST(OrganizationFiles, ALargeChannelFileReadsAsAWholeParseWould) {
+    auto channel = [](int id, const std::string& strName) {
+        return "\t<Channel idUnique=\"" + std::to_string(id) + "\" idDevice=\"1\" idRegion=\"" +
+               std::to_string(id % 2 + 1) + "\" name=\"" + strName + "\" no=\"" + std::to_string(id % 32) +
+               "\" type=\"1\" />\n";
+    };
+    std::string strFirst, strSecond;
+    for (int i = 1; i <= 6000; ++i) {
+        (i <= 3000 ? strFirst : strSecond) += channel(i, "c &amp; &quot;" + std::to_string(i) + "&quot;");
+        if (i == 10) strFirst += channel(5, "again");
+    }
+    strSecond += channel(5990, "again");
+    std::string strComment = "\t<!-- ";
+    while (strComment.size() < 400 * 1024) strComment += channel(77777, "in a comment");
+    strComment += " -->\n";
+    const std::string strHead = "<OrganizationChannel version=\"1.0\" idCount=\"6000\">\n";
+    const std::string strTail = "</OrganizationChannel>\n";
+    struct Case {
+        const char* pszName;
+        std::string strText;
+        int iLoad;
+    };
+    const Case cases[] = {
+        {"plain", strHead + strFirst + strSecond + strTail, 0},
+        {"a long comment", strHead + strFirst + strComment + strSecond + strTail, 0},
+        {"damaged at the end", strHead + strFirst + strSecond + "\t<Channel idUnique=\"6001\"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        std::string astrDump[2];
+        for (int iDeclared = 0; iDeclared < 2; ++iDeclared) {
+            SavedFolder f;
+            WriteFile(f.File("OrganizationChannel.xml"), (iDeclared ? kDeclaration : "") + c.strText);
+            orgtest::LogCapture log;
+            Store s;
+            ASSERT_EQ(c.iLoad, s->LoadOrganizationXml(f.Index().c_str()));
+            int iRepeats = 0;
+            for (const ozl::DLogLine& line : log.Lines())
+                iRepeats += line.strText.find("appears twice") != std::string::npos;
+            EXPECT_EQ(c.iLoad == 0 ? 2 : 0, iRepeats) << iDeclared;
+            astrDump[iDeclared] = Dump(s.store);
+            if (c.iLoad == 0) {
+                EXPECT_EQ(6000, CountOf(s.store, &OrganizationManager::GetAllChannelIds));
+            }
+        }
+        EXPECT_TRUE(astrDump[0] == astrDump[1]) << "the same tree read whole and in pieces";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OrganizationFiles, BadFileTest, ::testing::ValuesIn(kBadFiles),
