@@ -37,8 +37,8 @@ XmlFileLoad LoadVersionedXml(const char* pszPath, const char* pszRoot, const cha
 // piece's memory serves the next (a whole parse makes nodes of several times the file's size and then
 // walks them again from memory). Parsing the pieces one after another gives the same nodes as parsing
 // the content whole: pugixml parses an element's content alike under any element, and a piece that does
-// not parse alone (a cut inside a comment, a CDATA section, an instruction or a child's own children)
-// stops the reading.
+// not parse alone (a cut inside a comment, a CDATA section, an instruction or a child's own children),
+// holds a NUL (pugixml would end its text there) or closes the stand-in early stops the reading.
 //
 // The file must begin with the UTF-8 declaration this library writes, then only white space and the
 // start tag of pszRoot, and end with its end tag and white space. onRoot is handed the root with its
