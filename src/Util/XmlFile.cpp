@@ -152,21 +152,31 @@ size_t StartTagLength(const char* pData, size_t uLen, size_t uNameLen) {
     return kNotYet;
 }
 
-// Where the root's content begins in [pData, pData + uLen): after the declaration, white space and the
-// root's start tag. kNotYet when the head is not all there yet, zero when the file does not begin so.
-size_t HeadLength(const char* pData, size_t uLen, const std::string& strRoot) {
+// The head of a file: the declaration, white space, the root's start tag.
+struct Head {
+    size_t uTag = 0;      // where the root's start tag begins
+    size_t uContent = 0;  // where the root's content begins; kNotYet when the head is not all there yet,
+                          // zero when the file does not begin so
+};
+
+Head ReadHead(const char* pData, size_t uLen, const std::string& strRoot) {
+    Head head;
     const size_t uDeclaration = sizeof(kDeclaration) - 1;
-    const size_t uCompare = std::min(uLen, uDeclaration);
-    if (std::memcmp(pData, kDeclaration, uCompare) != 0) return 0;
-    size_t uAt = uDeclaration;
-    while (uAt < uLen && IsXmlSpace(pData[uAt])) ++uAt;
+    if (std::memcmp(pData, kDeclaration, std::min(uLen, uDeclaration)) != 0) return head;
+    head.uTag = uDeclaration;
+    while (head.uTag < uLen && IsXmlSpace(pData[head.uTag])) ++head.uTag;
+    const size_t uAt = head.uTag;
     // '<', the name, and the character after it.
-    if (uLen < uAt + strRoot.size() + 2) return kNotYet;
-    if (pData[uAt] != '<' || std::memcmp(pData + uAt + 1, strRoot.data(), strRoot.size()) != 0) return 0;
+    if (uLen < uAt + strRoot.size() + 2) {
+        head.uContent = kNotYet;
+        return head;
+    }
+    if (pData[uAt] != '<' || std::memcmp(pData + uAt + 1, strRoot.data(), strRoot.size()) != 0) return head;
     const char cAfterName = pData[uAt + 1 + strRoot.size()];
-    if (!IsXmlSpace(cAfterName) && cAfterName != '>') return 0;
-    const size_t uTag = StartTagLength(pData + uAt, uLen - uAt, strRoot.size());
-    return uTag == kNotYet || uTag == 0 ? uTag : uAt + uTag;
+    if (!IsXmlSpace(cAfterName) && cAfterName != '>') return head;
+    const size_t uTagLen = StartTagLength(pData + uAt, uLen - uAt, strRoot.size());
+    head.uContent = uTagLen == kNotYet || uTagLen == 0 ? uTagLen : uAt + uTagLen;
+    return head;
 }
 
 }  // namespace
@@ -188,28 +198,26 @@ bool ReadXmlInPieces(const char* pszPath, const char* pszRoot, const XmlRootRead
         buffer.resize(kOpenLen + uRoom + kCloseLen);
     };
     size_t uHave = 0;
-    size_t uHead = kNotYet;
+    Head head;
     for (;;) {
         if (!file.Fill(data(), uHave, uRoom)) return false;
-        uHead = HeadLength(data(), uHave, strRoot);
-        if (uHead != kNotYet || file.AtEnd()) break;
+        head = ReadHead(data(), uHave, strRoot);
+        if (head.uContent != kNotYet || file.AtEnd()) break;
         grow();
     }
+    const size_t uHead = head.uContent;
     // pugixml takes a NUL for the end of its text: a piece holding one could parse without the rest.
     if (uHead == kNotYet || uHead == 0 || std::memchr(data(), '\0', uHead) != nullptr) return false;
     {
         // The root's start tag, closed, parsed alone: the root with its attributes.
-        const size_t uDeclaration = sizeof(kDeclaration) - 1;
-        const size_t uTagStart =
-            static_cast<size_t>(std::find(data() + uDeclaration, data() + uHead, '<') - data());
-        std::string strHead(data() + uTagStart, uHead - uTagStart);
+        std::string strHead(data() + head.uTag, uHead - head.uTag);
         strHead += strEndTag;
-        ozl::pugi::xml_document head;
-        if (!head.load_buffer(strHead.data(), strHead.size(), ozl::pugi::parse_default,
-                              ozl::pugi::encoding_utf8)) {
+        ozl::pugi::xml_document headDoc;
+        if (!headDoc.load_buffer(strHead.data(), strHead.size(), ozl::pugi::parse_default,
+                                 ozl::pugi::encoding_utf8)) {
             return false;
         }
-        ozl::pugi::xml_node root = head.first_child();
+        ozl::pugi::xml_node root = headDoc.first_child();
         if (root.type() != ozl::pugi::node_element || strRoot != root.name() || root.next_sibling() ||
             !onRoot(root, uFileBytes)) {
             return false;
